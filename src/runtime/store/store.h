@@ -1,0 +1,143 @@
+#pragma once
+// The record file store: files of fixed-length records, in two kinds.
+//
+//  - plain: records numbered from 1, no key; knows the option "Recover=N" (lock takeover).
+//  - keyed: records and one key (one or more ascending components, duplicates allowed) together.
+//
+// Every operation but eof() and name() sets the store's current error (0 = success). Nothing
+// throws past this interface. The record buffer belongs to the caller: the file is bound to it at
+// construction, reads replace the whole buffer, writes write the whole buffer, and a failed read
+// leaves it untouched.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt::store {
+
+// Error codes of the store, with their texts in error_text().
+enum ErrorCode : int {
+    kOk = 0,
+    kFileNotFound = 2,
+    kPathNotFound = 3,
+    kAccessDenied = 5,
+    kFileLocked = 32,
+    kRecordNotAvailable = 33,
+    kFileNotOpen = 37,
+    kKeyMustBeRebuilt = 46,
+    kInvalidRecordDeclaration = 47,
+    kFileAlreadyOpen = 52,
+    kRecordChanged = 89,
+    kFileSystemError = 90,
+};
+
+// The store's English text for a code ("File Not Found", ...); unknown codes have a text too.
+std::string error_text(int code);
+
+enum class Kind : std::uint8_t { Plain = 1, Keyed = 2 };
+enum class FieldType : std::uint8_t { Long = 1, Text = 2 };  // LONG (int32 LE), STRING(n)
+
+struct Field {
+    std::string name;  // without prefix, e.g. "DATEEVENEMENT"
+    FieldType type;
+    std::uint32_t offset;
+    std::uint32_t size;
+};
+
+// What a file is declared to hold. A stored file whose layout differs gives 47 on open.
+struct Layout {
+    std::string name;    // declared name, e.g. "EPHEMERI"; the file on disk may carry an extension
+    std::string prefix;  // "AGE"
+    Kind kind;
+    std::uint32_t record_length;
+    std::vector<Field> fields;
+    std::vector<std::string> key;  // keyed kind: names of the key's components, ascending
+    std::string key_name;          // "KEYDATEEVENEMENT"
+};
+
+// Access-mode byte: low two bits access (0 read, 1 write, 2 read+write); bits 4-6 sharing
+// (00h/40h deny none, 20h deny write, 30h deny read, 10h and others deny both).
+struct AccessMode {
+    bool read;
+    bool write;
+    bool others_may_read;
+    bool others_may_write;
+    static AccessMode decode(std::uint8_t mode) noexcept;
+};
+
+struct Error {
+    int code = 0;
+    std::string text;         // error_text(code)
+    std::string system_text;  // behind code 90: the operating system's own text
+    int system_code = 0;      // behind code 90: the operating system's own code
+};
+
+// Record order (as stored) or key order, for set()/next().
+enum class Order { Record, Key };
+
+class Store;
+
+class File {
+public:
+    File(Store& store, Layout layout, std::span<std::byte> buffer);
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // --- operations the reminder uses
+    void open(std::uint8_t mode);
+    void close();
+    void create();
+    void get(std::int32_t record_number);
+    void set(Order order = Order::Record);
+    bool eof();
+    void next();
+    void put();
+    std::string name() const;
+    std::string send(std::string_view option);
+    void build();
+
+    // --- operations the agenda editor uses
+    void add();    // appends the buffer as a new last record; it becomes current
+    void erase();  // deletes the current record
+    bool lock();   // plain kind: takes the file's lock (see the format doc); false + 32 if held
+    void unlock();
+    std::int32_t records();                   // how many records (needs an open file)
+    std::int32_t current_record() const;      // record number of the current record, 0 if none
+    bool is_open() const noexcept;
+    std::filesystem::path path() const;       // the file on disk
+    const Layout& layout() const noexcept;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    friend class Store;
+};
+
+class FileSystem;  // the swappable file access layer (file_system.h)
+
+class Store {
+public:
+    // Files live in `directory`. `fs` defaults to the real file system of the platform.
+    explicit Store(std::filesystem::path directory, std::shared_ptr<FileSystem> fs = nullptr);
+    ~Store();
+    const Error& error() const noexcept { return error_; }
+    int error_code() const noexcept { return error_.code; }
+    const std::filesystem::path& directory() const noexcept { return directory_; }
+    FileSystem& fs() noexcept { return *fs_; }
+
+    void set_error(int code);
+    void set_system_error(int system_code, std::string system_text);
+
+private:
+    std::filesystem::path directory_;
+    std::shared_ptr<FileSystem> fs_;
+    Error error_;
+};
+
+}  // namespace rt::store

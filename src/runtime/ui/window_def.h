@@ -1,0 +1,80 @@
+#pragma once
+// Window definitions as data. Every backend interprets them; none hard-codes a window.
+// Positions and sizes are dialog units of the window's font (kDefault = chosen by the backend:
+// a control sized to its text, a window centred on the screen).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rt::ui {
+
+inline constexpr int kDefault = -1;
+
+struct Font {
+    std::string face;  // empty = the window's face
+    int points = 0;    // 0 = the window's size
+    int weight = 0;    // 0 = default (400 normal, 700 bold)
+    std::uint32_t colour = kNoColour;
+    static constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;  // otherwise 0x00RRGGBB
+};
+
+enum class ControlType : std::uint8_t {
+    Button,   // push button
+    TextBox,  // multi-line text box
+    Prompt,   // static label (a prompt for a field)
+    String,   // static text
+    Entry,    // single-line entry field
+    Panel,    // bevelled panel, no text
+};
+
+enum class Align : std::uint8_t { Left, Centre, Right };
+
+struct Control {
+    int number = 0;  // 1, 2, ... in definition order; 0 = never addressed by the code
+    ControlType type = ControlType::String;
+    int x = 0, y = 0, width = kDefault, height = kDefault;
+    std::string text;     // Windows-1252; "&" marks the mnemonic
+    std::string picture;  // "s15", "N2B", "T4" ... for a control that shows a variable
+    Font font;            // empty fields inherit from the window
+    std::string tooltip;
+    Align align = Align::Left;
+    int indent = 0;
+    bool read_only = false;
+    bool disabled = false;
+    bool hidden = false;
+    bool in_tab_order = true;  // can take the focus through Tab/select
+    bool default_button = false;
+    bool border = false;
+    bool hscroll = false;
+    bool wrap = true;  // text boxes: wrap lines at the box's width
+    int bevel_outer = 0, bevel_inner = 0;
+    std::vector<int> alert_keys;  // key codes that raise AlertKey on this control
+    bool binds_variable = false;  // shows a display variable (bound in control order)
+};
+
+enum class Frame : std::uint8_t { Double, None };
+
+struct WindowDef {
+    std::string procedure;  // the procedure the definition belongs to
+    std::string label;      // "AFFICHAGE", "WINDOW"
+    std::string caption;
+    int x = 0, y = 0;  // kDefault with `centred`
+    bool centred = false;
+    int width = 0, height = 0;
+    Frame frame = Frame::Double;
+    bool caption_bar = true;
+    bool system_menu = true;
+    bool minimise_button = true;
+    bool maximise_button = false;
+    bool resizable = false;
+    bool grey_3d = true;
+    bool opens_minimised = false;
+    Font font{"MS Sans Serif", 8, 0, Font::kNoColour};
+    std::string icon;         // resource name; empty = none
+    int timer = 0;            // hundredths of a second, 0 = none
+    std::vector<int> alert_keys;
+    std::vector<Control> controls;
+};
+
+}  // namespace rt::ui

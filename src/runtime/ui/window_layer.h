@@ -1,0 +1,118 @@
+#pragma once
+// The window layer: builds windows from definitions, runs their event loops, redisplays bound
+// variables, and shows message boxes and the halt box. One backend per platform, chosen at start-up.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/ui/window_def.h"
+
+namespace rt::ui {
+
+// Event codes.
+enum Event : int {
+    kNoEvent = 0,
+    kAccepted = 1,
+    kAlertKey = 15,
+    kRejected = 26,
+    kCloseWindow = 513,
+    kCloseDown = 514,
+    kOpenWindow = 515,
+    kGainFocus = 518,
+    kTimer = 523,
+};
+
+// Key codes of the mouse; modifiers add to them. Keyboard keys use their virtual-key codes.
+enum KeyCode : int {
+    kLeftClick = 1,
+    kRightClick = 2,
+    kCentreClick = 3,
+    kLeftDoubleClick = 5,
+    kRightDoubleClick = 6,
+    kCentreDoubleClick = 7,
+    kShift = 256,
+    kCtrl = 512,
+    kAlt = 1024,
+    kKeyF10 = 121,
+    kKeyF12 = 123,
+};
+
+// A display variable: where a bound control reads its value. Texts are Windows-1252.
+struct Variable {
+    enum class Type : std::uint8_t { Text, Long, Byte } type = Type::Text;
+    const void* address = nullptr;
+    std::size_t size = 0;  // Text: length in bytes
+    static Variable text(const char* p, std::size_t n) { return {Type::Text, p, n}; }
+    static Variable long_(const std::int32_t* p) { return {Type::Long, p, 4}; }
+    static Variable byte(const std::uint8_t* p) { return {Type::Byte, p, 1}; }
+};
+
+// Formats a number under a picture ("N2B", "T4", "d06" ...). Installed by the program at
+// start-up, so that the window layer shows values exactly as the program formats them.
+using PictureFormatter = std::function<std::string(std::int32_t value, std::string_view picture)>;
+
+// Message-box buttons, by value, in the order they are shown.
+enum Button : int {
+    kOk = 1, kYes = 2, kNo = 4, kAbort = 8, kRetry = 16, kIgnore = 32, kCancel = 64, kHelp = 128,
+};
+enum class Icon : std::uint8_t { None, Question, Exclamation, Stop };
+
+using WindowId = int;
+
+class WindowLayer {
+public:
+    virtual ~WindowLayer() = default;
+
+    // Once per process; a second call does nothing.
+    virtual void init() = 0;
+    virtual void set_picture_formatter(PictureFormatter f) = 0;
+    // Captions of the standard buttons, in the order OK, Yes, No, Abort, Retry, Ignore, Cancel, Help.
+    virtual void set_button_captions(std::vector<std::string> captions) = 0;
+
+    virtual WindowId create(const WindowDef& def, std::vector<Variable> variables) = 0;
+    virtual void open(WindowId w) = 0;
+    virtual void close(WindowId w) = 0;
+    virtual void release(WindowId w) = 0;
+
+    // Applies the default handling of the previous event, then waits for the next one.
+    // Returns false once the window has closed (the loop is over).
+    virtual bool next_event(WindowId w) = 0;
+    virtual int event() const = 0;
+    virtual int control() const = 0;
+    virtual int key_code() const = 0;
+    virtual void set_key_code(int code) = 0;
+
+    virtual void select(WindowId w, int control) = 0;
+    virtual void redisplay(WindowId w, int control = 0) = 0;  // 0 = all controls
+    virtual void post(WindowId w, int event) = 0;
+    virtual void beep() = 0;
+
+    virtual void set_caption(WindowId w, std::string_view caption) = 0;
+    virtual void set_timer(WindowId w, int hundredths) = 0;
+    virtual void add_alert_key(WindowId w, int key_code) = 0;
+
+    // Modal message box; returns the value of the button pressed. Escape and the close box act
+    // as Cancel only when Cancel is shown. `buttons` 0 shows OK alone.
+    virtual int message_box(std::string_view text, std::string_view caption, Icon icon,
+                            int buttons, int default_button, int style) = 0;
+
+    // Shows `message` in a box captioned "Halt" with the stop icon and OK, then ends the process
+    // with exit code 0 (through the exit hook below).
+    [[noreturn]] void halt(std::string_view message);
+
+    // Tests replace how the process ends (for instance with an exception).
+    using ExitHook = std::function<void(int code)>;
+    void set_exit_hook(ExitHook hook) { exit_hook_ = std::move(hook); }
+
+protected:
+    virtual void show_halt_box(std::string_view message) = 0;
+
+private:
+    ExitHook exit_hook_;
+};
+
+}  // namespace rt::ui

@@ -1,0 +1,35 @@
+#pragma once
+// Day serials, time values, pictures and the French date texts.
+
+#include <string>
+#include <string_view>
+
+#include "data/types.h"
+
+namespace rappelette {
+
+inline constexpr LONG SERIE_MIN = 4;          // 1 January 1801
+inline constexpr LONG SERIE_MAX = 2'994'626;  // 31 December 9999
+inline constexpr LONG HEURE_MAX = 8'640'000;  // 23:59:59.99
+
+// The serial of a date, or 0 (no date) when the date does not exist or lies outside 1801-9999.
+LONG SERIE_DE_DATE(LONG annee, LONG mois, LONG jour);
+
+LONG AUJOURDHUI();  // today's serial, local clock of the runtime
+LONG HORLOGE();     // the local time as a time value (0 at exactly midnight)
+LONG ANNEE_DE(LONG serie);
+LONG MOIS_DE(LONG serie);
+LONG JOUR_DE(LONG serie);
+LONG NUMERO_JOUR(LONG serie);  // 0 = Sunday .. 6 = Saturday, also for negative serials
+
+// "d06", "d18", "T4", "N2B".
+std::string FORMATER(LONG valeur, std::string_view image);
+LONG VALEUR_TEXTE(std::string_view texte);
+
+// Derives the "d18" picture from the long-date pattern into G (once, at start-up).
+void PREPARER_IMAGE_D18(std::string_view motif);
+
+// Reads G.DATE_A_ECRIRE; writes G.DATE_LONGUE and G.JOUR_SEMAINE.
+void DATE_EN_LETTRES();
+
+}  // namespace rappelette
