@@ -1,0 +1,28 @@
+#pragma once
+// The recurrence rules of the daily scan, shared with the agenda editor so that both always agree
+// on what is due.
+
+#include <string_view>
+
+#include "data/types.h"
+
+namespace rappelette {
+
+enum class REGLE { UNIQUE, ANNUEL, HEBDO, MENSUEL };
+inline constexpr REGLE REGLES[] = {REGLE::UNIQUE, REGLE::ANNUEL, REGLE::HEBDO, REGLE::MENSUEL};
+
+// For the record in G.AGE: DATE_EVENEMENT, DATE_COURTE, then DATE_A_ECRIRE and DATE_EN_LETTRES
+// (so JOUR_SEMAINE names the event's weekday).
+void PREPARER_DATES_EVENEMENT();
+
+// Whether rule `r` fires today for the record in G.AGE (after PREPARER_DATES_EVENEMENT). When it
+// does, TEXTE_QUAND and TYPE_EVENEMENT are set.
+bool REGLE_DU_JOUR(REGLE r);
+
+// Whether G.AGE.UNIQUE is the important code of rule `r` ("u!", "a!", "h!", "m!").
+bool CODE_IMPORTANT(REGLE r);
+
+// The rule a code selects, if any ("U", "a ", "r" ... compared lower-cased, trailing blanks aside).
+bool REGLE_DU_CODE(std::string_view code, REGLE* regle, bool* important);
+
+}  // namespace rappelette
