@@ -1,0 +1,9 @@
+#include "data/globales.h"
+
+namespace rappelette {
+
+Globales G;
+
+void EFFACER_GLOBALES() { G = Globales{}; }
+
+}  // namespace rappelette

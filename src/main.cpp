@@ -1,0 +1,32 @@
+// The platform start-up of the reminder: a cleared program state, the user's regional long-date
+// setting, then DEBUT. The process always ends with exit code 0.
+
+#include <filesystem>
+#include <system_error>
+
+#include "data/fichiers.h"
+#include "data/globales.h"
+#include "runtime/platform_runtime.h"
+#include "runtime/runtime.h"
+#include "startup/dates.h"
+#include "startup/demarrage.h"
+
+int main() {
+    using namespace rappelette;
+
+    std::error_code ec;
+    auto dossier = std::filesystem::current_path(ec);
+    rt::install(rt::make_platform_runtime(dossier));
+
+    EFFACER_GLOBALES();
+    rt::runtime().long_date_pattern = rt::system::long_date_pattern();
+    PREPARER_IMAGE_D18(rt::runtime().long_date_pattern);
+    INSTALLER_FICHIERS();
+
+    DEBUT();
+
+    // Every file is released before a fresh copy starts, so that it never meets our sharing.
+    RETIRER_FICHIERS();
+    rt::run_deferred_starts();
+    return 0;
+}

@@ -1,0 +1,47 @@
+#include "data/fichiers.h"
+#include "data/globales.h"
+#include "data/ouvre_fichier.h"
+#include "runtime/runtime.h"
+#include "startup/demarrage.h"
+#include "startup/regles.h"
+#include "windows/procedures.h"
+
+namespace rappelette {
+
+void CONTROLE_DU_JOUR() {
+    // The settings: created when missing, shared with other programs. A file with no record
+    // leaves RAP as it was cleared: no re-check.
+    OUVRE_FICHIER(RAPPELS());
+    RAPPELS().get(1);
+
+    // The agenda is read directly, so that a missing or unreadable agenda is simply an empty day:
+    // eof() answers true on a file that is not open. Others may only read it while we walk it.
+    EPHEMERI().close();
+    EPHEMERI().open(MODE_EXCLUSIF_ECRITURE);
+    EPHEMERI().set(rt::store::Order::Record);
+
+    while (!EPHEMERI().eof()) {
+        EPHEMERI().next();
+        PREPARER_DATES_EVENEMENT();
+        for (REGLE r : REGLES) {
+            if (REGLE_DU_JOUR(r)) {
+                SONNE_ET_AFFICHE();
+                if (CODE_IMPORTANT(r)) TRES_IMPORTANT();
+            }
+        }
+    }
+
+    if (G.RAP.RAPPELS > 0) {
+        EPHEMERI().close();
+        ATTENTE_EVENEMENT();
+    }
+    EPHEMERI().close();
+}
+
+void SONNE_ET_AFFICHE() {
+    G.FICHIER_SON = "ravelot.wav";
+    rt::runtime().sound->play_async(G.FICHIER_SON.view());
+    AFFICHE_EVENEMENT();
+}
+
+}  // namespace rappelette
