@@ -47,10 +47,13 @@ struct Control {
     bool default_button = false;
     bool border = false;
     bool hscroll = false;
-    bool wrap = true;  // text boxes: wrap lines at the box's width
-    int bevel_outer = 0, bevel_inner = 0;
-    std::vector<int> alert_keys;  // key codes that raise AlertKey on this control
+    bool wrap = true;                             // text boxes: wrap lines at the box's width
+    int bevel_outer = 0, bevel_inner = 0;         // pixels; positive raised, negative lowered
+    std::uint32_t line_colour = Font::kNoColour;  // panels: kNoColour = no line
+    std::uint32_t fill_colour = Font::kNoColour;  // panels: kNoColour = no fill
+    std::vector<int> alert_keys;                  // key codes that raise AlertKey on this control
     bool binds_variable = false;  // shows a display variable (bound in control order)
+    std::string declared;         // its declared type: "STRING(120)", "LONG", "BYTE"
 };
 
 enum class Frame : std::uint8_t { Double, None };
@@ -71,8 +74,8 @@ struct WindowDef {
     bool grey_3d = true;
     bool opens_minimised = false;
     Font font{"MS Sans Serif", 8, 0, Font::kNoColour};
-    std::string icon;         // resource name; empty = none
-    int timer = 0;            // hundredths of a second, 0 = none
+    std::string icon;  // resource name; empty = none
+    int timer = 0;     // hundredths of a second, 0 = none
     std::vector<int> alert_keys;
     std::vector<Control> controls;
 };

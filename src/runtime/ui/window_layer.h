@@ -1,6 +1,7 @@
 #pragma once
 // The window layer: builds windows from definitions, runs their event loops, redisplays bound
-// variables, and shows message boxes and the halt box. One backend per platform, chosen at start-up.
+// variables, and shows message boxes and the halt box. One backend per platform, chosen at
+// start-up.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@ enum Event : int {
     kAccepted = 1,
     kAlertKey = 15,
     kRejected = 26,
+    kSelected = 257,  // a control has just taken the focus (Tab, a click, select())
     kCloseWindow = 513,
     kCloseDown = 514,
     kOpenWindow = 515,
@@ -37,9 +39,16 @@ enum KeyCode : int {
     kShift = 256,
     kCtrl = 512,
     kAlt = 1024,
+    kKeyTab = 9,
+    kKeyEnter = 13,
+    kKeyEscape = 27,
+    kKeyF1 = 112,
     kKeyF10 = 121,
     kKeyF12 = 123,
 };
+
+// A short English name of an event code ("Timer", "CloseWindow", ...), for journals and messages.
+std::string event_name(int event);
 
 // A display variable: where a bound control reads its value. Texts are Windows-1252.
 struct Variable {
@@ -57,20 +66,33 @@ using PictureFormatter = std::function<std::string(std::int32_t value, std::stri
 
 // Message-box buttons, by value, in the order they are shown.
 enum Button : int {
-    kOk = 1, kYes = 2, kNo = 4, kAbort = 8, kRetry = 16, kIgnore = 32, kCancel = 64, kHelp = 128,
+    kOk = 1,
+    kYes = 2,
+    kNo = 4,
+    kAbort = 8,
+    kRetry = 16,
+    kIgnore = 32,
+    kCancel = 64,
+    kHelp = 128,
 };
 enum class Icon : std::uint8_t { None, Question, Exclamation, Stop };
+// Message-box styles: modal to the program's window, or to the whole system.
+enum MessageStyle : int { kModalApplication = 0, kModalSystem = 1 };
+
+// The captions of the standard buttons until the program sets its own.
+std::vector<std::string> default_button_captions();
 
 using WindowId = int;
 
 class WindowLayer {
-public:
+  public:
     virtual ~WindowLayer() = default;
 
     // Once per process; a second call does nothing.
     virtual void init() = 0;
     virtual void set_picture_formatter(PictureFormatter f) = 0;
-    // Captions of the standard buttons, in the order OK, Yes, No, Abort, Retry, Ignore, Cancel, Help.
+    // Captions of the standard buttons, in the order OK, Yes, No, Abort, Retry, Ignore, Cancel,
+    // Help.
     virtual void set_button_captions(std::vector<std::string> captions) = 0;
 
     virtual WindowId create(const WindowDef& def, std::vector<Variable> variables) = 0;
@@ -95,23 +117,27 @@ public:
     virtual void set_timer(WindowId w, int hundredths) = 0;
     virtual void add_alert_key(WindowId w, int key_code) = 0;
 
+    // The control that has the focus (0 = none, or no such window). For tests and journals.
+    virtual int focus(WindowId /*w*/) const { return 0; }
+
     // Modal message box; returns the value of the button pressed. Escape and the close box act
     // as Cancel only when Cancel is shown. `buttons` 0 shows OK alone.
-    virtual int message_box(std::string_view text, std::string_view caption, Icon icon,
-                            int buttons, int default_button, int style) = 0;
+    virtual int message_box(std::string_view text, std::string_view caption, Icon icon, int buttons,
+                            int default_button, int style) = 0;
 
     // Shows `message` in a box captioned "Halt" with the stop icon and OK, then ends the process
     // with exit code 0 (through the exit hook below).
+    // Output is flushed first; the halt starts no program (see runtime/platform_runtime.h).
     [[noreturn]] void halt(std::string_view message);
 
     // Tests replace how the process ends (for instance with an exception).
     using ExitHook = std::function<void(int code)>;
     void set_exit_hook(ExitHook hook) { exit_hook_ = std::move(hook); }
 
-protected:
+  protected:
     virtual void show_halt_box(std::string_view message) = 0;
 
-private:
+  private:
     ExitHook exit_hook_;
 };
 

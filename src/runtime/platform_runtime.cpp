@@ -1,0 +1,149 @@
+#include "runtime/platform_runtime.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string_view>
+
+namespace rt {
+
+namespace journal = ui::journal;
+
+namespace {
+
+std::string_view environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v == nullptr ? std::string_view() : std::string_view(v);
+}
+
+// RAPPELETTE_LANCEMENTS: how many real starts the chain of copies may still make (journal only).
+int generations_from_environment() {
+    std::string_view v = environment("RAPPELETTE_LANCEMENTS");
+    int n = 0;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (v.empty() || r.ec != std::errc{} || r.ptr != v.data() + v.size() || n < 0) return 0;
+    return n > 100 ? 100 : n;
+}
+
+std::unique_ptr<Runtime> assemble(const std::filesystem::path& directory,
+                                  std::shared_ptr<journal::Session> session,
+                                  journal::JournalOptions options,
+                                  std::unique_ptr<system::ProgramStarter> real, int generations) {
+    auto r = std::make_unique<Runtime>();
+    r->ui = std::make_unique<journal::JournalWindowLayer>(session, options);
+    r->sound = journal::make_sound(session);
+    r->clock = journal::make_clock(session);
+    r->starter = std::make_unique<DeferredStarter>(std::move(real), session, generations);
+    r->store = std::make_unique<store::Store>(directory);
+    return r;
+}
+
+}  // namespace
+
+std::unique_ptr<Runtime> make_journal_runtime(const std::filesystem::path& directory,
+                                              const std::vector<std::string>& actions,
+                                              std::ostream& out, system::LocalTime start,
+                                              journal::JournalOptions options) {
+    auto session = std::make_shared<journal::Session>(out, start, journal::parse_actions(actions));
+    return assemble(directory, std::move(session), options, nullptr, 0);
+}
+
+std::unique_ptr<Runtime> make_platform_runtime(const std::filesystem::path& directory) {
+    std::vector<std::string> notes;
+    const std::string_view backend = environment("RAPPELETTE_FENETRES");
+    if (!backend.empty() && backend != "journal") {
+        notes.push_back("window backend \"" + std::string(backend) +
+                        "\" is not built here; journal used");
+    }
+
+    // The clock: the real local time, or the one a test or a demonstration asks for.
+    system::LocalTime start = system::make_system_clock()->now();
+    if (std::string_view h = environment("RAPPELETTE_HORLOGE"); !h.empty()) {
+        if (auto t = journal::parse_local_time(h)) {
+            start = *t;
+        } else {
+            notes.push_back("RAPPELETTE_HORLOGE is not AAAA-MM-JJTHH:MM:SS; real time used");
+        }
+    }
+
+    std::vector<journal::Action> script;
+    if (std::string_view a = environment("RAPPELETTE_ACTIONS"); !a.empty()) {
+        std::filesystem::path file{std::string(a)};
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) {
+            script = journal::read_actions_file(file);
+        } else {
+            notes.push_back("RAPPELETTE_ACTIONS names no readable file; no answers scripted");
+        }
+    }
+
+    std::shared_ptr<journal::Session> session;
+    if (std::string_view j = environment("RAPPELETTE_JOURNAL"); !j.empty()) {
+        auto file = std::make_unique<std::ofstream>(std::filesystem::path{std::string(j)},
+                                                    std::ios::app | std::ios::binary);
+        if (*file) {
+            session = std::make_shared<journal::Session>(std::move(file), start, std::move(script));
+        } else {
+            notes.push_back("RAPPELETTE_JOURNAL cannot be written; standard output used");
+        }
+    }
+    if (!session) session = std::make_shared<journal::Session>(std::cout, start, std::move(script));
+
+    const int generations = generations_from_environment();
+    session->journal.write(journal::Line("begin")
+                               .utf8("backend", "journal")
+                               .utf8("directory", journal::path_utf8(directory))
+                               .number("actions", static_cast<long long>(session->actions.size())));
+    for (const auto& n : notes) session->journal.write(journal::Line("note").utf8("text", n));
+
+    auto real = generations > 0 ? system::make_system_starter() : nullptr;
+    return assemble(directory, std::move(session), {}, std::move(real), generations);
+}
+
+DeferredStarter::DeferredStarter(std::unique_ptr<system::ProgramStarter> real,
+                                 std::shared_ptr<journal::Session> session, int generations_left)
+    : real_(std::move(real)), session_(std::move(session)), generations_left_(generations_left) {}
+
+bool DeferredStarter::start(const std::filesystem::path& program,
+                            const std::filesystem::path& working_directory) {
+    if (session_) {
+        session_->journal.write(journal::Line("start")
+                                    .utf8("program", journal::path_utf8(program))
+                                    .utf8("directory", journal::path_utf8(working_directory))
+                                    .boolean("started", false)
+                                    .boolean("deferred", real_ != nullptr));
+    }
+    if (real_) pending_.emplace_back(program, working_directory);
+    return true;
+}
+
+void DeferredStarter::run() {
+    auto requests = std::move(pending_);
+    pending_.clear();
+    if (session_) session_->journal.write(journal::Line("end"));
+    for (const auto& [program, directory] : requests) {
+        // The copy started may itself start one fewer.
+        if (session_) {
+            set_environment_variable(
+                "RAPPELETTE_LANCEMENTS",
+                std::to_string(generations_left_ > 0 ? generations_left_ - 1 : 0));
+            session_->journal.stream().flush();
+        }
+        const bool ok = real_->start(program, directory);
+        if (session_) {
+            session_->journal.write(journal::Line("started")
+                                        .utf8("program", journal::path_utf8(program))
+                                        .boolean("ok", ok));
+        }
+    }
+}
+
+void run_deferred_starts() {
+    Runtime& r = runtime();
+    auto* d = dynamic_cast<DeferredStarter*>(r.starter.get());
+    if (d == nullptr) return;
+    d->run();
+}
+
+}  // namespace rt

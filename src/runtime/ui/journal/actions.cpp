@@ -1,0 +1,159 @@
+#include "runtime/ui/journal/actions.h"
+
+#include <charconv>
+#include <fstream>
+
+#include "runtime/text/cp1252.h"
+#include "runtime/ui/window_layer.h"
+
+namespace rt::ui::journal {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+Action invalid(std::string_view line, std::string why) {
+    Action a;
+    a.kind = Action::Kind::Invalid;
+    a.text = std::move(why);
+    a.line = std::string(line);
+    return a;
+}
+
+}  // namespace
+
+int key_code_of(std::string_view name) {
+    if (name.size() >= 2 && name.size() <= 3 && (name[0] == 'F' || name[0] == 'f')) {
+        int n = 0;
+        auto r = std::from_chars(name.data() + 1, name.data() + name.size(), n);
+        if (r.ec == std::errc{} && r.ptr == name.data() + name.size() && n >= 1 && n <= 12) {
+            return kKeyF1 + n - 1;
+        }
+    }
+    return 0;
+}
+
+Action parse_action(std::string_view raw) {
+    std::string_view line = trim(raw);
+    Action a;
+    a.line = std::string(line);
+    struct Word {
+        std::string_view word;
+        Action::Kind kind;
+    };
+    static constexpr Word kWords[] = {
+        {"clic", Action::Kind::Click},
+        {"clic-droit", Action::Kind::RightClick},
+        {"double-clic", Action::Kind::DoubleClick},
+        {"maj-clic", Action::Kind::ShiftClick},
+        {"entree", Action::Kind::Enter},
+        {"echap", Action::Kind::Escape},
+        {"tab", Action::Kind::Tab},
+        {"fermer", Action::Kind::Close},
+    };
+    for (const Word& w : kWords) {
+        if (line == w.word) {
+            a.kind = w.kind;
+            return a;
+        }
+    }
+    if (line.starts_with("touche ")) {
+        std::string_view name = trim(line.substr(7));
+        int code = key_code_of(name);
+        if (code == 0) return invalid(line, "unknown key");
+        a.kind = Action::Kind::Key;
+        a.key_code = code;
+        return a;
+    }
+    if (line.starts_with("attendre ")) {
+        std::string_view n = trim(line.substr(9));
+        long long seconds = 0;
+        auto r = std::from_chars(n.data(), n.data() + n.size(), seconds);
+        if (n.empty() || r.ptr != n.data() + n.size() || n.front() == '-') {
+            return invalid(line, "not a number of seconds");
+        }
+        if (r.ec == std::errc::result_out_of_range) seconds = kMaxWaitSeconds;
+        a.kind = Action::Kind::Wait;
+        a.seconds = seconds > kMaxWaitSeconds ? kMaxWaitSeconds : seconds;
+        return a;
+    }
+    if (line.empty()) return invalid(line, "empty");
+    // A button caption, written in UTF-8 in the file; a line that is not UTF-8 is taken as
+    // Windows-1252 bytes as they stand.
+    auto caption = text::from_utf8(line);
+    a.kind = Action::Kind::Button;
+    a.text = caption ? *caption : std::string(line);
+    return a;
+}
+
+std::vector<Action> read_actions(std::istream& in) {
+    std::vector<Action> out;
+    std::string line;
+    bool too_long = false;
+    auto finish = [&]() {
+        std::string_view t = trim(line);
+        if (too_long) {
+            out.push_back(invalid(t.substr(0, 40), "line too long"));
+        } else if (!t.empty() && t.front() != '#') {
+            out.push_back(parse_action(t));
+        }
+        line.clear();
+        too_long = false;
+    };
+    std::streambuf* buf = in.rdbuf();
+    if (buf == nullptr) return out;
+    for (;;) {
+        if (out.size() >= kMaxActions) break;
+        const int c = buf->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            if (!line.empty() || too_long) finish();
+            break;
+        }
+        if (c == '\n') {
+            finish();
+            continue;
+        }
+        if (line.size() < kMaxLineLength) {
+            line += static_cast<char>(c);
+        } else {
+            too_long = true;
+        }
+    }
+    return out;
+}
+
+std::vector<Action> read_actions_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    return read_actions(in);
+}
+
+std::vector<Action> parse_actions(const std::vector<std::string>& lines) {
+    std::vector<Action> out;
+    for (const auto& l : lines) {
+        if (out.size() >= kMaxActions) break;
+        std::string_view t = trim(l);
+        if (t.size() > kMaxLineLength) {
+            out.push_back(invalid(t.substr(0, 40), "line too long"));
+        } else if (!t.empty() && t.front() != '#') {
+            out.push_back(parse_action(t));
+        }
+    }
+    return out;
+}
+
+Action ActionQueue::take() {
+    Action a = std::move(actions_.front());
+    actions_.pop_front();
+    return a;
+}
+
+}  // namespace rt::ui::journal

@@ -1,0 +1,68 @@
+#pragma once
+// The scripted answers of the journal backend, one a line, each consumed by the next window or
+// message box that waits for the user. The file comes from outside: lines are cut, counted and
+// checked, and nothing in it can make the reader crash, allocate without bound or loop.
+
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt::ui::journal {
+
+struct Action {
+    enum class Kind {
+        Button,       // a caption as shown, without "&": the button with that caption is pressed
+        Click,        // clic: left click on the window
+        RightClick,   // clic-droit
+        DoubleClick,  // double-clic: a click, then a double click
+        ShiftClick,   // maj-clic: left click with Shift held down
+        Key,          // touche F1..F12
+        Enter,        // entree
+        Escape,       // echap
+        Tab,          // tab
+        Close,        // fermer: the window's close box
+        Wait,         // attendre N: N seconds pass
+        Invalid,      // anything else; reported and skipped
+    };
+    Kind kind = Kind::Invalid;
+    std::string text;       // Button: the caption (Windows-1252); Invalid: why
+    int key_code = 0;       // Key: the virtual-key code
+    long long seconds = 0;  // Wait
+    std::string line;       // the line as read (UTF-8), for the journal
+};
+
+inline constexpr std::size_t kMaxLineLength = 256;
+inline constexpr std::size_t kMaxActions = 100'000;
+inline constexpr long long kMaxWaitSeconds = 7LL * 24 * 3600;
+
+// One line, without its end of line; surrounding blanks do not matter.
+Action parse_action(std::string_view line);
+
+// Reads at most kMaxActions actions; a line longer than kMaxLineLength becomes an Invalid action
+// without being held in memory whole. Blank lines and lines starting with "#" are skipped.
+std::vector<Action> read_actions(std::istream& in);
+// Nothing when the file cannot be read.
+std::vector<Action> read_actions_file(const std::filesystem::path& file);
+std::vector<Action> parse_actions(const std::vector<std::string>& lines);
+
+// The name of a key for `touche`: "F10" -> 121; 0 when unknown.
+int key_code_of(std::string_view name);
+
+class ActionQueue {
+  public:
+    ActionQueue() = default;
+    explicit ActionQueue(std::vector<Action> actions) : actions_(actions.begin(), actions.end()) {}
+    bool empty() const noexcept { return actions_.empty(); }
+    std::size_t size() const noexcept { return actions_.size(); }
+    Action take();
+    void push_back(Action a) { actions_.push_back(std::move(a)); }
+
+  private:
+    std::deque<Action> actions_;
+};
+
+}  // namespace rt::ui::journal

@@ -1,0 +1,73 @@
+#pragma once
+// The journal backend: no screen. It writes what a user would see (docs/formats/journal.md) and
+// takes the user's part from a script; without a script line left, each window takes its
+// default action, and hard bounds make sure that no run loops for ever.
+
+#include <deque>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/ui/journal/session.h"
+#include "runtime/ui/queued_window_layer.h"
+#include "runtime/ui/window_rules.h"
+
+namespace rt::ui::journal {
+
+struct JournalOptions {
+    bool log_events = false;             // one "event" line per event delivered
+    bool gain_focus_first = false;       // a window opening brings GainFocus before OpenWindow
+    long long max_idle_steps = 200'000;  // default actions in one window before it is closed
+    long long max_events = 1'000'000;    // events in one window before it is closed
+};
+
+class JournalWindowLayer final : public QueuedWindowLayer {
+  public:
+    // For tests: the script as lines, the journal into `out`, the clock starting at `start`.
+    JournalWindowLayer(const std::vector<std::string>& actions, std::ostream& out,
+                       system::LocalTime start, JournalOptions options = {});
+    explicit JournalWindowLayer(std::shared_ptr<Session> session, JournalOptions options = {});
+
+    int message_box(std::string_view text, std::string_view caption, Icon icon, int buttons,
+                    int default_button, int style) override;
+
+    const std::shared_ptr<Session>& session() const noexcept { return session_; }
+
+  protected:
+    void show_halt_box(std::string_view message) override;
+    bool wait_for_input(WindowState& s) override;
+    void on_open(const WindowState& s) override;
+    void on_close(const WindowState& s, std::string_view how) override;
+    void on_redisplay(const WindowState& s, int control) override;
+    void on_focus(const WindowState& s) override;
+    void on_caption(const WindowState& s) override;
+    void on_timer_set(WindowState& s) override;
+    void on_event(const WindowState& s, const QueuedEvent& e) override;
+    void on_beep() override;
+
+  private:
+    Line about(std::string_view type, const WindowState& s) const;
+    std::vector<std::pair<int, std::string>> texts(const WindowState& s, int only) const;
+    bool fire_timer_if_due(WindowState& s);
+    void apply(WindowState& s, const Action& a);
+    void mouse(WindowState& s, int code);
+    void key(WindowState& s, int code);
+    void press(WindowState& s, std::size_t index, int key_code);
+    int default_button_index(const WindowState& s) const;
+    void ignored(const Action& a, std::string_view reason);
+    // Answers a box from the script (or by its default); returns the value chosen.
+    int answer_box(const std::vector<ShownButton>& buttons, int default_button, bool cancel_shown,
+                   bool& by_default);
+
+    std::shared_ptr<Session> session_;
+    JournalOptions options_;
+    long current_window_ = -1;  // open order of the window the bookkeeping below is for
+    bool waiting_ = false;      // an "attendre" is under way
+    long long wait_until_ = 0;
+    std::deque<int> pending_clicks_;
+    long long idle_steps_ = 0;
+};
+
+}  // namespace rt::ui::journal

@@ -1,0 +1,71 @@
+#include "runtime/ui/journal/session.h"
+
+namespace rt::ui::journal {
+
+Session::Session(std::ostream& out, system::LocalTime start, std::vector<Action> script)
+    : journal(out), clock(start), actions(std::move(script)) {
+    journal.set_clock(&clock);
+}
+
+Session::Session(std::unique_ptr<std::ostream> out, system::LocalTime start,
+                 std::vector<Action> script)
+    : journal(std::move(out)), clock(start), actions(std::move(script)) {
+    journal.set_clock(&clock);
+}
+
+std::string path_utf8(const std::filesystem::path& p) {
+    auto u = p.u8string();
+    return std::string(u.begin(), u.end());
+}
+
+namespace {
+
+class SessionClock final : public system::Clock {
+  public:
+    explicit SessionClock(std::shared_ptr<Session> s) : s_(std::move(s)) {}
+    system::LocalTime now() override { return s_->clock.now(); }
+
+  private:
+    std::shared_ptr<Session> s_;
+};
+
+class SessionSound final : public sound::Sound {
+  public:
+    explicit SessionSound(std::shared_ptr<Session> s) : s_(std::move(s)) {}
+    void play_async(std::string_view file_name) override {
+        s_->journal.write(Line("sound").text("file", file_name));
+    }
+
+  private:
+    std::shared_ptr<Session> s_;
+};
+
+class SessionStarter final : public system::ProgramStarter {
+  public:
+    explicit SessionStarter(std::shared_ptr<Session> s) : s_(std::move(s)) {}
+    bool start(const std::filesystem::path& program,
+               const std::filesystem::path& working_directory) override {
+        s_->journal.write(Line("start")
+                              .utf8("program", path_utf8(program))
+                              .utf8("directory", path_utf8(working_directory))
+                              .boolean("started", false));
+        return true;
+    }
+
+  private:
+    std::shared_ptr<Session> s_;
+};
+
+}  // namespace
+
+std::unique_ptr<system::Clock> make_clock(std::shared_ptr<Session> s) {
+    return std::make_unique<SessionClock>(std::move(s));
+}
+std::unique_ptr<sound::Sound> make_sound(std::shared_ptr<Session> s) {
+    return std::make_unique<SessionSound>(std::move(s));
+}
+std::unique_ptr<system::ProgramStarter> make_starter(std::shared_ptr<Session> s) {
+    return std::make_unique<SessionStarter>(std::move(s));
+}
+
+}  // namespace rt::ui::journal

@@ -1,0 +1,184 @@
+#include "runtime/ui/queued_window_layer.h"
+
+#include <algorithm>
+#include <string>
+
+#include "runtime/ui/window_rules.h"
+
+namespace rt::ui {
+
+QueuedWindowLayer::QueuedWindowLayer() : captions_(default_button_captions()) {}
+
+WindowState* QueuedWindowLayer::find(WindowId w) {
+    auto it = windows_.find(w);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+const WindowState* QueuedWindowLayer::find(WindowId w) const {
+    auto it = windows_.find(w);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+WindowId QueuedWindowLayer::create(const WindowDef& def, std::vector<Variable> variables) {
+    WindowId id = next_id_++;
+    WindowState& s = windows_[id];
+    s.id = id;
+    s.def = def;
+    s.variables = std::move(variables);
+    s.caption = def.caption;
+    // Variables are bound in control order to the controls that show one. A missing variable, or
+    // one of another type than declared, leaves its control showing its own text rather than
+    // reading memory of another size; a surplus one is not shown.
+    s.bound.assign(s.def.controls.size(), nullptr);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < s.def.controls.size() && next < s.variables.size(); ++i) {
+        if (!s.def.controls[i].binds_variable) continue;
+        const Variable& v = s.variables[next++];
+        if (matches_declaration(s.def.controls[i], v)) s.bound[i] = &v;
+    }
+    return id;
+}
+
+void QueuedWindowLayer::open(WindowId w) {
+    WindowState* s = find(w);
+    if (s == nullptr || s->open) return;
+    s->open = true;
+    s->open_order = ++open_counter_;
+    s->events = 0;
+    s->queue.clear();
+    s->delivered = {};
+    s->focus = first_focus(s->def);
+    s->alert_keys = s->def.alert_keys;
+    on_open(*s);
+    s->timer = 0;
+    if (s->def.timer > 0) set_timer(w, s->def.timer);
+    if (gain_focus_first_) {
+        s->queue.push_back({kGainFocus, 0, -1, Origin::Layer});
+        s->queue.push_back({kOpenWindow, 0, -1, Origin::Layer});
+    } else {
+        s->queue.push_back({kOpenWindow, 0, -1, Origin::Layer});
+        s->queue.push_back({kGainFocus, 0, -1, Origin::Layer});
+    }
+}
+
+void QueuedWindowLayer::close_window(WindowState& s, std::string_view how) {
+    if (!s.open) return;
+    // Windows opened after this one go first.
+    std::vector<WindowState*> later;
+    for (auto& [id, other] : windows_) {
+        if (other.open && other.open_order > s.open_order) later.push_back(&other);
+    }
+    std::sort(later.begin(), later.end(), [](const WindowState* a, const WindowState* b) {
+        return a->open_order > b->open_order;
+    });
+    for (WindowState* o : later) {
+        o->open = false;
+        o->queue.clear();
+        on_close(*o, "closed with an earlier window");
+    }
+    s.open = false;
+    s.queue.clear();
+    s.timer = 0;
+    on_close(s, how);
+}
+
+void QueuedWindowLayer::close(WindowId w) {
+    if (WindowState* s = find(w)) close_window(*s, "close");
+}
+
+void QueuedWindowLayer::release(WindowId w) {
+    WindowState* s = find(w);
+    if (s == nullptr) return;
+    close_window(*s, "release");
+    windows_.erase(w);
+}
+
+bool QueuedWindowLayer::next_event(WindowId w) {
+    WindowState* s = find(w);
+    if (s == nullptr) return false;
+    // The default handling of the event the body has just handled.
+    const int previous = s->delivered.event;
+    s->delivered = {};
+    if (s->open && (previous == kCloseWindow || previous == kCloseDown)) {
+        close_window(*s, event_name(previous));
+    }
+    while (s->open) {
+        if (!s->queue.empty()) {
+            QueuedEvent e = s->queue.front();
+            s->queue.pop_front();
+            event_ = e.event;
+            control_ = e.control;
+            if (e.key_code >= 0) key_code_ = e.key_code;
+            s->delivered = e;
+            ++s->events;
+            on_event(*s, e);
+            return true;
+        }
+        if (!wait_for_input(*s)) {
+            close_window(*s, "limit");
+            return false;
+        }
+        s = find(w);  // the backend may not release it, but stay safe
+        if (s == nullptr) return false;
+    }
+    return false;
+}
+
+void QueuedWindowLayer::move_focus(WindowState& s, int to, Origin origin) {
+    if (to == s.focus || to <= 0) return;
+    s.focus = to;
+    on_focus(s);
+    if (s.open) s.queue.push_back({kSelected, to, -1, origin});
+}
+
+void QueuedWindowLayer::select(WindowId w, int control) {
+    if (WindowState* s = find(w))
+        move_focus(*s, focus_target(s->def, control, s->focus), Origin::Program);
+}
+
+void QueuedWindowLayer::redisplay(WindowId w, int control) {
+    if (WindowState* s = find(w); s != nullptr && s->open) on_redisplay(*s, control);
+}
+
+void QueuedWindowLayer::post(WindowId w, int event) {
+    if (WindowState* s = find(w); s != nullptr && s->open) {
+        s->queue.push_back({event, 0, -1, Origin::Program});
+    }
+}
+
+void QueuedWindowLayer::beep() { on_beep(); }
+
+void QueuedWindowLayer::set_caption(WindowId w, std::string_view caption) {
+    if (WindowState* s = find(w)) {
+        s->caption = std::string(caption);
+        if (s->open) on_caption(*s);
+    }
+}
+
+void QueuedWindowLayer::set_timer(WindowId w, int hundredths) {
+    if (WindowState* s = find(w)) {
+        s->timer = hundredths > 0 ? hundredths : 0;
+        on_timer_set(*s);
+    }
+}
+
+void QueuedWindowLayer::add_alert_key(WindowId w, int key_code) {
+    if (WindowState* s = find(w)) {
+        if (std::find(s->alert_keys.begin(), s->alert_keys.end(), key_code) ==
+            s->alert_keys.end()) {
+            s->alert_keys.push_back(key_code);
+        }
+    }
+}
+
+int QueuedWindowLayer::focus(WindowId w) const {
+    const WindowState* s = find(w);
+    return s == nullptr ? 0 : s->focus;
+}
+
+std::string QueuedWindowLayer::shown(const WindowState& s, std::size_t index) const {
+    if (index >= s.def.controls.size()) return {};
+    return shown_text(s.def.controls[index], s.bound[index], format_);
+}
+
+}  // namespace rt::ui

@@ -1,0 +1,114 @@
+#pragma once
+// The part of a window layer that does not depend on a screen: window objects built from their
+// definitions, the event queue with posted events, the default handling of CloseWindow and
+// CloseDown, focus, caption, timer and alert keys. A backend adds the input (wait_for_input),
+// what is shown (the on_* hooks) and the message boxes.
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/ui/window_layer.h"
+
+namespace rt::ui {
+
+// Who raised an event: the program (post, select) or the user (a click, a key, the close box).
+enum class Origin : std::uint8_t { Program, User, Layer };
+
+struct QueuedEvent {
+    int event = kNoEvent;
+    int control = 0;
+    int key_code = -1;  // -1: leaves the recorded key code as it is
+    Origin origin = Origin::Layer;
+};
+
+struct WindowState {
+    WindowId id = 0;
+    WindowDef def;
+    std::vector<const Variable*> bound;  // per control index; null when none
+    std::vector<Variable> variables;
+    bool open = false;
+    int focus = 0;
+    std::string caption;
+    int timer = 0;                // hundredths of a second, 0 = none
+    long long timer_due = 0;      // in the backend's own clock; meaningful when timer > 0
+    std::vector<int> alert_keys;  // the window's own
+    std::deque<QueuedEvent> queue;
+    QueuedEvent delivered;  // the event the loop body is handling
+    long long events = 0;   // delivered since the window was opened
+    long open_order = 0;
+};
+
+class QueuedWindowLayer : public WindowLayer {
+  public:
+    QueuedWindowLayer();
+
+    void init() override { initialised_ = true; }
+    void set_picture_formatter(PictureFormatter f) override { format_ = std::move(f); }
+    void set_button_captions(std::vector<std::string> captions) override {
+        captions_ = std::move(captions);
+    }
+
+    WindowId create(const WindowDef& def, std::vector<Variable> variables) override;
+    void open(WindowId w) override;
+    void close(WindowId w) override;
+    void release(WindowId w) override;
+
+    bool next_event(WindowId w) override;
+    int event() const override { return event_; }
+    int control() const override { return control_; }
+    int key_code() const override { return key_code_; }
+    void set_key_code(int code) override { key_code_ = code; }
+
+    void select(WindowId w, int control) override;
+    void redisplay(WindowId w, int control = 0) override;
+    void post(WindowId w, int event) override;
+    void beep() override;
+
+    void set_caption(WindowId w, std::string_view caption) override;
+    void set_timer(WindowId w, int hundredths) override;
+    void add_alert_key(WindowId w, int key_code) override;
+    int focus(WindowId w) const override;
+
+  protected:
+    // Called with an empty queue of an open window: queue events (or change nothing and be
+    // called again). Returns false to end the loop at once; the window is then closed.
+    virtual bool wait_for_input(WindowState& s) = 0;
+
+    // What the screen shows; all optional.
+    virtual void on_open(const WindowState&) {}
+    virtual void on_close(const WindowState&, std::string_view /*how*/) {}
+    virtual void on_redisplay(const WindowState&, int /*control*/) {}
+    virtual void on_focus(const WindowState&) {}
+    virtual void on_caption(const WindowState&) {}
+    virtual void on_timer_set(WindowState&) {}
+    virtual void on_event(const WindowState&, const QueuedEvent&) {}
+    virtual void on_beep() {}
+
+    // Which event comes first when a window opens: OpenWindow (then GainFocus) by default.
+    void set_gain_focus_first(bool v) { gain_focus_first_ = v; }
+
+    WindowState* find(WindowId w);
+    const WindowState* find(WindowId w) const;
+    // The text control `index` of `s` shows now.
+    std::string shown(const WindowState& s, std::size_t index) const;
+    const std::vector<std::string>& captions() const { return captions_; }
+    // Moves the focus and queues Selected for the control that takes it.
+    void move_focus(WindowState& s, int to, Origin origin);
+    void close_window(WindowState& s, std::string_view how);
+
+  private:
+    std::map<WindowId, WindowState> windows_;
+    WindowId next_id_ = 1;
+    long open_counter_ = 0;
+    bool initialised_ = false;
+    bool gain_focus_first_ = false;
+    PictureFormatter format_;
+    std::vector<std::string> captions_;
+    int event_ = kNoEvent;
+    int control_ = 0;
+    int key_code_ = 0;
+};
+
+}  // namespace rt::ui
