@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace rt::system {
 
@@ -34,8 +35,13 @@ private:
     LocalTime t_;
 };
 
-// The user's long-date pattern in the usual letter notation (dddd d MMMM yyyy, quotes for text).
-// Windows: the user's regional setting. Linux: see docs/architecture.md ("Long date").
+// The French long-date pattern: weekday, day, month name, year.
+inline constexpr std::string_view kFrenchLongDatePattern = "dddd d MMMM yyyy";
+
+// The user's long-date pattern in the usual letter notation (dddd d MMMM yyyy, quotes for text),
+// in Windows-1252. Windows: the user's regional setting. Linux: the one-line file
+// $XDG_CONFIG_HOME/rappelette/date-longue (or ~/.config/rappelette/date-longue), else the French
+// pattern. See docs/long-date.md.
 std::string long_date_pattern();
 
 }  // namespace rt::system
