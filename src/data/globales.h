@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 
+#include "data/image_date_longue.h"
 #include "data/types.h"
 
 namespace rappelette {
@@ -47,6 +48,7 @@ struct Globales {
     STRING<15> TEXTE_QUAND;
     STRING<9> TYPE_EVENEMENT;
     CSTRING<20> FICHIER_SON;
+    IMAGE_DATE_LONGUE IMAGE_D18;
 
     // Waiting window.
     LONG HEURE_ACTUELLE = 0;

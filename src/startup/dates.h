@@ -22,14 +22,18 @@ LONG MOIS_DE(LONG serie);
 LONG JOUR_DE(LONG serie);
 LONG NUMERO_JOUR(LONG serie);  // 0 = Sunday .. 6 = Saturday, also for negative serials
 
-// "d06", "d18", "T4", "N2B".
+// "d06", "d18", "T4", "N2B" (trailing blanks of the picture do not count). Any other picture
+// gives the value as plain decimal text, so that nothing shown is ever lost.
 std::string FORMATER(LONG valeur, std::string_view image);
 LONG VALEUR_TEXTE(std::string_view texte);
 
-// Derives the "d18" picture from the long-date pattern into G (once, at start-up).
+// Derives the "d18" picture from the long-date pattern into G.IMAGE_D18 (once, at start-up).
+// A pattern without day, month or year gives the picture of "ddd', 'MMMM' 'dd', 'yyyy". Under
+// "d18" a serial outside the valid range shows blanks for its digits and no month name.
 void PREPARER_IMAGE_D18(std::string_view motif);
 
-// Reads G.DATE_A_ECRIRE; writes G.DATE_LONGUE and G.JOUR_SEMAINE.
+// Reads G.DATE_A_ECRIRE; writes G.DATE_LONGUE and G.JOUR_SEMAINE. A serial outside the valid
+// range has a weekday but no date: DATE_LONGUE then holds the day name alone.
 void DATE_EN_LETTRES();
 
 }  // namespace rappelette
