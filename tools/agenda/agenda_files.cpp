@@ -1,0 +1,100 @@
+#include "agenda_files.h"
+
+#include <span>
+
+#include "data/fichiers.h"
+#include "file_io.h"
+
+namespace agenda {
+
+namespace {
+
+template <class Record>
+std::span<std::byte> bytes_of(Record& r) {
+    return std::as_writable_bytes(std::span(&r, 1));
+}
+
+}  // namespace
+
+AgendaFiles::AgendaFiles(const std::filesystem::path& folder)
+    : store_(folder),
+      agenda_(store_, rappelette::LAYOUT_EPHEMERI(), bytes_of(age)),
+      settings_(store_, rappelette::LAYOUT_RAPPELS(), bytes_of(rap)) {}
+
+std::string AgendaFiles::last_error() const {
+    const rt::store::Error& e = store_.error();
+    std::string s = "code " + std::to_string(e.code) + ", " + e.text;
+    if (e.code == rt::store::kFileSystemError && !e.system_text.empty()) {
+        s += " : " + e.system_text + " (" + std::to_string(e.system_code) + ")";
+    }
+    return s;
+}
+
+bool AgendaFiles::open_agenda(Access access, Messages& msg) {
+    return open(agenda_, kAgendaName, access, msg);
+}
+
+bool AgendaFiles::open_settings(Access access, Messages& msg) {
+    return open(settings_, kSettingsName, access, msg);
+}
+
+bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access access,
+                       Messages& msg) {
+    using namespace rt::store;
+    std::uint8_t mode = access == Access::Write ? kModeWrite : kModeRead;
+    file.open(mode);
+    if (store_.error_code() == kFileNotFound) {
+        file.create();
+        // Another editor may have created it meanwhile; the second open tells.
+        file.open(mode);
+    }
+    int code = store_.error_code();
+    if (code == kOk) return true;
+    std::string n(name);
+    switch (code) {
+        case kAccessDenied:
+        case kFileLocked:
+            if (access == Access::Write) {
+                msg.error("Le fichier " + n +
+                          " est utilisé par Rappelette en ce moment ; réessayez dans un instant "
+                          "(rien n'a été modifié).");
+            } else {
+                msg.error("Le fichier " + n + " est utilisé par un autre programme qui en "
+                          "interdit la lecture ; réessayez dans un instant.");
+            }
+            break;
+        case kKeyMustBeRebuilt:
+            msg.error("La clé du fichier " + n +
+                      " est abîmée ; « rappelette-agenda verifier --reparer » la reconstruit.");
+            break;
+        case kInvalidRecordDeclaration:
+            msg.error("Le fichier " + n + " (" + path_text(file.path()) +
+                      ") n'a pas la disposition d'enregistrement attendue ; ce n'est pas un "
+                      "fichier de Rappelette, ou il est abîmé. Il n'a pas été modifié.");
+            break;
+        case kPathNotFound:
+            msg.error("Le dossier de " + n + " est introuvable : " +
+                      path_text(store_.directory()));
+            break;
+        default:
+            msg.error("Le fichier " + n + " ne peut pas être ouvert (" + last_error() + ").");
+            break;
+    }
+    return false;
+}
+
+bool AgendaFiles::walk(rt::store::Order order, Messages& msg,
+                       const std::function<bool(std::int32_t record)>& each) {
+    agenda_.set(order);
+    while (!agenda_.eof()) {
+        agenda_.next();
+        if (store_.error_code() != rt::store::kOk) {
+            msg.error("Le fichier EPHEMERI ne se lit pas jusqu'au bout (" + last_error() + ").");
+            return false;
+        }
+        if (!each(agenda_.current_record())) return true;
+    }
+    return true;
+}
+
+}  // namespace agenda

@@ -1,0 +1,61 @@
+#pragma once
+// The agenda EPHEMERI and the settings RAPPELS of one folder, opened the way the editor must open
+// them next to a running reminder: reading shares everything; writing asks for read and write
+// access and lets others do the same (42h), so that it fails at once, rather than waits, while
+// the reminder's scan holds the agenda against writers (22h). A missing file is created empty.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "data/globales.h"
+#include "messages.h"
+#include "runtime/store/store.h"
+
+namespace agenda {
+
+enum class Access { Read, Write };
+
+inline constexpr std::uint8_t kModeRead = 0x40;   // read only, others may read and write
+inline constexpr std::uint8_t kModeWrite = 0x42;  // read and write, others may read and write
+
+class AgendaFiles {
+public:
+    explicit AgendaFiles(const std::filesystem::path& folder);
+    AgendaFiles(const AgendaFiles&) = delete;
+    AgendaFiles& operator=(const AgendaFiles&) = delete;
+
+    // The record buffers the two files are bound to.
+    rappelette::AGE_Enregistrement age;
+    rappelette::RAP_Enregistrement rap;
+
+    rt::store::Store& store() { return store_; }
+    rt::store::File& agenda() { return agenda_; }
+    rt::store::File& settings() { return settings_; }
+
+    // Opens the file, creating it when missing; false after telling the user why.
+    bool open_agenda(Access access, Messages& msg);
+    bool open_settings(Access access, Messages& msg);
+
+    // Walks the agenda in record or key order, calling `each` with `age` filled and the record's
+    // number; false (after telling the user) when a read fails.
+    bool walk(rt::store::Order order, Messages& msg,
+              const std::function<bool(std::int32_t record)>& each);
+
+    // "EPHEMERI" / "RAPPELS", the names messages use.
+    static constexpr std::string_view kAgendaName = "EPHEMERI";
+    static constexpr std::string_view kSettingsName = "RAPPELS";
+
+    // The store's last error, for a message: "code 5, Access Denied".
+    std::string last_error() const;
+
+private:
+    bool open(rt::store::File& file, std::string_view name, Access access, Messages& msg);
+
+    rt::store::Store store_;
+    rt::store::File agenda_;
+    rt::store::File settings_;
+};
+
+}  // namespace agenda

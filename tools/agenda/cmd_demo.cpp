@@ -1,0 +1,105 @@
+// demo: a small agenda that shows every kind of event, with some due today, and settings that
+// let the reminder end after its announcements.
+
+#include "agenda_files.h"
+#include "command_support.h"
+#include "commands.h"
+#include "file_io.h"
+#include "startup/dates.h"
+#include "user_text.h"
+
+namespace agenda {
+
+namespace {
+
+using namespace rappelette;
+using rt::store::kOk;
+
+struct Sample {
+    LONG serial;
+    std::string_view code;
+    std::string_view text;  // UTF-8
+};
+
+// The same day and month in an earlier year that has it (29 February needs a leap year).
+LONG same_day_years_before(LONG year, LONG month, LONG day, LONG years) {
+    for (LONG y = year - years; y >= 1801; --y) {
+        if (LONG s = SERIE_DE_DATE(y, month, day)) return s;
+    }
+    return SERIE_DE_DATE(year, month, day);
+}
+
+}  // namespace
+
+int run_demo(Context& c) {
+    LONG today = SERIE_DE_DATE(c.now.year, c.now.month, c.now.day);
+    LONG y = c.now.year, m = c.now.month, d = c.now.day;
+    if (today == 0) {
+        c.msg.error("la date du jour est hors de 1801 à 9999");
+        return kRefused;
+    }
+    LONG other_day = d == 1 ? 15 : 1;
+    const std::vector<Sample> samples{
+        {today, "u", "Rendez-vous chez le dentiste à 15 h"},
+        {today + 1, "u", "Réunion des parents d'élèves demain à 18 h"},
+        {same_day_years_before(y, m, d, 20), "a!", "Anniversaire de Mamie : l'appeler avant midi"},
+        {today - 7, "h", "Sortir les poubelles et le bac de tri"},
+        {SERIE_DE_DATE(y, 1, d), "m", "Payer le loyer"},
+        {SERIE_DE_DATE(y, 1, other_day), "m", "Relever le compteur d'eau"},
+        {SERIE_DE_DATE(2000, 7, 14), "r", "Fête nationale : défilé à la télévision"},
+    };
+
+    AgendaFiles files(c.folder);
+    if (!files.open_agenda(Access::Write, c.msg)) return kRefused;
+    std::int32_t present = files.agenda().records();
+    if (present > 0) {
+        files.agenda().close();
+        c.msg.error("EPHEMERI : ce dossier a déjà un agenda (" + std::to_string(present) +
+                    " évènement(s)) ; « demo » n'écrit que dans un agenda vide. Donnez un dossier "
+                    "neuf avec --dossier.");
+        return kRefused;
+    }
+    for (const Sample& s : samples) {
+        files.age.DATEEVENEMENT = s.serial;
+        files.age.UNIQUE = s.code;
+        files.age.COMMENTAIRE = to_store_text(s.text).value.value_or("");
+        files.agenda().add();
+        if (files.store().error_code() != kOk) {
+            c.msg.error("EPHEMERI : l'exemple n'a pas pu être écrit (" + files.last_error() + ").");
+            return kRefused;
+        }
+    }
+    files.agenda().close();
+
+    if (!files.open_settings(Access::Write, c.msg)) return kRefused;
+    rt::store::File& f = files.settings();
+    if (!f.lock()) {
+        c.msg.error("Le fichier RAPPELS est verrouillé par Rappelette en ce moment ; l'agenda "
+                    "d'exemple est écrit, mais pas le réglage.");
+        f.close();
+        return kRefused;
+    }
+    f.get(1);
+    bool exists = files.store().error_code() == kOk;
+    files.rap = {};
+    if (exists) {
+        f.put();
+    } else {
+        f.add();
+    }
+    bool written = files.store().error_code() == kOk;
+    std::string why = files.last_error();
+    f.unlock();
+    f.close();
+    if (!written) {
+        c.msg.error("RAPPELS, enregistrement 1 : le réglage n'a pas pu être écrit (" + why + ").");
+        return kRefused;
+    }
+    c.msg.note("agenda d'exemple écrit dans " + path_text(c.folder) +
+               " : " + std::to_string(samples.size()) +
+               " évènements, dont plusieurs dus aujourd'hui ; pas de re-vérification. Lancez "
+               "ravelot dans ce dossier pour les voir annoncés.");
+    return kSuccess;
+}
+
+}  // namespace agenda

@@ -1,0 +1,47 @@
+// du-jour: what the reminder announces on a day, asked of the reminder's own rules.
+
+#include "agenda_files.h"
+#include "command_support.h"
+#include "commands.h"
+#include "input.h"
+#include "reminder_rules.h"
+#include "startup/dates.h"
+#include "user_text.h"
+
+namespace agenda {
+
+int run_du_jour(Context& c) {
+    rt::system::LocalTime day = c.now;
+    if (const std::string* d = c.line.value("date")) {
+        auto serial = parse_date(*d);
+        if (!serial) {
+            c.msg.error("--date : " + serial.error);
+            return kUsage;
+        }
+        day.year = rappelette::ANNEE_DE(*serial);
+        day.month = rappelette::MOIS_DE(*serial);
+        day.day = rappelette::JOUR_DE(*serial);
+    }
+    AgendaFiles files(c.folder);
+    if (!files.open_agenda(Access::Read, c.msg)) return kRefused;
+    ReminderDay reminder(day);
+    c.out << "Évènement(s) du " << reminder.long_date() << '\n';
+    int due = 0;
+    bool read_all = files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {
+        auto d = reminder.due(files.age);
+        if (!d) return true;
+        ++due;
+        std::string number = std::to_string(n);
+        if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
+        c.out << number << "  " << pad(d->when, 17) << pad(d->type, 9) << "  "
+              << from_store_text(files.age.COMMENTAIRE.view())
+              << (d->important ? "  (très important)" : "") << '\n';
+        return true;
+    });
+    files.agenda().close();
+    if (!read_all) return kRefused;
+    if (due == 0) c.out << "  (aucun évènement)\n";
+    return kSuccess;
+}
+
+}  // namespace agenda

@@ -1,0 +1,78 @@
+// intervalle: the re-check interval RAP:RAPPELS, in record 1 of RAPPELS.
+
+#include "agenda_files.h"
+#include "commands.h"
+#include "input.h"
+
+namespace agenda {
+
+namespace {
+
+using rt::store::kOk;
+
+std::string shown(std::int32_t hundredths) {
+    if (hundredths <= 0) {
+        return "0 : pas de re-vérification (Rappelette s'arrête après ses annonces)";
+    }
+    return format_duration(hundredths) + " (" + std::to_string(hundredths) +
+           " centièmes de seconde)";
+}
+
+}  // namespace
+
+int run_intervalle(Context& c) {
+    const std::string* raw = c.line.value("centiemes");
+    bool setting = raw || !c.line.positional.empty();
+    if (raw && !c.line.positional.empty()) {
+        c.msg.error("donnez une DUREE ou --centiemes, pas les deux");
+        return kUsage;
+    }
+    std::int32_t value = 0;
+    if (setting) {
+        auto v = raw ? parse_integer(*raw) : parse_duration(c.line.positional[0]);
+        if (!v) {
+            c.msg.error((raw ? "--centiemes : " : "") + v.error);
+            return kUsage;
+        }
+        value = *v;
+    }
+
+    AgendaFiles files(c.folder);
+    if (!files.open_settings(setting ? Access::Write : Access::Read, c.msg)) return kRefused;
+    rt::store::File& f = files.settings();
+    if (!setting) {
+        f.get(1);  // an empty file reads nothing: the interval is then 0, as for the reminder
+        std::int32_t v = files.store().error_code() == kOk ? files.rap.RAPPELS : 0;
+        f.close();
+        c.out << shown(v) << '\n';
+        return kSuccess;
+    }
+    if (!f.lock()) {
+        c.msg.error("Le fichier RAPPELS est verrouillé par Rappelette en ce moment ; réessayez "
+                    "dans un instant (rien n'a été modifié).");
+        f.close();
+        return kRefused;
+    }
+    // Read under the lock, so that a start stamp the reminder has just written is kept.
+    f.get(1);
+    bool exists = files.store().error_code() == kOk;
+    if (!exists) files.rap = {};
+    files.rap.RAPPELS = value;
+    if (exists) {
+        f.put();
+    } else {
+        f.add();
+    }
+    bool written = files.store().error_code() == kOk;
+    std::string why = files.last_error();
+    f.unlock();
+    f.close();
+    if (!written) {
+        c.msg.error("RAPPELS, enregistrement 1 : le réglage n'a pas pu être écrit (" + why + ").");
+        return kRefused;
+    }
+    c.msg.note("RAPPELS, enregistrement 1 : intervalle réglé à " + shown(value));
+    return kSuccess;
+}
+
+}  // namespace agenda

@@ -1,0 +1,122 @@
+// verifier: both files against their declared layout and key; --reparer rebuilds the key.
+
+#include <functional>
+
+#include "agenda_files.h"
+#include "command_support.h"
+#include "commands.h"
+#include "file_io.h"
+#include "reminder_rules.h"
+#include "user_text.h"
+
+namespace agenda {
+
+namespace {
+
+using namespace rt::store;
+
+// Opens `file` for reading, creating it when missing; the store's code.
+int open_for_check(AgendaFiles& files, File& file) {
+    file.open(kModeRead);
+    if (files.store().error_code() == kFileNotFound) {
+        file.create();
+        file.open(kModeRead);
+    }
+    return files.store().error_code();
+}
+
+// Checks one file; true when it is sound (after repair, if asked and needed).
+bool check_file(Context& c, AgendaFiles& files, File& file, std::string_view name,
+                const std::function<void()>& check_contents) {
+    std::string n(name);
+    bool repair = c.line.has("reparer");
+    int code = open_for_check(files, file);
+    if (code == kOk && repair && file.layout().kind == Kind::Keyed) {
+        // Asked to rebuild: do it even when the key looks sound, it may be wrong unseen.
+        file.close();
+        code = kKeyMustBeRebuilt;
+    }
+    if (code == kKeyMustBeRebuilt) {
+        if (!repair) {
+            c.msg.error(n + " : la clé est abîmée ; « rappelette-agenda verifier --reparer » la "
+                        "reconstruit à partir des enregistrements.");
+            return false;
+        }
+        file.build();
+        if (files.store().error_code() != kOk) {
+            int b = files.store().error_code();
+            if (b == kAccessDenied || b == kFileLocked) {
+                c.msg.error(n + " : la clé ne peut pas être reconstruite tant que Rappelette "
+                            "utilise le fichier ; réessayez dans un instant.");
+            } else {
+                c.msg.error(n + " : la reconstruction de la clé a échoué (" + files.last_error() +
+                            ").");
+            }
+            return false;
+        }
+        code = open_for_check(files, file);
+        if (code == kOk) c.msg.note(n + " : clé reconstruite");
+    }
+    switch (code) {
+        case kOk: break;
+        case kInvalidRecordDeclaration:
+            c.msg.error(n + " (" + path_text(file.path()) +
+                        ") : les enregistrements n'ont pas la disposition attendue ; ce n'est "
+                        "pas un fichier de Rappelette, ou il est abîmé. Mettez-le de côté : "
+                        "Rappelette en créera un neuf, vide.");
+            return false;
+        case kAccessDenied:
+        case kFileLocked:
+            c.msg.error(n + " : le fichier est utilisé par un autre programme qui en interdit la "
+                        "lecture ; réessayez dans un instant.");
+            return false;
+        default:
+            c.msg.error(n + " : le fichier ne peut pas être ouvert (" + files.last_error() + ").");
+            return false;
+    }
+    check_contents();
+    file.close();
+    return true;
+}
+
+}  // namespace
+
+int run_verifier(Context& c) {
+    AgendaFiles files(c.folder);
+    bool agenda_ok = check_file(c, files, files.agenda(), "EPHEMERI", [&] {
+        int count = 0, silent = 0;
+        bool read_all = files.walk(Order::Record, c.msg, [&](std::int32_t n) {
+            ++count;
+            if (!can_be_announced(files.age.DATEEVENEMENT, files.age.UNIQUE.view())) {
+                ++silent;
+                warn_if_never_announced(c.msg, record_name(n), files.age.DATEEVENEMENT,
+                                        files.age.UNIQUE.view());
+            }
+            return true;
+        });
+        if (read_all) {
+            c.msg.note("EPHEMERI : disposition et clé correctes, " + std::to_string(count) +
+                       " évènement(s)" +
+                       (silent ? ", dont " + std::to_string(silent) + " jamais annoncé(s)" : ""));
+        }
+    });
+    bool settings_ok = check_file(c, files, files.settings(), "RAPPELS", [&] {
+        std::int32_t count = files.settings().records();
+        files.settings().get(1);
+        if (files.store().error_code() != kOk) {
+            c.msg.note("RAPPELS : disposition correcte, aucun réglage (pas de re-vérification)");
+            return;
+        }
+        std::string what = "RAPPELS : disposition correcte, intervalle " +
+                           std::to_string(files.rap.RAPPELS) + " centièmes de seconde";
+        if (files.rap.RAPPELS < 0) what += " (négatif : pas de re-vérification)";
+        if (count > 1) {
+            what += " ; " + std::to_string(count - 1) +
+                    " enregistrement(s) en plus, que Rappelette ne lit pas";
+        }
+        c.msg.note(what);
+    });
+    return agenda_ok && settings_ok ? kSuccess : kRefused;
+}
+
+}  // namespace agenda

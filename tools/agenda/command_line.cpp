@@ -1,0 +1,178 @@
+#include "command_line.h"
+
+#include "input.h"
+
+namespace agenda {
+
+namespace {
+
+const std::vector<OptionSpec> kGlobalOptions{
+    {"dossier", true}, {"aide", false}, {"version", false}};
+
+const OptionSpec* find_option(const std::vector<OptionSpec>& list, std::string_view name) {
+    for (const auto& o : list) {
+        if (o.name == name) return &o;
+    }
+    return nullptr;
+}
+
+bool is_option(std::string_view arg) {
+    // A lone "-" and negative numbers are arguments, not options.
+    return arg.size() >= 2 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
+}
+
+}  // namespace
+
+const std::vector<CommandSpec>& command_specs() {
+    static const std::vector<CommandSpec> specs{
+        {"ajouter",
+         {{"serie", true}, {"couper", false}},
+         2,
+         3,
+         "ajouter DATE CODE TEXTE  (ou  ajouter --serie N CODE TEXTE)",
+         "ajoute un évènement à la fin de l'agenda et affiche son numéro"},
+        {"lister",
+         {{"cle", false}},
+         0,
+         0,
+         "lister [--cle]",
+         "affiche les évènements dans l'ordre du fichier (--cle : par date)"},
+        {"modifier",
+         {{"date", true}, {"serie", true}, {"code", true}, {"texte", true}, {"couper", false}},
+         1,
+         1,
+         "modifier N [--date D | --serie S] [--code C] [--texte T] [--couper]",
+         "change la date, le code ou le texte de l'évènement numéro N"},
+        {"supprimer", {}, 1, 1, "supprimer N", "supprime l'évènement numéro N"},
+        {"du-jour",
+         {{"date", true}},
+         0,
+         0,
+         "du-jour [--date D]",
+         "affiche ce que Rappelette annonce ce jour-là (aujourd'hui par défaut)"},
+        {"intervalle",
+         {{"centiemes", true}},
+         0,
+         1,
+         "intervalle [DUREE | --centiemes N]",
+         "affiche ou règle l'intervalle de re-vérification (1h30, 45m, 90s, 0)"},
+        {"importer",
+         {{"format", true}, {"couper", false}, {"partiel", false}},
+         1,
+         1,
+         "importer FICHIER [--format csv|ics] [--couper] [--partiel]",
+         "ajoute les évènements d'un fichier CSV (date;code;texte) ou iCalendar"},
+        {"exporter",
+         {{"format", true}},
+         0,
+         1,
+         "exporter [--format csv|ics] [FICHIER]",
+         "écrit l'agenda en CSV ou en iCalendar (sur la sortie standard sans FICHIER)"},
+        {"verifier",
+         {{"reparer", false}},
+         0,
+         0,
+         "verifier [--reparer]",
+         "vérifie les deux fichiers ; --reparer reconstruit la clé de l'agenda"},
+        {"demo",
+         {},
+         0,
+         0,
+         "demo",
+         "écrit un petit agenda d'exemple, avec des évènements dus aujourd'hui"},
+    };
+    return specs;
+}
+
+const CommandSpec* find_command(std::string_view name) {
+    for (const auto& c : command_specs()) {
+        if (c.name == name) return &c;
+    }
+    return nullptr;
+}
+
+CommandLineResult parse_command_line(const std::vector<std::string>& args) {
+    CommandLine line;
+    auto fail = [](std::string why) { return CommandLineResult{std::nullopt, std::move(why)}; };
+    bool options_ended = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!options_ended && arg == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (options_ended || !is_option(arg)) {
+            if (!line.command) {
+                line.command = find_command(arg);
+                if (!line.command) {
+                    return fail("commande inconnue « " + printable(arg) +
+                                " » ; « rappelette-agenda --aide » les énumère");
+                }
+            } else {
+                line.positional.push_back(arg);
+            }
+            continue;
+        }
+        if (arg[1] != '-') {
+            return fail("option inconnue « " + printable(arg) +
+                        " » (les options s'écrivent --nom ; mettez « -- » devant un texte qui "
+                        "commence par un tiret)");
+        }
+        std::string_view body = std::string_view(arg).substr(2);
+        std::optional<std::string> inline_value;
+        if (auto eq = body.find('='); eq != std::string_view::npos) {
+            inline_value = std::string(body.substr(eq + 1));
+            body = body.substr(0, eq);
+        }
+        const OptionSpec* spec = find_option(kGlobalOptions, body);
+        if (!spec && line.command) spec = find_option(line.command->options, body);
+        if (!spec) {
+            std::string where = line.command ? " pour « " + std::string(line.command->name) + " »"
+                                             : std::string(" avant la commande");
+            return fail("option inconnue « --" + printable(body) + " »" + where);
+        }
+        std::string key(spec->name);
+        if (line.options.count(key) || (key == "dossier" && !line.folder.empty())) {
+            return fail("l'option --" + key + " est donnée deux fois");
+        }
+        std::string value;
+        if (spec->takes_value) {
+            if (inline_value) {
+                value = *inline_value;
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return fail("l'option --" + key + " attend une valeur");
+            }
+        } else if (inline_value) {
+            return fail("l'option --" + key + " ne prend pas de valeur");
+        }
+        if (key == "dossier") {
+            if (value.empty()) return fail("l'option --dossier attend un nom de dossier");
+            line.folder = value;
+        } else if (key == "aide") {
+            line.help = true;
+        } else if (key == "version") {
+            line.version = true;
+        } else {
+            line.options.emplace(key, value);
+        }
+    }
+    if (line.help || line.version) return {std::move(line), {}};
+    if (!line.command) {
+        return fail("aucune commande ; « rappelette-agenda --aide » les énumère");
+    }
+    const CommandSpec& c = *line.command;
+    if (line.positional.size() < c.min_positional) {
+        return fail("il manque des arguments ; usage : rappelette-agenda " +
+                    std::string(c.synopsis));
+    }
+    if (line.positional.size() > c.max_positional) {
+        return fail("trop d'arguments (« " + printable(line.positional[c.max_positional]) +
+                    " ») ; usage : rappelette-agenda " + std::string(c.synopsis) +
+                    " ; mettez un texte qui contient des espaces entre guillemets");
+    }
+    return {std::move(line), {}};
+}
+
+}  // namespace agenda

@@ -1,0 +1,27 @@
+#pragma once
+// Pieces the commands share.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "commands.h"
+#include "data/globales.h"
+
+namespace agenda {
+
+// Warns when the reminder could never announce this event; `where` names the record or line
+// ("EPHEMERI, enregistrement 4" ...). Code in Windows-1252.
+void warn_if_never_announced(Messages& msg, std::string_view where, std::int32_t serial,
+                             std::string_view code);
+
+// "05/02/2025  a!  « Anniversaire »", UTF-8.
+std::string describe(const rappelette::AGE_Enregistrement& record);
+
+// "EPHEMERI, enregistrement N".
+std::string record_name(std::int32_t record);
+
+// Writes `text` padded with blanks to `width` characters (UTF-8 aware).
+std::string pad(std::string_view text, std::size_t width);
+
+}  // namespace agenda

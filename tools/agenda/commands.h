@@ -1,0 +1,44 @@
+#pragma once
+// One function per command of the editor, on a shared context. Each returns the exit code.
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "exit_codes.h"
+#include "messages.h"
+#include "runtime/system/clock.h"
+
+namespace agenda {
+
+struct Context {
+    const CommandLine& line;
+    std::filesystem::path folder;  // where EPHEMERI and RAPPELS are
+    std::ostream& out;             // results (listings, numbers, exports)
+    Messages& msg;                 // everything else
+    rt::system::LocalTime now;     // the reminder's notion of now
+};
+
+int run_ajouter(Context& c);
+int run_lister(Context& c);
+int run_modifier(Context& c);
+int run_supprimer(Context& c);
+int run_du_jour(Context& c);
+int run_intervalle(Context& c);
+int run_importer(Context& c);
+int run_exporter(Context& c);
+int run_verifier(Context& c);
+int run_demo(Context& c);
+
+// The help texts.
+void print_help(std::ostream& out);
+void print_command_help(std::ostream& out, const CommandSpec& spec);
+
+// The whole editor. `clock_override` is RAPPELETTE_HORLOGE's value (null when unset), by which
+// tests and the journal backend fake the date.
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const char* clock_override);
+
+}  // namespace agenda

@@ -1,0 +1,44 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+
+#include "console.h"
+
+namespace agenda {
+
+namespace {
+
+std::string utf8_of(const wchar_t* w) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return {};
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
+    s.resize(static_cast<std::size_t>(n - 1));
+    return s;
+}
+
+}  // namespace
+
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) {
+        for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+        return args;
+    }
+    for (int i = 1; i < count; ++i) args.push_back(utf8_of(wide[i]));
+    LocalFree(wide);
+    return args;
+}
+
+void prepare_console() {
+    SetConsoleOutputCP(CP_UTF8);
+    // Exports carry their own CRLF line ends; text mode would double the CR.
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
+}  // namespace agenda

@@ -1,0 +1,178 @@
+#include "csv.h"
+
+#include "input.h"
+#include "lines.h"
+#include "startup/dates.h"
+
+namespace agenda::csv {
+
+namespace {
+
+std::string_view trim_blanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// Splits one line into fields; false with `why` on a misplaced or unclosed quote.
+bool split_fields(std::string_view line, std::vector<std::string>& fields, std::string& why) {
+    fields.clear();
+    std::size_t i = 0;
+    while (true) {
+        std::size_t j = i;
+        while (j < line.size() && (line[j] == ' ' || line[j] == '\t')) ++j;
+        if (j < line.size() && line[j] == '"') {
+            std::string value;
+            ++j;
+            bool closed = false;
+            while (j < line.size()) {
+                if (line[j] == '"') {
+                    if (j + 1 < line.size() && line[j + 1] == '"') {
+                        value += '"';
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                value += line[j++];
+            }
+            if (!closed) {
+                why = "un guillemet ouvert n'est pas refermé (un texte entre guillemets tient "
+                      "sur une ligne)";
+                return false;
+            }
+            while (j < line.size() && (line[j] == ' ' || line[j] == '\t')) ++j;
+            if (j < line.size() && line[j] != ';') {
+                why = "du texte suit un guillemet fermant (doublez les guillemets à l'intérieur "
+                      "d'un texte : \"\")";
+                return false;
+            }
+            fields.push_back(std::move(value));
+            i = j;
+        } else {
+            std::size_t end = line.find(';', i);
+            std::string_view raw = line.substr(i, end == std::string_view::npos ? end : end - i);
+            fields.emplace_back(trim_blanks(raw));
+            i = end == std::string_view::npos ? line.size() : end;
+        }
+        if (i >= line.size()) return true;
+        ++i;  // the ';'
+        if (i == line.size()) {
+            fields.emplace_back();
+            return true;
+        }
+    }
+}
+
+bool all_blank(const std::vector<std::string>& fields) {
+    for (const auto& f : fields) {
+        if (!f.empty()) return false;
+    }
+    return true;
+}
+
+bool is_header(const std::vector<std::string>& fields) {
+    if (fields.empty()) return false;
+    std::string first;
+    for (char ch : fields[0]) first += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch;
+    return first == "date";
+}
+
+Parsed<std::int32_t> parse_date_field(std::string_view field) {
+    std::string_view f = trim_blanks(field);
+    if (f.size() > 6 && (f.substr(0, 6) == "serie:" || f.substr(0, 6) == "SERIE:")) {
+        auto n = parse_integer(f.substr(6));
+        if (!n) return Parsed<std::int32_t>::fail("série : " + n.error);
+        return n;
+    }
+    return parse_date(f);
+}
+
+bool needs_quotes(std::string_view f) {
+    if (f.empty()) return false;
+    if (f.front() == ' ' || f.back() == ' ' || f.front() == '\t' || f.back() == '\t') return true;
+    return f.find_first_of(";\"") != std::string_view::npos;
+}
+
+void append_field(std::string& out, std::string_view f) {
+    if (!needs_quotes(f)) {
+        out += f;
+        return;
+    }
+    out += '"';
+    for (char ch : f) {
+        if (ch == '"') out += '"';
+        out += ch;
+    }
+    out += '"';
+}
+
+}  // namespace
+
+ReadResult read(std::string_view content) {
+    ReadResult result;
+    if (content.size() > kMaxFileBytes) {
+        add_problem(result, 0,
+                    "le fichier dépasse " + std::to_string(kMaxFileBytes >> 20) +
+                        " Mio ; ce n'est pas un agenda");
+        result.stopped = true;
+        return result;
+    }
+    content = strip_utf8_bom(content);
+    bool seen_row = false;
+    std::vector<std::string> fields;
+    for (const TextLine& line : split_lines(content)) {
+        if (std::string fault = line_fault(line.text); !fault.empty()) {
+            if (!add_problem(result, line.number, fault)) break;
+            continue;
+        }
+        std::string why;
+        if (!split_fields(line.text, fields, why)) {
+            if (!add_problem(result, line.number, why)) break;
+            continue;
+        }
+        if (all_blank(fields)) continue;
+        bool first_row = !seen_row;
+        seen_row = true;
+        if (first_row && is_header(fields)) continue;
+        while (fields.size() > 3 && fields.back().empty()) fields.pop_back();
+        if (fields.size() != 3) {
+            std::string msg = std::to_string(fields.size()) +
+                              (fields.size() < 2 ? " champ" : " champs") +
+                              " au lieu de 3 (date;code;texte)";
+            if (fields.size() > 3) msg += " ; mettez entre guillemets un texte qui contient « ; »";
+            if (!add_problem(result, line.number, msg)) break;
+            continue;
+        }
+        auto serial = parse_date_field(fields[0]);
+        if (!serial) {
+            if (!add_problem(result, line.number, serial.error)) break;
+            continue;
+        }
+        result.events.push_back({line.number, *serial, fields[1], fields[2]});
+    }
+    return result;
+}
+
+std::string date_field(std::int32_t serial) {
+    using namespace rappelette;
+    if (serial < SERIE_MIN || serial > SERIE_MAX) return "serie:" + std::to_string(serial);
+    return format_date(serial);
+}
+
+std::string write(const std::vector<ExportEvent>& events) {
+    std::string out = "date;code;texte\r\n";
+    for (const auto& e : events) {
+        out += date_field(e.serial);
+        out += ';';
+        append_field(out, e.code);
+        out += ';';
+        append_field(out, e.text);
+        out += "\r\n";
+    }
+    return out;
+}
+
+}  // namespace agenda::csv

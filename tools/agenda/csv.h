@@ -1,0 +1,26 @@
+#pragma once
+// The agenda as CSV, the way French spreadsheets write it: fields separated by ';', a header line
+// "date;code;texte", UTF-8 with or without a byte-order mark, LF or CRLF line ends.
+//
+//   file   := [BOM] { line }
+//   line   := blank | header | date ';' code ';' texte { ';' }      (trailing empty fields ignored)
+//   field  := '"' { any but '"' | '""' } '"'  |  { any but ';' }     (unquoted: blanks trimmed)
+//   date   := JJ/MM/AAAA | AAAA-MM-JJ | "serie:" N                   (N: a raw day serial)
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interchange.h"
+
+namespace agenda::csv {
+
+ReadResult read(std::string_view content);
+
+// Header and one line per event, CRLF line ends, no byte-order mark.
+std::string write(const std::vector<ExportEvent>& events);
+
+// The date column for a serial: JJ/MM/AAAA, or serie:N for a serial that is no date.
+std::string date_field(std::int32_t serial);
+
+}  // namespace agenda::csv

@@ -1,0 +1,67 @@
+#include "file_io.h"
+
+#include <fstream>
+#include <random>
+#include <system_error>
+
+namespace agenda {
+
+std::string path_text(const std::filesystem::path& path) {
+    auto u8 = path.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+std::filesystem::path path_from_utf8(std::string_view utf8) {
+    std::u8string u8(utf8.begin(), utf8.end());
+    return std::filesystem::path(u8);
+}
+
+Parsed<std::string> read_file_capped(const std::filesystem::path& path, std::size_t max_bytes) {
+    using R = Parsed<std::string>;
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        return R::fail("le fichier « " + path_text(path) + " » n'existe pas");
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        return R::fail("« " + path_text(path) + " » n'est pas un fichier ordinaire");
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return R::fail("le fichier « " + path_text(path) + " » ne peut pas être lu");
+    std::string content;
+    content.resize(max_bytes + 1);
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    if (in.bad()) return R::fail("la lecture de « " + path_text(path) + " » a échoué");
+    content.resize(static_cast<std::size_t>(in.gcount()));
+    if (content.size() > max_bytes) {
+        return R::fail("le fichier « " + path_text(path) + " » dépasse " +
+                       std::to_string(max_bytes >> 20) + " Mio ; ce n'est pas un agenda");
+    }
+    return R::ok(std::move(content));
+}
+
+std::string write_file_atomically(const std::filesystem::path& path, std::string_view content) {
+    std::random_device rd;
+    std::filesystem::path temporary = path;
+    temporary += ".tmp-" + std::to_string(rd());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return "impossible de créer « " + path_text(temporary) + " »";
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::error_code ec;
+            std::filesystem::remove(temporary, ec);
+            return "l'écriture de « " + path_text(temporary) + " » a échoué (disque plein ?)";
+        }
+    }
+    std::string why = flush_and_replace(temporary, path);
+    if (!why.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(temporary, ec);
+    }
+    return why;
+}
+
+}  // namespace agenda

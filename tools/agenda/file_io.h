@@ -1,0 +1,33 @@
+#pragma once
+// Reading an import file without trusting its size, and writing an export so that an interruption
+// leaves the old file or the new one, never half of it.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "parsed.h"
+
+namespace agenda {
+
+// The whole file, refused (with a French reason) when missing, not a regular file, or larger than
+// `max_bytes`, without reading more than max_bytes + 1 bytes of it.
+Parsed<std::string> read_file_capped(const std::filesystem::path& path, std::size_t max_bytes);
+
+// Writes `content` to a temporary file beside `path`, flushes it to disk and puts it in place of
+// `path` in one step. On failure `path` is untouched and the reason is returned (empty: success).
+std::string write_file_atomically(const std::filesystem::path& path, std::string_view content);
+
+// Platform part: flush `path` to disk and rename it over `target` (replacing it).
+// Empty on success, else the system's reason.
+std::string flush_and_replace(const std::filesystem::path& temporary,
+                              const std::filesystem::path& target);
+
+// A path as UTF-8 for messages.
+std::string path_text(const std::filesystem::path& path);
+
+// A UTF-8 file name from the command line as a path (UTF-16 on Windows).
+std::filesystem::path path_from_utf8(std::string_view utf8);
+
+}  // namespace agenda

@@ -1,0 +1,461 @@
+#include "icalendar.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "input.h"
+#include "lines.h"
+#include "startup/dates.h"
+
+namespace agenda::ics {
+
+namespace {
+
+constexpr std::size_t kMaxUnfoldedBytes = 2 * kMaxLineBytes;
+constexpr std::size_t kMaxDepth = 8;
+constexpr std::size_t kFoldOctets = 75;
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& ch : out) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    }
+    return out;
+}
+
+struct ContentLine {
+    int number = 0;  // first physical line
+    std::string name;  // upper case
+    std::vector<std::pair<std::string, std::string>> params;  // name upper case
+    std::string value;
+
+    const std::string* param(std::string_view n) const {
+        for (const auto& p : params) {
+            if (p.first == n) return &p.second;
+        }
+        return nullptr;
+    }
+};
+
+bool is_name_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// name *(";" param) ":" value, with quoted parameter values.
+bool parse_content_line(std::string_view s, ContentLine& out) {
+    std::size_t i = 0;
+    while (i < s.size() && is_name_char(s[i])) ++i;
+    if (i == 0) return false;
+    out.name = upper(s.substr(0, i));
+    out.params.clear();
+    while (i < s.size() && s[i] == ';') {
+        ++i;
+        std::size_t start = i;
+        while (i < s.size() && is_name_char(s[i])) ++i;
+        if (i == start || i >= s.size() || s[i] != '=') return false;
+        std::string pname = upper(s.substr(start, i - start));
+        ++i;
+        std::string pvalue;
+        while (true) {
+            if (i < s.size() && s[i] == '"') {
+                std::size_t close = s.find('"', i + 1);
+                if (close == std::string_view::npos) return false;
+                pvalue += s.substr(i + 1, close - i - 1);
+                i = close + 1;
+            } else {
+                while (i < s.size() && s[i] != ';' && s[i] != ':' && s[i] != ',') pvalue += s[i++];
+            }
+            if (i < s.size() && s[i] == ',') {
+                pvalue += s[i++];
+                continue;
+            }
+            break;
+        }
+        out.params.emplace_back(std::move(pname), std::move(pvalue));
+    }
+    if (i >= s.size() || s[i] != ':') return false;
+    out.value = std::string(s.substr(i + 1));
+    return true;
+}
+
+std::string unescape_text(std::string_view v) {
+    std::string out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\\' && i + 1 < v.size()) {
+            char n = v[++i];
+            out += (n == 'n' || n == 'N') ? '\n' : n;
+        } else {
+            out += v[i];
+        }
+    }
+    return out;
+}
+
+std::string escape_text(std::string_view v) {
+    std::string out;
+    for (char ch : v) {
+        if (ch == '\\' || ch == ';' || ch == ',') out += '\\';
+        out += ch;
+    }
+    return out;
+}
+
+bool digits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+int to_int(std::string_view s) {
+    int v = 0;
+    for (char c : s) v = v * 10 + (c - '0');
+    return v;
+}
+
+// DTSTART: YYYYMMDD, or a date-time YYYYMMDDTHHMMSS[Z] whose date is taken as it is written.
+Parsed<std::int32_t> parse_dtstart(std::string_view v) {
+    using R = Parsed<std::int32_t>;
+    bool shaped = v.size() == 8 && digits(v);
+    if (!shaped && v.size() >= 15 && v[8] == 'T') {
+        std::string_view time = v.substr(9);
+        if (!time.empty() && time.back() == 'Z') time.remove_suffix(1);
+        shaped = digits(v.substr(0, 8)) && time.size() == 6 && digits(time);
+    }
+    if (!shaped) {
+        return R::fail("DTSTART « " + printable(v) + " » n'est pas une date AAAAMMJJ");
+    }
+    int y = to_int(v.substr(0, 4)), m = to_int(v.substr(4, 2)), d = to_int(v.substr(6, 2));
+    if (y < 1801 || y > 9999) return R::fail("DTSTART : l'année doit être comprise entre 1801 et 9999");
+    rappelette::LONG serial = rappelette::SERIE_DE_DATE(y, m, d);
+    if (serial == 0) return R::fail("DTSTART « " + printable(v) + " » : cette date n'existe pas");
+    return R::ok(serial);
+}
+
+constexpr std::string_view kWeekdays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+
+// The code letter an RRULE gives for an event starting on `serial`, or why there is none.
+Parsed<char> rule_letter(std::string_view rule, std::int32_t serial) {
+    using R = Parsed<char>;
+    std::string freq;
+    std::vector<std::pair<std::string, std::string>> parts;
+    std::string_view rest = rule;
+    while (!rest.empty()) {
+        std::size_t semi = rest.find(';');
+        std::string_view part = rest.substr(0, semi);
+        rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
+        if (part.empty()) continue;
+        std::size_t eq = part.find('=');
+        if (eq == std::string_view::npos) {
+            return R::fail("RRULE : « " + printable(part) + " » n'est pas de la forme NOM=VALEUR");
+        }
+        std::string key = upper(part.substr(0, eq));
+        std::string value = upper(part.substr(eq + 1));
+        if (key == "FREQ") {
+            if (!freq.empty()) return R::fail("RRULE : FREQ est donné deux fois");
+            freq = value;
+        } else {
+            parts.emplace_back(std::move(key), std::move(value));
+        }
+    }
+    char letter = 0;
+    if (freq == "YEARLY") {
+        letter = 'a';
+    } else if (freq == "MONTHLY") {
+        letter = 'm';
+    } else if (freq == "WEEKLY") {
+        letter = 'h';
+    } else if (freq.empty()) {
+        return R::fail("RRULE sans FREQ");
+    } else {
+        return R::fail("RRULE FREQ=" + printable(freq) +
+                       " : Rappelette ne répète un évènement que chaque année, chaque mois ou "
+                       "chaque semaine");
+    }
+    std::string day = std::to_string(rappelette::JOUR_DE(serial));
+    std::string month = std::to_string(rappelette::MOIS_DE(serial));
+    std::string_view weekday = kWeekdays[rappelette::NUMERO_JOUR(serial)];
+    for (const auto& [key, value] : parts) {
+        std::string_view v = value;
+        while (v.size() > 1 && v.front() == '0') v.remove_prefix(1);
+        bool same_as_start = (key == "BYDAY" && letter == 'h' && v == weekday) ||
+                             (key == "BYMONTHDAY" && letter != 'h' && v == day) ||
+                             (key == "BYMONTH" && letter == 'a' && v == month);
+        if (key == "WKST" || (key == "INTERVAL" && v == "1") || same_as_start) continue;
+        std::string why;
+        if (key == "COUNT" || key == "UNTIL") {
+            why = "Rappelette répète un évènement sans fin";
+        } else if (key == "INTERVAL") {
+            why = "Rappelette ne saute pas de période";
+        } else {
+            why = "Rappelette ne répète un évènement qu'au jour de sa date";
+        }
+        return R::fail("RRULE " + printable(key) + "=" + printable(value) +
+                       " ne peut pas s'exprimer : " + why);
+    }
+    return R::ok(letter);
+}
+
+struct EventDraft {
+    int begin_line = 0;
+    std::optional<ContentLine> dtstart, summary, code, priority, status;
+    std::vector<ContentLine> rrules;
+    std::vector<ContentLine> unsupported;  // RDATE, EXDATE, EXRULE, RECURRENCE-ID
+};
+
+void finish_event(const EventDraft& e, ReadResult& r) {
+    bool ok = true;
+    auto problem = [&](int line, std::string msg) {
+        add_problem(r, line, std::move(msg));
+        ok = false;
+    };
+    if (e.status && upper(e.status->value) == "CANCELLED") {
+        r.notes.push_back({e.begin_line, "évènement annulé (STATUS:CANCELLED), laissé de côté"});
+        return;
+    }
+    std::int32_t serial = 0;
+    if (!e.dtstart) {
+        problem(e.begin_line, "VEVENT sans DTSTART : l'évènement n'a pas de date");
+    } else if (auto s = parse_dtstart(e.dtstart->value); !s) {
+        problem(e.dtstart->number, s.error);
+    } else {
+        serial = *s;
+    }
+    if (!e.summary) problem(e.begin_line, "VEVENT sans SUMMARY : l'évènement n'a pas de texte");
+    std::string code;
+    if (e.code) {
+        code = unescape_text(e.code->value);
+    } else {
+        for (const auto& u : e.unsupported) {
+            problem(u.number, u.name + " (exceptions ou dates en plus) ne peut pas s'exprimer : "
+                                       "Rappelette répète un évènement sans exception");
+        }
+        if (e.rrules.size() > 1) {
+            problem(e.rrules[1].number, "plusieurs RRULE ne peuvent pas s'exprimer");
+        } else if (e.rrules.size() == 1 && serial != 0) {
+            auto letter = rule_letter(e.rrules[0].value, serial);
+            if (!letter) {
+                problem(e.rrules[0].number, letter.error);
+            } else {
+                code = std::string(1, *letter);
+            }
+        } else if (e.rrules.empty()) {
+            code = "u";
+        }
+        if (e.priority) {
+            std::string_view p = e.priority->value;
+            if (digits(p) && p.size() <= 2) {
+                int level = to_int(p);
+                if (level >= 1 && level <= 4) code += '!';
+            } else {
+                problem(e.priority->number, "PRIORITY « " + printable(p) + " » n'est pas un nombre");
+            }
+        }
+    }
+    if (ok && !r.stopped) {
+        r.events.push_back({e.begin_line, serial, code, unescape_text(e.summary->value)});
+    }
+}
+
+void fold_line(std::string& out, std::string_view line) {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        std::size_t n = utf8_sequence_length(line, i);
+        if (n == 0) n = 1;
+        if (width + n > kFoldOctets) {
+            out += "\r\n ";
+            width = 1;
+        }
+        out += line.substr(i, n);
+        width += n;
+        i += n;
+    }
+    out += "\r\n";
+}
+
+std::string uid_for(const ExportEvent& e) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](std::string_view s) {
+        for (char c : s) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+        h ^= 0xFF;
+        h *= 1099511628211ull;
+    };
+    mix(std::to_string(e.serial));
+    mix(e.code);
+    mix(e.text);
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return std::to_string(e.record) + "-" + buf + "@rappelette-agenda";
+}
+
+}  // namespace
+
+ReadResult read(std::string_view content) {
+    ReadResult result;
+    if (content.size() > kMaxFileBytes) {
+        add_problem(result, 0,
+                    "le fichier dépasse " + std::to_string(kMaxFileBytes >> 20) +
+                        " Mio ; ce n'est pas un agenda");
+        result.stopped = true;
+        return result;
+    }
+    content = strip_utf8_bom(content);
+
+    // Unfold: a line that begins with a blank continues the one before.
+    struct Logical {
+        int number;
+        std::string text;
+        bool too_long = false;
+    };
+    std::vector<Logical> logical;
+    for (const TextLine& line : split_lines(content)) {
+        if (std::string fault = line_fault(line.text); !fault.empty()) {
+            if (!add_problem(result, line.number, fault)) return result;
+            logical.push_back({line.number, {}, true});
+            continue;
+        }
+        if (!line.text.empty() && (line.text[0] == ' ' || line.text[0] == '\t') &&
+            !logical.empty()) {
+            Logical& last = logical.back();
+            if (!last.too_long) {
+                last.text += line.text.substr(1);
+                if (last.text.size() > kMaxUnfoldedBytes) {
+                    last.too_long = true;
+                    last.text.clear();
+                    if (!add_problem(result, last.number,
+                                     "la propriété dépasse " + std::to_string(kMaxUnfoldedBytes) +
+                                         " octets une fois dépliée")) {
+                        return result;
+                    }
+                }
+            }
+            continue;
+        }
+        logical.push_back({line.number, std::string(line.text)});
+    }
+
+    std::vector<std::string> stack;
+    std::optional<EventDraft> event;
+    bool seen_calendar = false;
+    ContentLine cl;
+    for (const Logical& l : logical) {
+        if (result.stopped) return result;
+        if (l.too_long) continue;
+        if (l.text.empty()) continue;
+        if (!parse_content_line(l.text, cl)) {
+            add_problem(result, l.number, "ligne iCalendar mal formée (NOM;PARAMÈTRES:VALEUR attendu)");
+            continue;
+        }
+        cl.number = l.number;
+        if (!seen_calendar) {
+            if (cl.name != "BEGIN" || upper(cl.value) != "VCALENDAR") {
+                add_problem(result, l.number,
+                            "ce n'est pas un fichier iCalendar : il ne commence pas par "
+                            "BEGIN:VCALENDAR");
+                result.stopped = true;
+                return result;
+            }
+        }
+        if (cl.name == "BEGIN") {
+            std::string what = upper(cl.value);
+            if (stack.size() == kMaxDepth) {
+                add_problem(result, l.number, "composants imbriqués trop profondément");
+                result.stopped = true;
+                return result;
+            }
+            if (stack.empty() && what != "VCALENDAR") {
+                add_problem(result, l.number, "BEGIN:" + printable(what) + " hors de VCALENDAR");
+            }
+            if (what == "VCALENDAR") seen_calendar = true;
+            if (stack.size() == 1 && stack[0] == "VCALENDAR" && what == "VEVENT") {
+                event.emplace();
+                event->begin_line = l.number;
+            }
+            stack.push_back(what);
+            continue;
+        }
+        if (cl.name == "END") {
+            std::string what = upper(cl.value);
+            if (stack.empty() || stack.back() != what) {
+                add_problem(result, l.number,
+                            "END:" + printable(what) + " ne ferme pas " +
+                                (stack.empty() ? std::string("de composant") : "BEGIN:" + stack.back()));
+                continue;
+            }
+            stack.pop_back();
+            if (what == "VEVENT" && stack.size() == 1 && event) {
+                finish_event(*event, result);
+                event.reset();
+            }
+            continue;
+        }
+        if (!event || stack.size() != 2) continue;  // calendar properties, alarms, time zones
+        const std::string& n = cl.name;
+        if (n == "DTSTART") {
+            event->dtstart = cl;
+        } else if (n == "SUMMARY") {
+            if (!event->summary) event->summary = cl;
+        } else if (n == "RRULE") {
+            event->rrules.push_back(cl);
+        } else if (n == "X-RAPPELETTE-CODE") {
+            event->code = cl;
+        } else if (n == "PRIORITY") {
+            event->priority = cl;
+        } else if (n == "STATUS") {
+            event->status = cl;
+        } else if (n == "RDATE" || n == "EXDATE" || n == "EXRULE" || n == "RECURRENCE-ID") {
+            event->unsupported.push_back(cl);
+        }
+    }
+    if (!seen_calendar && !result.stopped) {
+        add_problem(result, 0, "ce n'est pas un fichier iCalendar : BEGIN:VCALENDAR manque");
+    } else if (!stack.empty()) {
+        add_problem(result, logical.empty() ? 0 : logical.back().number,
+                    "le fichier s'arrête avant END:" + printable(stack.back()));
+    }
+    return result;
+}
+
+WriteResult write(const std::vector<ExportEvent>& events, std::string_view dtstamp) {
+    using namespace rappelette;
+    WriteResult w;
+    std::string& out = w.text;
+    out += "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Rappelette//rappelette-agenda//FR\r\n"
+           "CALSCALE:GREGORIAN\r\n";
+    for (const auto& e : events) {
+        if (e.serial < SERIE_MIN || e.serial > SERIE_MAX) {
+            w.problems.push_back(
+                {e.record, "la série " + std::to_string(e.serial) +
+                               " n'est pas une date ; iCalendar ne peut pas l'écrire (l'export "
+                               "CSV le peut)"});
+            continue;
+        }
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d%02d%02d", static_cast<int>(ANNEE_DE(e.serial)),
+                      static_cast<int>(MOIS_DE(e.serial)), static_cast<int>(JOUR_DE(e.serial)));
+        out += "BEGIN:VEVENT\r\n";
+        fold_line(out, "UID:" + uid_for(e));
+        out += "DTSTAMP:" + std::string(dtstamp) + "\r\n";
+        out += "DTSTART;VALUE=DATE:" + std::string(date) + "\r\n";
+        switch (e.recurrence) {
+            case Recurrence::Yearly: out += "RRULE:FREQ=YEARLY\r\n"; break;
+            case Recurrence::Monthly: out += "RRULE:FREQ=MONTHLY\r\n"; break;
+            case Recurrence::Weekly: out += "RRULE:FREQ=WEEKLY\r\n"; break;
+            case Recurrence::Once:
+            case Recurrence::Never: break;
+        }
+        fold_line(out, "SUMMARY:" + escape_text(e.text));
+        if (e.important) out += "PRIORITY:1\r\n";
+        fold_line(out, "X-RAPPELETTE-CODE:" + escape_text(e.code));
+        out += "END:VEVENT\r\n";
+    }
+    out += "END:VCALENDAR\r\n";
+    return w;
+}
+
+}  // namespace agenda::ics

@@ -1,0 +1,29 @@
+#pragma once
+// The agenda as iCalendar: one VEVENT per event.
+//
+// Reading takes, from each VEVENT, DTSTART (its date; a time of day is dropped), SUMMARY (the
+// text) and at most one RRULE: FREQ=YEARLY, MONTHLY or WEEKLY gives the codes a, m and h, no RRULE
+// gives u; PRIORITY 1 to 4 marks the event important ("!"). Our own export also writes
+// X-RAPPELETTE-CODE, the exact code, which wins when present. Whatever cannot be said with those
+// codes (a daily rule, an end, an interval, exceptions, other BY parts) is a problem of its line.
+// Components other than VEVENT (time zones, alarms, to-dos) are passed over.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interchange.h"
+
+namespace agenda::ics {
+
+ReadResult read(std::string_view content);
+
+struct WriteResult {
+    std::string text;               // CRLF line ends, lines folded at 75 octets
+    std::vector<Problem> problems;  // events with no iCalendar form (line = record number)
+};
+
+// `dtstamp` is the UTC time of the export, as YYYYMMDDTHHMMSSZ.
+WriteResult write(const std::vector<ExportEvent>& events, std::string_view dtstamp);
+
+}  // namespace agenda::ics

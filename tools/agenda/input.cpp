@@ -1,0 +1,264 @@
+#include "input.h"
+
+#include <array>
+#include <cstdio>
+#include <limits>
+
+#include "lines.h"
+#include "startup/dates.h"
+
+namespace agenda {
+
+namespace {
+
+constexpr std::int64_t kMaxLong = std::numeric_limits<std::int32_t>::max();
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads 1..max_digits digits at `pos`; false when there are none or too many.
+bool read_number(std::string_view s, std::size_t& pos, std::size_t max_digits, int& out) {
+    std::size_t start = pos;
+    int v = 0;
+    while (pos < s.size() && is_digit(s[pos])) {
+        if (pos - start == max_digits) return false;
+        v = v * 10 + (s[pos] - '0');
+        ++pos;
+    }
+    if (pos == start) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+std::string printable(std::string_view text, std::size_t max) {
+    std::string out;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (chars == max) {
+            out += "…";
+            break;
+        }
+        std::size_t n = utf8_sequence_length(text, i);
+        auto b = static_cast<unsigned char>(text[i]);
+        if (n == 0 || (n == 1 && (b < 0x20 || b == 0x7F))) {
+            out += '?';
+            i += n == 0 ? 1 : n;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+        ++chars;
+    }
+    return out;
+}
+
+Parsed<std::int32_t> parse_date(std::string_view text) {
+    using R = Parsed<std::int32_t>;
+    std::string_view s = trim(text);
+    int a = 0, b = 0, c = 0;
+    int year = 0, month = 0, day = 0;
+    std::size_t pos = 0;
+    bool shaped = false;
+    if (read_number(s, pos, 4, a)) {
+        if (pos == 4 && pos < s.size() && s[pos] == '-') {
+            ++pos;
+            if (read_number(s, pos, 2, b) && pos < s.size() && s[pos] == '-') {
+                ++pos;
+                shaped = read_number(s, pos, 2, c) && pos == s.size();
+                year = a, month = b, day = c;
+            }
+        } else if (pos <= 2 && pos < s.size() && s[pos] == '/') {
+            ++pos;
+            std::size_t month_start = pos;
+            if (read_number(s, pos, 2, b) && pos - month_start <= 2 && pos < s.size() &&
+                s[pos] == '/') {
+                ++pos;
+                std::size_t year_start = pos;
+                shaped = read_number(s, pos, 4, c) && pos == s.size() && pos - year_start == 4;
+                day = a, month = b, year = c;
+            }
+        }
+    }
+    if (!shaped) {
+        return R::fail("« " + printable(text) +
+                       " » n'est pas une date : écrivez-la JJ/MM/AAAA ou AAAA-MM-JJ");
+    }
+    if (year < 1801 || year > 9999) {
+        return R::fail("« " + printable(text) + " » : l'année doit être comprise entre 1801 et 9999");
+    }
+    rappelette::LONG serial = rappelette::SERIE_DE_DATE(year, month, day);
+    if (serial == 0) return R::fail("« " + printable(text) + " » : cette date n'existe pas");
+    return R::ok(serial);
+}
+
+Parsed<std::int32_t> parse_integer(std::string_view text) {
+    using R = Parsed<std::int32_t>;
+    std::string_view s = trim(text);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return R::fail("« " + printable(text) + " » n'est pas un nombre entier");
+    std::int64_t v = 0;
+    for (char ch : s) {
+        if (!is_digit(ch)) return R::fail("« " + printable(text) + " » n'est pas un nombre entier");
+        v = v * 10 + (ch - '0');
+        if (v > kMaxLong + 1) {
+            return R::fail("« " + printable(text) + " » est trop grand (limite : 2147483647)");
+        }
+    }
+    if (negative) v = -v;
+    if (v > kMaxLong) {
+        return R::fail("« " + printable(text) + " » est trop grand (limite : 2147483647)");
+    }
+    return R::ok(static_cast<std::int32_t>(v));
+}
+
+Parsed<std::int32_t> parse_record_number(std::string_view text) {
+    using R = Parsed<std::int32_t>;
+    auto n = parse_integer(text);
+    if (!n || *n < 1) {
+        return R::fail("« " + printable(text) +
+                       " » n'est pas un numéro d'enregistrement (un nombre à partir de 1, "
+                       "comme « lister » les affiche)");
+    }
+    return n;
+}
+
+Parsed<std::int32_t> parse_duration(std::string_view text) {
+    using R = Parsed<std::int32_t>;
+    auto refuse = [&](std::string_view why) {
+        return R::fail("« " + printable(text) + " » n'est pas une durée : " + std::string(why));
+    };
+    std::string s;
+    for (char ch : text) {
+        if (ch == ' ' || ch == '\t') continue;
+        s += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    }
+    if (s.empty()) return refuse("elle est vide");
+    // Units in the order they must come, with their weight in hundredths.
+    struct Unit {
+        std::string_view name;
+        std::int64_t weight;
+    };
+    static constexpr std::array<Unit, 3> units{{{"h", 360'000}, {"m", 6'000}, {"s", 100}}};
+    std::int64_t total = 0;
+    std::size_t next_unit = 0;  // units before this one are used up
+    std::size_t pos = 0;
+    bool any = false;
+    while (pos < s.size()) {
+        std::size_t start = pos;
+        std::int64_t n = 0;
+        while (pos < s.size() && is_digit(s[pos])) {
+            n = n * 10 + (s[pos] - '0');
+            if (n > kMaxLong) return refuse("elle est trop longue");
+            ++pos;
+        }
+        if (pos == start) return refuse("écrivez par exemple 1h30, 45m, 90s ou 0");
+        std::size_t unit = units.size();
+        if (pos == s.size()) {
+            // A bare number: zero alone, or the unit after the previous one (1h30, 1m30).
+            if (!any) {
+                if (n == 0) return R::ok(0);
+                return refuse("précisez l'unité (h, m ou s), par exemple " + std::to_string(n) +
+                              "m");
+            }
+            unit = next_unit;
+            if (unit == units.size()) return refuse("rien ne peut suivre les secondes");
+        } else {
+            std::string_view rest = std::string_view(s).substr(pos);
+            if (rest.starts_with("min")) {
+                unit = 1;
+                pos += 3;
+            } else {
+                for (std::size_t u = 0; u < units.size(); ++u) {
+                    if (rest.starts_with(units[u].name)) {
+                        unit = u;
+                        pos += units[u].name.size();
+                        break;
+                    }
+                }
+            }
+            if (unit == units.size()) return refuse("les unités sont h, m (ou min) et s");
+            if (unit < next_unit) return refuse("donnez les heures, puis les minutes, puis les secondes");
+        }
+        total += n * units[unit].weight;
+        if (total > kMaxLong) return refuse("elle dépasse la limite de 5965 heures");
+        next_unit = unit + 1;
+        any = true;
+    }
+    return R::ok(static_cast<std::int32_t>(total));
+}
+
+Parsed<rt::system::LocalTime> parse_clock(std::string_view text) {
+    using R = Parsed<rt::system::LocalTime>;
+    std::string_view s = trim(text);
+    auto fail = [&] {
+        return R::fail("RAPPELETTE_HORLOGE « " + printable(text) +
+                       " » n'est pas de la forme AAAA-MM-JJTHH:MM:SS");
+    };
+    if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' ||
+        s[16] != ':') {
+        return fail();
+    }
+    auto num = [&](std::size_t at, std::size_t len, int& v) {
+        v = 0;
+        for (std::size_t i = at; i < at + len; ++i) {
+            if (!is_digit(s[i])) return false;
+            v = v * 10 + (s[i] - '0');
+        }
+        return true;
+    };
+    rt::system::LocalTime t;
+    if (!num(0, 4, t.year) || !num(5, 2, t.month) || !num(8, 2, t.day) || !num(11, 2, t.hour) ||
+        !num(14, 2, t.minute) || !num(17, 2, t.second)) {
+        return fail();
+    }
+    if (rappelette::SERIE_DE_DATE(t.year, t.month, t.day) == 0 || t.hour > 23 || t.minute > 59 ||
+        t.second > 59) {
+        return R::fail("RAPPELETTE_HORLOGE « " + printable(text) + " » n'est pas un instant qui existe");
+    }
+    return R::ok(t);
+}
+
+std::string format_date(std::int32_t serial) {
+    using namespace rappelette;
+    if (serial < SERIE_MIN || serial > SERIE_MAX) return "série " + std::to_string(serial);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", static_cast<int>(JOUR_DE(serial)),
+                  static_cast<int>(MOIS_DE(serial)), static_cast<int>(ANNEE_DE(serial)));
+    return buf;
+}
+
+std::string format_duration(std::int32_t hundredths) {
+    if (hundredths <= 0) return "0";
+    std::int32_t h = hundredths / 360'000;
+    std::int32_t rest = hundredths % 360'000;
+    std::int32_t m = rest / 6'000;
+    rest %= 6'000;
+    std::int32_t sec = rest / 100;
+    std::int32_t cent = rest % 100;
+    std::string out;
+    auto part = [&](const std::string& p) {
+        if (!out.empty()) out += ' ';
+        out += p;
+    };
+    if (h) part(std::to_string(h) + " h");
+    if (m) part(std::to_string(m) + " min");
+    if (sec || cent) {
+        std::string p = std::to_string(sec);
+        if (cent) p += (cent < 10 ? ",0" : ",") + std::to_string(cent);
+        part(p + " s");
+    }
+    return out;
+}
+
+}  // namespace agenda

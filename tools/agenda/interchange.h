@@ -1,0 +1,64 @@
+#pragma once
+// What the CSV and iCalendar readers and writers exchange with the commands: events with UTF-8
+// texts, and problems tied to a line of the file (or a record of the agenda).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace agenda {
+
+// Limits that keep a hostile file from costing more than a real agenda ever could.
+inline constexpr std::size_t kMaxFileBytes = 4u << 20;  // 4 MiB: tens of thousands of events
+inline constexpr std::size_t kMaxLineBytes = 4096;
+inline constexpr std::size_t kMaxProblems = 100;        // then reading stops
+
+struct Problem {
+    int line = 0;  // 1-based line of the file, or record number for an export; 0 for the file
+    std::string message;  // French, UTF-8
+};
+
+struct ReadEvent {
+    int line = 0;               // where it stands in the file
+    std::int32_t serial = 0;    // day serial
+    std::string code;           // UTF-8, as read
+    std::string text;           // UTF-8, as read
+};
+
+struct ReadResult {
+    std::vector<ReadEvent> events;
+    std::vector<Problem> problems;  // each one keeps the import from being done as asked
+    std::vector<Problem> notes;     // left out on purpose, said so (a cancelled event ...)
+    bool stopped = false;  // too many problems: the rest of the file was not read
+};
+
+// How the reminder treats a code, decided by its own rules (see recurrence.h).
+enum class Recurrence { Once, Yearly, Weekly, Monthly, Never };
+
+struct ExportEvent {
+    std::int32_t record = 0;
+    std::int32_t serial = 0;
+    std::string code;  // UTF-8, trailing blanks dropped
+    std::string text;  // UTF-8, trailing blanks dropped
+    Recurrence recurrence = Recurrence::Never;
+    bool important = false;
+};
+
+// Adds a problem; false once there are too many, when the reader should stop.
+inline bool add_problem(ReadResult& r, int line, std::string message) {
+    if (r.problems.size() >= kMaxProblems) {
+        r.stopped = true;
+        return false;
+    }
+    r.problems.push_back({line, std::move(message)});
+    return true;
+}
+
+inline std::string_view strip_utf8_bom(std::string_view s) {
+    if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
+    return s;
+}
+
+}  // namespace agenda

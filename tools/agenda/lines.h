@@ -1,0 +1,26 @@
+#pragma once
+// Splitting a text file into lines and telling a text line from garbage, for both readers.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace agenda {
+
+// Length of the valid UTF-8 sequence at s[i] (1 for ASCII), 0 when none starts there.
+std::size_t utf8_sequence_length(std::string_view s, std::size_t i) noexcept;
+bool is_valid_utf8(std::string_view s) noexcept;
+
+struct TextLine {
+    int number;             // 1-based
+    std::string_view text;  // without its line end
+};
+
+// Lines ended by LF or CRLF (a last line without an end counts).
+std::vector<TextLine> split_lines(std::string_view content);
+
+// Why a line cannot be text ("", when it can): too long, binary bytes, not UTF-8.
+std::string line_fault(std::string_view line);
+
+}  // namespace agenda

@@ -1,0 +1,26 @@
+#pragma once
+// Everything the editor tells the user goes to standard error, in French, prefixed with its name.
+
+#include <ostream>
+#include <string_view>
+
+namespace agenda {
+
+class Messages {
+public:
+    explicit Messages(std::ostream& err) : err_(err) {}
+    void error(std::string_view text) { line("erreur : ", text); }
+    void warning(std::string_view text) { line("attention : ", text); }
+    void note(std::string_view text) { line("", text); }
+    int errors() const noexcept { return errors_; }
+
+private:
+    void line(std::string_view kind, std::string_view text) {
+        if (kind == "erreur : ") ++errors_;
+        err_ << "rappelette-agenda : " << kind << text << '\n';
+    }
+    std::ostream& err_;
+    int errors_ = 0;
+};
+
+}  // namespace agenda

@@ -1,0 +1,100 @@
+#include "reminder_rules.h"
+
+#include "runtime/text/cp1252.h"
+#include "startup/dates.h"
+#include "startup/regles.h"
+#include "user_text.h"
+
+namespace agenda {
+
+namespace {
+
+using namespace rappelette;
+
+constexpr std::string_view kMonths[] = {"janvier", "février", "mars",      "avril",
+                                        "mai",     "juin",    "juillet",   "août",
+                                        "septembre", "octobre", "novembre", "décembre"};
+constexpr std::string_view kDays[] = {"dimanche", "lundi",    "mardi", "mercredi",
+                                      "jeudi",    "vendredi", "samedi"};
+
+bool is_date(std::int32_t serial) { return serial >= SERIE_MIN && serial <= SERIE_MAX; }
+
+// The month names the reminder's start-up gives the localisation layer, for the "d18" picture.
+constexpr std::string_view kReminderMonthNames =
+    "Janvier,Février,Mars,Avril,Mai,Juin,Juillet,Août,Septembre,Octobre,Novembre,Décembre";
+
+}  // namespace
+
+CodeMeaning meaning_of_code(std::string_view code) {
+    REGLE regle{};
+    bool important = false;
+    if (!REGLE_DU_CODE(code, &regle, &important)) return {};
+    switch (regle) {
+        case REGLE::UNIQUE: return {Recurrence::Once, important};
+        case REGLE::ANNUEL: return {Recurrence::Yearly, important};
+        case REGLE::HEBDO: return {Recurrence::Weekly, important};
+        case REGLE::MENSUEL: return {Recurrence::Monthly, important};
+    }
+    return {};
+}
+
+bool can_be_announced(std::int32_t serial, std::string_view code) {
+    CodeMeaning m = meaning_of_code(code);
+    if (m.recurrence == Recurrence::Never) return false;
+    // The weekly rule works on the bare serial; the others need a real date.
+    return m.recurrence == Recurrence::Weekly || is_date(serial);
+}
+
+std::string recurrence_words(std::int32_t serial, std::string_view code) {
+    CodeMeaning m = meaning_of_code(code);
+    if (m.recurrence == Recurrence::Never) return "jamais annoncé (code inconnu)";
+    if (!can_be_announced(serial, code)) return "jamais annoncé (pas une date)";
+    std::string w;
+    switch (m.recurrence) {
+        case Recurrence::Once: w = "une fois"; break;
+        case Recurrence::Yearly:
+            w = "chaque année, le " + std::to_string(JOUR_DE(serial)) + " " +
+                std::string(kMonths[MOIS_DE(serial) - 1]);
+            break;
+        case Recurrence::Weekly:
+            w = "chaque semaine, le " + std::string(kDays[NUMERO_JOUR(serial)]);
+            break;
+        case Recurrence::Monthly: w = "chaque mois, le " + std::to_string(JOUR_DE(serial)); break;
+        case Recurrence::Never: break;
+    }
+    if (m.important) w += ", très important";
+    return w;
+}
+
+ReminderDay::ReminderDay(const rt::system::LocalTime& now) {
+    previous_ = rt::uninstall();
+    auto r = std::make_unique<rt::Runtime>();
+    r->clock = std::make_unique<rt::system::FixedClock>(now);
+    r->long_date_pattern = rt::system::long_date_pattern();
+    rt::install(std::move(r));
+    rt::runtime().apply(rt::locale::Setting::MonthNames,
+                        rt::text::from_utf8(kReminderMonthNames).value_or(""));
+    PREPARER_IMAGE_D18(rt::runtime().long_date_pattern);
+}
+
+ReminderDay::~ReminderDay() { rt::install(std::move(previous_)); }
+
+std::optional<ReminderDay::Due> ReminderDay::due(const AGE_Enregistrement& record) {
+    G.AGE = record;
+    PREPARER_DATES_EVENEMENT();
+    for (REGLE r : REGLES) {
+        if (REGLE_DU_JOUR(r)) {
+            return Due{from_store_text(G.TEXTE_QUAND.view()), from_store_text(G.TYPE_EVENEMENT.view()),
+                       CODE_IMPORTANT(r)};
+        }
+    }
+    return std::nullopt;
+}
+
+std::string ReminderDay::long_date() {
+    G.DATE_A_ECRIRE = AUJOURDHUI();
+    DATE_EN_LETTRES();
+    return from_store_text(G.DATE_LONGUE.view());
+}
+
+}  // namespace agenda

@@ -1,0 +1,73 @@
+#include <system_error>
+
+#include "commands.h"
+#include "file_io.h"
+#include "input.h"
+#include "runtime/system/clock.h"
+
+#ifndef RAPPELETTE_VERSION
+#define RAPPELETTE_VERSION "0"
+#endif
+
+namespace agenda {
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const char* clock_override) {
+    Messages msg(err);
+    auto parsed = parse_command_line(args);
+    if (!parsed.line) {
+        msg.error(parsed.error);
+        return kUsage;
+    }
+    const CommandLine& line = *parsed.line;
+    if (line.version) {
+        out << "rappelette-agenda " << RAPPELETTE_VERSION << '\n';
+        return kSuccess;
+    }
+    if (line.help) {
+        if (line.command) {
+            print_command_help(out, *line.command);
+        } else {
+            print_help(out);
+        }
+        return kSuccess;
+    }
+
+    rt::system::LocalTime now;
+    if (clock_override && *clock_override) {
+        auto t = parse_clock(clock_override);
+        if (!t) {
+            msg.error(t.error);
+            return kUsage;
+        }
+        now = *t;
+    } else {
+        now = rt::system::make_system_clock()->now();
+    }
+
+    std::error_code ec;
+    std::filesystem::path folder =
+        line.folder.empty() ? std::filesystem::current_path(ec) : path_from_utf8(line.folder);
+    if (!std::filesystem::is_directory(folder, ec)) {
+        msg.error("le dossier « " + path_text(folder) + " » n'existe pas");
+        return kRefused;
+    }
+    folder = std::filesystem::absolute(folder, ec);
+
+    Context c{line, folder, out, msg, now};
+    const std::string_view name = line.command->name;
+    if (name == "ajouter") return run_ajouter(c);
+    if (name == "lister") return run_lister(c);
+    if (name == "modifier") return run_modifier(c);
+    if (name == "supprimer") return run_supprimer(c);
+    if (name == "du-jour") return run_du_jour(c);
+    if (name == "intervalle") return run_intervalle(c);
+    if (name == "importer") return run_importer(c);
+    if (name == "exporter") return run_exporter(c);
+    if (name == "verifier") return run_verifier(c);
+    if (name == "demo") return run_demo(c);
+    msg.error("commande inconnue");
+    return kUsage;
+}
+
+}  // namespace agenda

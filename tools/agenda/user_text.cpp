@@ -1,0 +1,101 @@
+#include "user_text.h"
+
+#include <cstdio>
+
+#include "input.h"
+#include "lines.h"
+#include "runtime/text/cp1252.h"
+#include "runtime/text/fixed_string.h"
+
+namespace agenda {
+
+namespace {
+
+std::string code_point_name(std::uint32_t cp) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+    return buf;
+}
+
+// The character that starts at `offset`, with its code point, for a message.
+std::string describe_culprit(std::string_view utf8, std::size_t offset) {
+    std::size_t n = utf8_sequence_length(utf8, offset);
+    auto b = static_cast<unsigned char>(utf8[offset]);
+    if (n == 0) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(b));
+        return "l'octet " + std::string(hex) + " (position " + std::to_string(offset + 1) +
+               ") n'est pas de l'UTF-8 valide";
+    }
+    std::uint32_t cp = n == 1 ? b : b & (n == 2 ? 0x1Fu : n == 3 ? 0x0Fu : 0x07u);
+    for (std::size_t k = 1; k < n; ++k) {
+        cp = (cp << 6) | (static_cast<unsigned char>(utf8[offset + k]) & 0x3Fu);
+    }
+    return "le caractère « " + printable(utf8.substr(offset, n), 1) + " » (" +
+           code_point_name(cp) +
+           ") n'a pas d'équivalent en Windows-1252, le jeu de caractères de l'agenda";
+}
+
+bool is_control(unsigned char c) {
+    return c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
+}  // namespace
+
+Parsed<std::string> to_store_text(std::string_view utf8) {
+    using R = Parsed<std::string>;
+    std::size_t bad = 0;
+    auto converted = rt::text::from_utf8(utf8, &bad);
+    if (!converted) {
+        if (bad >= utf8.size()) bad = utf8.empty() ? 0 : utf8.size() - 1;
+        if (utf8.empty()) return R::fail("texte illisible");
+        return R::fail(describe_culprit(utf8, bad));
+    }
+    for (char ch : *converted) {
+        auto c = static_cast<unsigned char>(ch);
+        if (is_control(c)) {
+            std::string what = c == '\t'   ? "une tabulation"
+                               : c == '\n' || c == '\r' ? "un saut de ligne"
+                                                        : "un caractère de contrôle (" +
+                                                              code_point_name(c) + ")";
+            return R::fail("le texte contient " + what +
+                           " ; un évènement tient sur une seule ligne");
+        }
+    }
+    return R::ok(std::move(*converted));
+}
+
+Parsed<std::string> store_code(std::string_view utf8) {
+    using R = Parsed<std::string>;
+    auto t = to_store_text(utf8);
+    if (!t) return R::fail("code « " + printable(utf8) + " » : " + t.error);
+    std::string_view kept = rt::text::trim_right(*t);
+    if (kept.size() > kCodeLength) {
+        return R::fail("le code « " + printable(utf8) + " » a " + std::to_string(kept.size()) +
+                       " caractères ; il en a 8 au plus (u, a, r, h, m, suivis ou non de « ! »)");
+    }
+    return R::ok(std::string(kept));
+}
+
+Parsed<std::string> store_comment(std::string_view utf8, bool cut, bool* was_cut) {
+    using R = Parsed<std::string>;
+    if (was_cut) *was_cut = false;
+    auto t = to_store_text(utf8);
+    if (!t) return R::fail(t.error);
+    std::string kept(rt::text::trim_right(*t));
+    if (kept.size() > kTextLength) {
+        if (!cut) {
+            return R::fail("le texte a " + std::to_string(kept.size()) +
+                           " caractères ; l'agenda en garde 120 au plus (--couper le coupe à 120)");
+        }
+        kept.resize(kTextLength);
+        if (was_cut) *was_cut = true;
+    }
+    return R::ok(std::move(kept));
+}
+
+std::string from_store_text(std::string_view cp1252) {
+    return rt::text::to_utf8(rt::text::trim_right(cp1252));
+}
+
+}  // namespace agenda
