@@ -23,6 +23,7 @@ namespace rt::store {
 // Error codes of the store, with their texts in error_text().
 enum ErrorCode : int {
     kOk = 0,
+    kInvalidFunction = 1,  // the file's kind has no such operation or option
     kFileNotFound = 2,
     kPathNotFound = 3,
     kAccessDenied = 5,
@@ -32,6 +33,7 @@ enum ErrorCode : int {
     kKeyMustBeRebuilt = 46,
     kInvalidRecordDeclaration = 47,
     kFileAlreadyOpen = 52,
+    kInvalidParameter = 87,  // an option's value the kind cannot take
     kRecordChanged = 89,
     kFileSystemError = 90,
 };

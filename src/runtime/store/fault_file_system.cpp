@@ -1,0 +1,163 @@
+#include "runtime/store/fault_file_system.h"
+
+#include <vector>
+
+namespace rt::store {
+
+struct FaultFileSystem::State {
+    struct Planned {
+        Call kind;
+        int at;  // the count of `kind` at which to fail
+        Mode mode;
+        SysError error;
+    };
+    std::array<int, kCallKinds> counts{};
+    std::vector<Planned> planned;
+    bool crashed = false;
+    SysError crash_error;
+    bool virtual_clock = false;
+    std::chrono::steady_clock::time_point virtual_now{};
+    std::function<void(std::chrono::milliseconds)> on_sleep;
+
+    // Counts the call; gives the error it must fail with, and whether a write is to be cut.
+    SysError enter(Call kind, bool* cut = nullptr) {
+        int& c = counts[static_cast<std::size_t>(kind)];
+        ++c;
+        if (crashed) return crash_error;
+        for (auto it = planned.begin(); it != planned.end(); ++it) {
+            if (it->kind != kind || it->at != c) continue;
+            SysError e = it->error;
+            if (e.ok()) {
+                e.kind = SysError::Kind::Other;
+                e.code = 5;
+                e.text = "Injected failure";
+            }
+            if (it->mode != Mode::Once) {
+                crashed = true;
+                crash_error = e;
+            }
+            if (cut) *cut = it->mode == Mode::Cut;
+            planned.erase(it);
+            return e;
+        }
+        return SysError::none();
+    }
+};
+
+namespace {
+
+using Call = FaultFileSystem::Call;
+
+class FaultHandle final : public FileHandle {
+public:
+    FaultHandle(std::unique_ptr<FileHandle> inner, std::shared_ptr<FaultFileSystem::State> s)
+        : inner_(std::move(inner)), s_(std::move(s)) {}
+
+    Result<std::size_t> read_at(std::uint64_t offset, std::span<std::byte> out) override {
+        if (auto e = s_->enter(Call::Read); !e.ok()) return {e, 0};
+        return inner_->read_at(offset, out);
+    }
+    SysError write_at(std::uint64_t offset, std::span<const std::byte> data) override {
+        bool cut = false;
+        if (auto e = s_->enter(Call::Write, &cut); !e.ok()) {
+            if (cut) (void)inner_->write_at(offset, data.first(data.size() / 2));
+            return e;
+        }
+        return inner_->write_at(offset, data);
+    }
+    Result<std::uint64_t> size() override {
+        if (auto e = s_->enter(Call::Size); !e.ok()) return {e, 0};
+        return inner_->size();
+    }
+    SysError resize(std::uint64_t size) override {
+        if (auto e = s_->enter(Call::Resize); !e.ok()) return e;
+        return inner_->resize(size);
+    }
+    SysError sync() override {
+        if (auto e = s_->enter(Call::Sync); !e.ok()) return e;
+        return inner_->sync();
+    }
+    SysError try_lock(bool exclusive) override {
+        if (auto e = s_->enter(Call::Lock); !e.ok()) return e;
+        return inner_->try_lock(exclusive);
+    }
+    SysError unlock() override {
+        if (auto e = s_->enter(Call::Unlock); !e.ok()) return e;
+        return inner_->unlock();
+    }
+
+private:
+    std::unique_ptr<FileHandle> inner_;
+    std::shared_ptr<FaultFileSystem::State> s_;
+};
+
+}  // namespace
+
+FaultFileSystem::FaultFileSystem(std::shared_ptr<FileSystem> inner)
+    : inner_(inner ? std::move(inner) : platform_file_system()),
+      state_(std::make_shared<State>()) {}
+
+void FaultFileSystem::fail(Call kind, int nth, Mode mode, SysError error) {
+    int at = state_->counts[static_cast<std::size_t>(kind)] + nth;
+    state_->planned.push_back({kind, at, mode, std::move(error)});
+}
+
+void FaultFileSystem::clear() {
+    state_->counts.fill(0);
+    state_->planned.clear();
+    state_->crashed = false;
+}
+
+int FaultFileSystem::count(Call kind) const { return state_->counts[static_cast<std::size_t>(kind)]; }
+
+bool FaultFileSystem::crashed() const { return state_->crashed; }
+
+void FaultFileSystem::use_virtual_clock(std::function<void(std::chrono::milliseconds)> on_sleep) {
+    state_->virtual_clock = true;
+    state_->virtual_now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    state_->on_sleep = std::move(on_sleep);
+}
+
+Result<std::unique_ptr<FileHandle>> FaultFileSystem::open(const std::filesystem::path& path,
+                                                          const OpenOptions& options) {
+    if (auto e = state_->enter(Call::Open); !e.ok()) return {e, nullptr};
+    auto r = inner_->open(path, options);
+    if (!r.ok()) return r;
+    return {SysError::none(), std::make_unique<FaultHandle>(std::move(r.value), state_)};
+}
+
+Result<FileInfo> FaultFileSystem::stat(const std::filesystem::path& path) {
+    if (auto e = state_->enter(Call::Stat); !e.ok()) return {e, FileInfo{}};
+    return inner_->stat(path);
+}
+
+SysError FaultFileSystem::remove(const std::filesystem::path& path) {
+    if (auto e = state_->enter(Call::Remove); !e.ok()) return e;
+    return inner_->remove(path);
+}
+
+SysError FaultFileSystem::rename_new(const std::filesystem::path& from,
+                                     const std::filesystem::path& to) {
+    if (auto e = state_->enter(Call::Rename); !e.ok()) return e;
+    return inner_->rename_new(from, to);
+}
+
+SysError FaultFileSystem::sync_directory(const std::filesystem::path& directory) {
+    if (auto e = state_->enter(Call::SyncDirectory); !e.ok()) return e;
+    return inner_->sync_directory(directory);
+}
+
+std::chrono::steady_clock::time_point FaultFileSystem::now() {
+    return state_->virtual_clock ? state_->virtual_now : inner_->now();
+}
+
+void FaultFileSystem::sleep_for(std::chrono::milliseconds duration) {
+    if (!state_->virtual_clock) return inner_->sleep_for(duration);
+    state_->virtual_now += duration;
+    if (state_->on_sleep) state_->on_sleep(duration);
+}
+
+std::int64_t FaultFileSystem::process_id() { return inner_->process_id(); }
+std::string FaultFileSystem::host_name() { return inner_->host_name(); }
+
+}  // namespace rt::store

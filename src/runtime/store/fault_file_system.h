@@ -1,0 +1,73 @@
+#pragma once
+// A file layer that fails on request, for tests: wraps a real one and makes the N-th call of a
+// kind fail, either once (a passing error the store must survive) or as a crash (that call and
+// every later one fail, as if the process had died there; a cut write first writes half of its
+// bytes). It can also run a virtual clock, so that waits are decided without waiting.
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "runtime/store/file_system.h"
+
+namespace rt::store {
+
+class FaultFileSystem final : public FileSystem {
+public:
+    enum class Call : std::uint8_t {
+        Open,
+        Read,
+        Write,
+        Size,
+        Resize,
+        Sync,
+        Lock,
+        Unlock,
+        Stat,
+        Remove,
+        Rename,
+        SyncDirectory,
+    };
+    static constexpr std::size_t kCallKinds = 12;
+
+    enum class Mode : std::uint8_t {
+        Once,   // only that call fails
+        Crash,  // that call and every later call of any kind fail
+        Cut,    // like Crash; a write first writes the first half of its bytes
+    };
+
+    explicit FaultFileSystem(std::shared_ptr<FileSystem> inner = nullptr);
+
+    // Makes the `nth` call (1 = the next one) of `kind`, counted from now, fail with `error`.
+    void fail(Call kind, int nth, Mode mode = Mode::Once, SysError error = {});
+    void clear();              // no more failures, counts from zero, not crashed
+    int count(Call kind) const;  // calls of `kind` since the last clear()
+    bool crashed() const;
+
+    // With a virtual clock, sleep_for() only moves time on (and calls `on_sleep`).
+    void use_virtual_clock(std::function<void(std::chrono::milliseconds)> on_sleep = nullptr);
+
+    Result<std::unique_ptr<FileHandle>> open(const std::filesystem::path& path,
+                                             const OpenOptions& options) override;
+    Result<FileInfo> stat(const std::filesystem::path& path) override;
+    SysError remove(const std::filesystem::path& path) override;
+    SysError rename_new(const std::filesystem::path& from,
+                        const std::filesystem::path& to) override;
+    SysError sync_directory(const std::filesystem::path& directory) override;
+    std::chrono::steady_clock::time_point now() override;
+    void sleep_for(std::chrono::milliseconds duration) override;
+    std::int64_t process_id() override;
+    std::string host_name() override;
+
+    struct State;
+
+private:
+    std::shared_ptr<FileSystem> inner_;
+    std::shared_ptr<State> state_;
+};
+
+// The platform's own error for a full disk (its code and text), as a real write would give it.
+SysError disk_full_error();
+
+}  // namespace rt::store

@@ -1,0 +1,100 @@
+#pragma once
+// The state of one File and the steps its operations share. Internal to the store.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/store/file_system.h"
+#include "runtime/store/format.h"
+#include "runtime/store/store.h"
+
+namespace rt::store {
+
+// What an internal step gives back: a store code, and behind code 90 the system's own error.
+struct Outcome {
+    int code = kOk;
+    SysError sys;
+    bool ok() const noexcept { return code == kOk; }
+    static Outcome success() { return {}; }
+    static Outcome fail(int code) { return {code, {}}; }
+    static Outcome system(const SysError& e);
+};
+
+// Holds the file's operation gate until it goes out of scope.
+class GateGuard {
+public:
+    GateGuard() = default;
+    ~GateGuard() { release(); }
+    GateGuard(const GateGuard&) = delete;
+    GateGuard& operator=(const GateGuard&) = delete;
+    void hold(FileHandle& h) { held_ = &h; }
+    void release() {
+        if (held_) (void)held_->unlock();
+        held_ = nullptr;
+    }
+
+private:
+    FileHandle* held_ = nullptr;
+};
+
+// A file's header, key and (when asked) records as read from disk.
+struct Loaded {
+    format::FixedHeader header;
+    std::vector<std::uint32_t> key;
+    std::vector<std::byte> records;
+};
+
+struct File::Impl {
+    Impl(Store& s, Layout l, std::span<std::byte> b);
+
+    Store& store;
+    Layout layout;
+    std::span<std::byte> buffer;
+    std::optional<std::string> layout_problem;
+    std::filesystem::path data_path;
+
+    // Open state; `handle` is set exactly while the file is open.
+    std::unique_ptr<FileHandle> handle;
+    AccessMode access{};
+    format::FixedHeader header;
+    std::vector<std::uint32_t> key;   // record numbers in key order (keyed kind)
+    std::vector<std::uint32_t> rank;  // rank[n - 1] = index of record n in `key`
+    Order order = Order::Record;
+    std::uint32_t position = 0;  // records of the current order that lie before the position
+    std::int32_t current = 0;
+    std::optional<std::string> held_mark;  // our lock mark's text while we hold the lock
+
+    // Kept across opens: the plain kind's "Recover=N", 0 when not sent.
+    int recover_seconds = 0;
+
+    FileSystem& fs() { return store.fs(); }
+    bool keyed() const { return layout.kind == Kind::Keyed; }
+    void report(const Outcome& o);
+
+    Outcome check_declaration() const;
+    Outcome foreign_lock(bool wait);
+    Outcome take_gate(FileHandle& h, bool exclusive, GateGuard& guard);
+    Outcome recover_before_open();
+    Outcome open_exclusive(std::unique_ptr<FileHandle>& out);
+    Outcome load(FileHandle& h, bool with_records, bool verify_key, Loaded& out);
+    Outcome enter(GateGuard& guard, bool exclusive);
+    Outcome refresh();
+    Outcome read_record(std::uint32_t n, std::vector<std::byte>& out);
+    Outcome read_records(FileHandle& h, std::uint32_t header_size, std::uint32_t first,
+                         std::uint32_t count, std::vector<std::byte>& out);
+    void set_key(std::vector<std::uint32_t> k);
+    std::uint32_t position_after(std::uint32_t record) const;
+    std::uint64_t record_offset(std::uint32_t n) const;
+
+    Outcome do_open(std::uint8_t mode);
+    Outcome do_create();
+    Outcome do_build();
+    Outcome do_close();
+    Outcome do_put();
+    Outcome do_add();
+    Outcome do_erase();
+};
+
+}  // namespace rt::store

@@ -1,0 +1,454 @@
+// Opening, closing, creating and rebuilding a record file; its lock and options.
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "runtime/store/file_impl.h"
+#include "runtime/store/journal.h"
+#include "runtime/store/lock_mark.h"
+
+namespace rt::store {
+namespace {
+
+constexpr const char* kExtension = ".rpl";
+// Gates are held for a handful of system calls; waiting longer means something is wedged.
+constexpr auto kGateWait = std::chrono::seconds(5);
+constexpr int kMaxRecoverSeconds = 3600;
+
+OpenOptions options_for(const AccessMode& a) {
+    OpenOptions o;
+    // The store reads the header and key of every file it opens, so write-only is read+write.
+    o.read = true;
+    o.write = a.write;
+    o.sharing = true;
+    o.share_read = a.others_may_read;
+    o.share_write = a.others_may_write;
+    return o;
+}
+
+OpenOptions exclusive_options() {
+    OpenOptions o;
+    o.read = true;
+    o.write = true;
+    o.share_read = false;
+    o.share_write = false;
+    return o;
+}
+
+std::string lower_trimmed(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+Outcome Outcome::system(const SysError& e) {
+    switch (e.kind) {
+        case SysError::Kind::None: return success();
+        case SysError::Kind::NotFound: return fail(kFileNotFound);
+        case SysError::Kind::PathNotFound: return fail(kPathNotFound);
+        case SysError::Kind::AccessDenied:
+        case SysError::Kind::SharingViolation:
+        case SysError::Kind::IsDirectory:
+        case SysError::Kind::Busy: return fail(kAccessDenied);
+        case SysError::Kind::AlreadyExists:
+        case SysError::Kind::Other: break;
+    }
+    return {kFileSystemError, e};
+}
+
+File::Impl::Impl(Store& s, Layout l, std::span<std::byte> b)
+    : store(s), layout(std::move(l)), buffer(b) {
+    layout_problem = format::check_layout(layout);
+    data_path = store.directory() / (layout.name + kExtension);
+}
+
+void File::Impl::report(const Outcome& o) {
+    if (o.code == kFileSystemError) {
+        store.set_system_error(o.sys.code, o.sys.text);
+    } else {
+        store.set_error(o.code);
+    }
+}
+
+Outcome File::Impl::check_declaration() const {
+    if (layout_problem || buffer.size() != layout.record_length) {
+        return Outcome::fail(kInvalidRecordDeclaration);
+    }
+    return Outcome::success();
+}
+
+// 32 when another holder's mark stands (after the Recover wait, when one was asked for).
+Outcome File::Impl::foreign_lock(bool wait) {
+    if (keyed()) return Outcome::success();
+    auto mark = lock_mark::read(fs(), data_path);
+    if (!mark.ok()) return Outcome::system(mark.error);
+    if (!mark.value || (held_mark && *mark.value == *held_mark)) return Outcome::success();
+    if (!wait || recover_seconds == 0) return Outcome::fail(kFileLocked);
+    lock_mark::Patience p;
+    p.still_for = std::chrono::seconds(recover_seconds);
+    p.at_most = std::chrono::seconds(3 * recover_seconds);
+    auto gone = lock_mark::take_over_when_still(fs(), data_path, p);
+    if (!gone.ok()) return Outcome::system(gone.error);
+    return gone.value ? Outcome::success() : Outcome::fail(kFileLocked);
+}
+
+Outcome File::Impl::take_gate(FileHandle& h, bool exclusive, GateGuard& guard) {
+    const auto deadline = fs().now() + kGateWait;
+    for (;;) {
+        auto e = h.try_lock(exclusive);
+        if (e.ok()) {
+            guard.hold(h);
+            return Outcome::success();
+        }
+        if (e.kind != SysError::Kind::Busy) return Outcome::system(e);
+        if (fs().now() >= deadline) return Outcome::fail(kAccessDenied);
+        fs().sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// A journal left by a writer that died is rolled back before anyone reads the file. This needs a
+// handle that may write; one that others' sharing refuses means a living holder, whose own open
+// has dealt with the journal already.
+Outcome File::Impl::recover_before_open() {
+    auto present = journal::present(fs(), data_path);
+    if (!present.ok()) return Outcome::system(present.error);
+    if (!present.value) return Outcome::success();
+    OpenOptions o;
+    o.read = true;
+    o.write = true;
+    auto h = fs().open(data_path, o);
+    if (!h.ok()) {
+        if (h.error.kind == SysError::Kind::NotFound ||
+            h.error.kind == SysError::Kind::SharingViolation) {
+            return Outcome::success();
+        }
+        return Outcome::system(h.error);
+    }
+    GateGuard guard;
+    if (auto g = take_gate(*h.value, true, guard); !g.ok()) return g;
+    return Outcome::system(journal::recover(fs(), *h.value, data_path));
+}
+
+// For create over an existing file and build: nobody else may have the file open meanwhile.
+Outcome File::Impl::open_exclusive(std::unique_ptr<FileHandle>& out) {
+    if (auto r = recover_before_open(); !r.ok()) return r;
+    auto h = fs().open(data_path, exclusive_options());
+    if (!h.ok()) return Outcome::system(h.error);
+    out = std::move(h.value);
+    return Outcome::success();
+}
+
+Outcome File::Impl::load(FileHandle& h, bool with_records, bool verify_key, Loaded& out) {
+    auto size = h.size();
+    if (!size.ok()) return Outcome::system(size.error);
+    if (size.value < format::kFixedHeaderSize) return Outcome::fail(kInvalidRecordDeclaration);
+    std::vector<std::byte> fixed(format::kFixedHeaderSize);
+    auto r = h.read_at(0, fixed);
+    if (!r.ok()) return Outcome::system(r.error);
+    auto hd = format::decode_fixed(std::span(fixed).first(r.value));
+    if (!hd || hd->kind != layout.kind || hd->record_length != layout.record_length) {
+        return Outcome::fail(kInvalidRecordDeclaration);
+    }
+    std::vector<std::byte> desc(hd->description_size);
+    r = h.read_at(format::kFixedHeaderSize, desc);
+    if (!r.ok()) return Outcome::system(r.error);
+    if (r.value != desc.size() || format::crc32(desc) != hd->description_crc ||
+        !format::description_matches(desc, layout)) {
+        return Outcome::fail(kInvalidRecordDeclaration);
+    }
+    const std::uint64_t records_end =
+        std::uint64_t{hd->header_size} + std::uint64_t{hd->record_length} * hd->record_count;
+    if (size.value < records_end || (!keyed() && size.value != records_end)) {
+        return Outcome::fail(kInvalidRecordDeclaration);
+    }
+    out.header = *hd;
+    if (with_records || (keyed() && verify_key)) {
+        if (auto o = read_records(h, hd->header_size, 1, hd->record_count, out.records); !o.ok()) return o;
+    }
+    if (!keyed()) return Outcome::success();
+
+    bool key_ok = size.value == records_end + format::key_block_size(hd->record_count);
+    if (key_ok) {
+        std::vector<std::byte> block(format::key_block_size(hd->record_count));
+        r = h.read_at(records_end, block);
+        if (!r.ok()) return Outcome::system(r.error);
+        auto k = format::decode_key(std::span(block).first(r.value), hd->record_count);
+        key_ok = k.has_value();
+        if (k) out.key = std::move(*k);
+    }
+    if (key_ok && verify_key) {
+        key_ok = format::key_matches(layout, out.records, hd->record_count, out.key);
+    }
+    if (!key_ok && verify_key) return Outcome::fail(kKeyMustBeRebuilt);
+    return Outcome::success();
+}
+
+Outcome File::Impl::do_open(std::uint8_t mode) {
+    if (auto d = check_declaration(); !d.ok()) return d;
+    if (auto l = foreign_lock(true); !l.ok()) return l;
+    if (auto r = recover_before_open(); !r.ok()) return r;
+
+    const AccessMode a = AccessMode::decode(mode);
+    auto h = fs().open(data_path, options_for(a));
+    if (!h.ok()) return Outcome::system(h.error);
+
+    // The handle is not ours yet: enter() works on `handle`, so borrow it for the check.
+    handle = std::move(h.value);
+    access = a;
+    header = {};
+    Loaded loaded;
+    Outcome o;
+    {
+        GateGuard guard;
+        o = take_gate(*handle, false, guard);
+        if (o.ok()) {
+            auto present = journal::present(fs(), data_path);
+            if (present.ok() && present.value) {
+                // A writer died since we looked: roll its change back before reading.
+                guard.release();
+                if (a.write) {
+                    o = take_gate(*handle, true, guard);
+                    if (o.ok()) o = Outcome::system(journal::recover(fs(), *handle, data_path));
+                    guard.release();
+                } else {
+                    o = recover_before_open();
+                }
+                if (o.ok()) o = take_gate(*handle, false, guard);
+            }
+        }
+        if (o.ok()) o = load(*handle, false, true, loaded);
+    }
+    if (!o.ok()) {
+        handle.reset();
+        return o;
+    }
+    header = loaded.header;
+    set_key(std::move(loaded.key));
+    order = Order::Record;
+    position = 0;
+    current = 0;
+    return Outcome::success();
+}
+
+Outcome File::Impl::do_close() {
+    Outcome o;
+    if (held_mark) {
+        o = Outcome::system(lock_mark::release(fs(), data_path, *held_mark));
+        held_mark.reset();
+    }
+    handle.reset();
+    key.clear();
+    rank.clear();
+    position = 0;
+    current = 0;
+    return o;
+}
+
+Outcome File::Impl::do_create() {
+    if (auto d = check_declaration(); !d.ok()) return d;
+    if (auto l = foreign_lock(false); !l.ok()) return l;
+
+    std::vector<std::byte> image = format::encode_header(layout, 0, 1);
+    if (keyed()) {
+        auto k = format::encode_key({});
+        image.insert(image.end(), k.begin(), k.end());
+    }
+
+    auto st = fs().stat(data_path);
+    if (!st.ok()) return Outcome::system(st.error);
+    if (st.value.exists && st.value.is_directory) return Outcome::fail(kAccessDenied);
+    if (!st.value.exists) {
+        // A new file appears whole or not at all: written aside, then renamed into place (nobody
+        // can hold a file open that does not exist yet, so the rename breaks no one's locks).
+        auto tmp = data_path;
+        tmp += ".new-" + std::to_string(fs().process_id());
+        OpenOptions o;
+        o.disposition = OpenOptions::Disposition::CreateTruncate;
+        o.read = true;
+        o.write = true;
+        o.sharing = false;
+        auto f = fs().open(tmp, o);
+        if (!f.ok()) return Outcome::system(f.error);
+        SysError e = f.value->write_at(0, image);
+        if (e.ok()) e = f.value->sync();
+        f.value.reset();
+        if (e.ok()) e = fs().rename_new(tmp, data_path);
+        if (e.ok()) {
+            (void)fs().sync_directory(store.directory());
+            return Outcome::success();
+        }
+        (void)fs().remove(tmp);
+        if (e.kind != SysError::Kind::AlreadyExists) return Outcome::system(e);
+        // Someone created it meanwhile: replace it like any existing file.
+    }
+
+    std::unique_ptr<FileHandle> h;
+    if (auto o = open_exclusive(h); !o.ok()) return o;
+    GateGuard guard;
+    if (auto g = take_gate(*h, true, guard); !g.ok()) return g;
+    if (auto e = journal::recover(fs(), *h, data_path); !e.ok()) return Outcome::system(e);
+    std::vector<std::byte> old(format::kFixedHeaderSize);
+    auto r = h->read_at(0, old);
+    if (!r.ok()) return Outcome::system(r.error);
+    auto old_header = format::decode_fixed(std::span(old).first(r.value));
+    journal::Change c;
+    c.generation_before = old_header ? old_header->generation : 0;
+    c.generation_after = c.generation_before + 1;
+    image = format::encode_header(layout, 0, c.generation_after);
+    if (keyed()) {
+        auto k = format::encode_key({});
+        image.insert(image.end(), k.begin(), k.end());
+    }
+    c.new_size = image.size();
+    c.writes.push_back({0, std::move(image)});
+    return Outcome::system(journal::commit(fs(), *h, data_path, c));
+}
+
+Outcome File::Impl::do_build() {
+    if (auto d = check_declaration(); !d.ok()) return d;
+    if (auto l = foreign_lock(false); !l.ok()) return l;
+    std::unique_ptr<FileHandle> h;
+    if (auto o = open_exclusive(h); !o.ok()) return o;
+    GateGuard guard;
+    if (auto g = take_gate(*h, true, guard); !g.ok()) return g;
+    if (auto e = journal::recover(fs(), *h, data_path); !e.ok()) return Outcome::system(e);
+    Loaded loaded;
+    // Records of another layout cannot be keyed; only the key itself is rebuilt.
+    if (auto o = load(*h, keyed(), false, loaded); !o.ok()) return o;
+    if (!keyed()) return Outcome::success();
+
+    const auto& hd = loaded.header;
+    auto fresh = format::build_key(layout, loaded.records, hd.record_count);
+    format::FixedHeader nh = hd;
+    nh.generation = hd.generation + 1;
+    journal::Change c;
+    c.generation_before = hd.generation;
+    c.generation_after = nh.generation;
+    const std::uint64_t records_end =
+        std::uint64_t{hd.header_size} + std::uint64_t{hd.record_length} * hd.record_count;
+    c.writes.push_back({0, format::encode_fixed(nh)});
+    c.writes.push_back({records_end, format::encode_key(fresh)});
+    c.new_size = records_end + format::key_block_size(hd.record_count);
+    return Outcome::system(journal::commit(fs(), *h, data_path, c));
+}
+
+// --- File: the public operations that do not walk records
+
+File::File(Store& store, Layout layout, std::span<std::byte> buffer)
+    : impl_(std::make_unique<Impl>(store, std::move(layout), buffer)) {}
+
+File::~File() {
+    if (impl_->handle) (void)impl_->do_close();
+}
+
+void File::open(std::uint8_t mode) {
+    if (impl_->handle) {
+        impl_->report(Outcome::fail(kFileAlreadyOpen));
+        return;
+    }
+    impl_->report(impl_->do_open(mode));
+}
+
+void File::close() {
+    if (!impl_->handle) {
+        impl_->report(Outcome::fail(kFileNotOpen));
+        return;
+    }
+    impl_->report(impl_->do_close());
+}
+
+void File::create() {
+    if (impl_->handle) {
+        impl_->report(Outcome::fail(kFileAlreadyOpen));
+        return;
+    }
+    impl_->report(impl_->do_create());
+}
+
+void File::build() {
+    if (impl_->handle) {
+        impl_->report(Outcome::fail(kFileAlreadyOpen));
+        return;
+    }
+    impl_->report(impl_->do_build());
+}
+
+std::string File::name() const { return impl_->layout.name; }
+
+std::string File::send(std::string_view option) {
+    if (impl_->keyed()) {
+        impl_->report(Outcome::fail(kInvalidFunction));
+        return "No options";
+    }
+    std::string opt = lower_trimmed(option);
+    auto eq = opt.find('=');
+    std::string key = lower_trimmed(opt.substr(0, eq));
+    if (key != "recover" || eq == std::string::npos) {
+        impl_->report(Outcome::fail(kInvalidFunction));
+        return "Unknown option";
+    }
+    std::string value = lower_trimmed(opt.substr(eq + 1));
+    int seconds = -1;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    if (value.empty() || ec != std::errc() || end != value.data() + value.size() || seconds < 0 ||
+        seconds > kMaxRecoverSeconds) {
+        impl_->report(Outcome::fail(kInvalidParameter));
+        return "Invalid value";
+    }
+    impl_->recover_seconds = seconds;
+    impl_->report(Outcome::success());
+    return "Recover=" + std::to_string(seconds);
+}
+
+bool File::lock() {
+    if (!impl_->handle) {
+        impl_->report(Outcome::fail(kFileNotOpen));
+        return false;
+    }
+    if (impl_->keyed()) {
+        impl_->report(Outcome::fail(kInvalidFunction));
+        return false;
+    }
+    if (impl_->held_mark) {
+        impl_->report(Outcome::success());
+        return true;
+    }
+    std::string content = lock_mark::make_content(impl_->fs());
+    auto e = lock_mark::take(impl_->fs(), impl_->data_path, content);
+    if (e.kind == SysError::Kind::AlreadyExists) {
+        impl_->report(Outcome::fail(kFileLocked));
+        return false;
+    }
+    if (!e.ok()) {
+        impl_->report(Outcome::system(e));
+        return false;
+    }
+    impl_->held_mark = std::move(content);
+    impl_->report(Outcome::success());
+    return true;
+}
+
+void File::unlock() {
+    if (!impl_->handle) {
+        impl_->report(Outcome::fail(kFileNotOpen));
+        return;
+    }
+    Outcome o;
+    if (impl_->held_mark) {
+        o = Outcome::system(lock_mark::release(impl_->fs(), impl_->data_path, *impl_->held_mark));
+        impl_->held_mark.reset();
+    }
+    impl_->report(o);
+}
+
+bool File::is_open() const noexcept { return impl_->handle != nullptr; }
+std::filesystem::path File::path() const { return impl_->data_path; }
+const Layout& File::layout() const noexcept { return impl_->layout; }
+std::int32_t File::current_record() const { return impl_->handle ? impl_->current : 0; }
+
+}  // namespace rt::store

@@ -1,0 +1,332 @@
+// Reading and writing the records of an open file.
+//
+// Every operation starts under the file's gate (shared to read, exclusive to write) and first
+// re-reads the fixed header: another open of the file, in this process or another, may have
+// written since, and the header's generation says whether the key must be read again.
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "runtime/store/file_impl.h"
+#include "runtime/store/journal.h"
+
+namespace rt::store {
+
+std::uint64_t File::Impl::record_offset(std::uint32_t n) const {
+    return std::uint64_t{header.header_size} + std::uint64_t{header.record_length} * (n - 1);
+}
+
+void File::Impl::set_key(std::vector<std::uint32_t> k) {
+    key = std::move(k);
+    rank.assign(key.size(), 0);
+    for (std::uint32_t i = 0; i < key.size(); ++i) {
+        if (key[i] >= 1 && key[i] <= rank.size()) rank[key[i] - 1] = i;
+    }
+}
+
+// The position just past `record` in the current order.
+std::uint32_t File::Impl::position_after(std::uint32_t record) const {
+    if (order == Order::Key && record >= 1 && record <= rank.size()) return rank[record - 1] + 1;
+    return record;
+}
+
+Outcome File::Impl::read_records(FileHandle& h, std::uint32_t header_size, std::uint32_t first,
+                                 std::uint32_t count, std::vector<std::byte>& out) {
+    out.assign(std::size_t{count} * layout.record_length, std::byte{0});
+    if (count == 0) return Outcome::success();
+    const std::uint64_t at =
+        std::uint64_t{header_size} + std::uint64_t{layout.record_length} * (first - 1);
+    auto r = h.read_at(at, out);
+    if (!r.ok()) return Outcome::system(r.error);
+    if (r.value != out.size()) return Outcome::fail(kInvalidRecordDeclaration);
+    return Outcome::success();
+}
+
+Outcome File::Impl::read_record(std::uint32_t n, std::vector<std::byte>& out) {
+    out.assign(layout.record_length, std::byte{0});
+    auto r = handle->read_at(record_offset(n), out);
+    if (!r.ok()) return Outcome::system(r.error);
+    // The header promised this record; a file cut short under us is no longer of its layout.
+    if (r.value != out.size()) return Outcome::fail(kInvalidRecordDeclaration);
+    return Outcome::success();
+}
+
+Outcome File::Impl::refresh() {
+    std::vector<std::byte> fixed(format::kFixedHeaderSize);
+    auto r = handle->read_at(0, fixed);
+    if (!r.ok()) return Outcome::system(r.error);
+    auto hd = format::decode_fixed(std::span(fixed).first(r.value));
+    if (!hd || hd->kind != header.kind || hd->header_size != header.header_size ||
+        hd->record_length != header.record_length) {
+        return Outcome::fail(kInvalidRecordDeclaration);
+    }
+    if (hd->generation == header.generation && hd->record_count == header.record_count) {
+        return Outcome::success();
+    }
+    const std::uint32_t n = hd->record_count;
+    if (keyed()) {
+        std::vector<std::byte> block(format::key_block_size(n));
+        const std::uint64_t at =
+            std::uint64_t{hd->header_size} + std::uint64_t{hd->record_length} * n;
+        r = handle->read_at(at, block);
+        if (!r.ok()) return Outcome::system(r.error);
+        auto k = format::decode_key(std::span(block).first(r.value), n);
+        if (!k) return Outcome::fail(kKeyMustBeRebuilt);
+        set_key(std::move(*k));
+    }
+    header = *hd;
+    // Records may have come or gone: keep what still exists, stay just past the current record.
+    if (current > 0 && static_cast<std::uint32_t>(current) > n) current = 0;
+    if (current > 0) {
+        position = position_after(static_cast<std::uint32_t>(current));
+    } else {
+        position = std::min(position, n);
+    }
+    return Outcome::success();
+}
+
+// Takes the gate and brings the file's state up to date, rolling back first the change of a
+// writer that died half-way (its journal still lies beside the file).
+Outcome File::Impl::enter(GateGuard& guard, bool exclusive) {
+    if (auto g = take_gate(*handle, exclusive, guard); !g.ok()) return g;
+    if (exclusive) {
+        auto present = journal::present(fs(), data_path);
+        if (!present.ok()) return Outcome::system(present.error);
+        if (present.value) {
+            if (auto e = journal::recover(fs(), *handle, data_path); !e.ok()) {
+                return Outcome::system(e);
+            }
+        }
+        return refresh();
+    }
+    Outcome o = refresh();
+    if (o.ok()) return o;
+    auto present = journal::present(fs(), data_path);
+    if (!present.ok() || !present.value) return o;
+    guard.release();
+    if (access.write) {
+        if (auto g = take_gate(*handle, true, guard); !g.ok()) return g;
+        if (auto e = journal::recover(fs(), *handle, data_path); !e.ok()) {
+            return Outcome::system(e);
+        }
+        guard.release();
+    } else if (auto r = recover_before_open(); !r.ok()) {
+        return r;
+    }
+    if (auto g = take_gate(*handle, false, guard); !g.ok()) return g;
+    return refresh();
+}
+
+Outcome File::Impl::do_put() {
+    GateGuard guard;
+    if (auto o = enter(guard, true); !o.ok()) return o;
+    const std::uint32_t n = header.record_count;
+    const auto cur = static_cast<std::uint32_t>(current);
+    if (cur == 0 || cur > n) return Outcome::fail(kRecordNotAvailable);
+
+    std::vector<std::byte> incoming(buffer.begin(), buffer.end());
+    format::FixedHeader nh = header;
+    nh.generation = header.generation + 1;
+    journal::Change c;
+    c.generation_before = header.generation;
+    c.generation_after = nh.generation;
+    c.new_size = format::file_size(header.header_size, header.record_length, n, header.kind);
+    c.writes.push_back({0, format::encode_fixed(nh)});
+    c.writes.push_back({record_offset(cur), incoming});
+
+    std::vector<std::uint32_t> new_key = key;
+    if (keyed()) {
+        std::vector<std::byte> old;
+        if (auto o = read_record(cur, old); !o.ok()) return o;
+        if (format::compare_keys(layout, old, incoming) != 0) {
+            std::vector<std::byte> all;
+            if (auto o = read_records(*handle, header.header_size, 1, n, all); !o.ok()) return o;
+            std::copy(incoming.begin(), incoming.end(),
+                      all.begin() + static_cast<std::ptrdiff_t>(std::size_t{cur - 1} *
+                                                                layout.record_length));
+            new_key = format::build_key(layout, all, n);
+            c.writes.push_back({record_offset(n + 1), format::encode_key(new_key)});
+        }
+    }
+    if (auto e = journal::commit(fs(), *handle, data_path, c); !e.ok()) return Outcome::system(e);
+    header = nh;
+    if (keyed()) set_key(std::move(new_key));
+    position = position_after(cur);
+    return Outcome::success();
+}
+
+Outcome File::Impl::do_add() {
+    GateGuard guard;
+    if (auto o = enter(guard, true); !o.ok()) return o;
+    const std::uint32_t n = header.record_count;
+    if (n >= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
+        SysError full;
+        full.kind = SysError::Kind::Other;
+        full.text = "The file holds as many records as it can";
+        return Outcome::system(full);
+    }
+    std::vector<std::byte> incoming(buffer.begin(), buffer.end());
+    format::FixedHeader nh = header;
+    nh.generation = header.generation + 1;
+    nh.record_count = n + 1;
+    nh.key_block_size = keyed() ? format::key_block_size(n + 1) : 0;
+    journal::Change c;
+    c.generation_before = header.generation;
+    c.generation_after = nh.generation;
+    c.new_size = format::file_size(header.header_size, header.record_length, n + 1, header.kind);
+    c.writes.push_back({0, format::encode_fixed(nh)});
+    c.writes.push_back({record_offset(n + 1), incoming});
+    std::vector<std::uint32_t> new_key;
+    if (keyed()) {
+        std::vector<std::byte> all;
+        if (auto o = read_records(*handle, header.header_size, 1, n, all); !o.ok()) return o;
+        all.insert(all.end(), incoming.begin(), incoming.end());
+        new_key = format::build_key(layout, all, n + 1);
+        c.writes.push_back({std::uint64_t{header.header_size} +
+                                std::uint64_t{header.record_length} * (n + 1),
+                            format::encode_key(new_key)});
+    }
+    if (auto e = journal::commit(fs(), *handle, data_path, c); !e.ok()) return Outcome::system(e);
+    header = nh;
+    if (keyed()) set_key(std::move(new_key));
+    current = static_cast<std::int32_t>(n + 1);
+    position = position_after(n + 1);
+    return Outcome::success();
+}
+
+Outcome File::Impl::do_erase() {
+    GateGuard guard;
+    if (auto o = enter(guard, true); !o.ok()) return o;
+    const std::uint32_t n = header.record_count;
+    const auto cur = static_cast<std::uint32_t>(current);
+    if (cur == 0 || cur > n) return Outcome::fail(kRecordNotAvailable);
+
+    // Later records move down one place, so record order stays as it was.
+    std::vector<std::byte> tail;
+    if (auto o = read_records(*handle, header.header_size, cur + 1, n - cur, tail); !o.ok()) return o;
+    format::FixedHeader nh = header;
+    nh.generation = header.generation + 1;
+    nh.record_count = n - 1;
+    nh.key_block_size = keyed() ? format::key_block_size(n - 1) : 0;
+    journal::Change c;
+    c.generation_before = header.generation;
+    c.generation_after = nh.generation;
+    c.new_size = format::file_size(header.header_size, header.record_length, n - 1, header.kind);
+    c.writes.push_back({0, format::encode_fixed(nh)});
+    if (!tail.empty()) c.writes.push_back({record_offset(cur), std::move(tail)});
+    std::vector<std::uint32_t> new_key;
+    if (keyed()) {
+        new_key.reserve(n - 1);
+        for (std::uint32_t r : key) {
+            if (r != cur) new_key.push_back(r > cur ? r - 1 : r);
+        }
+        c.writes.push_back({record_offset(n), format::encode_key(new_key)});
+    }
+    if (auto e = journal::commit(fs(), *handle, data_path, c); !e.ok()) return Outcome::system(e);
+
+    std::uint32_t erased_at = order == Order::Key ? rank[cur - 1] : cur - 1;
+    if (erased_at < position) --position;
+    header = nh;
+    if (keyed()) set_key(std::move(new_key));
+    current = 0;
+    return Outcome::success();
+}
+
+// --- File: the public record operations
+
+void File::get(std::int32_t record_number) {
+    auto& m = *impl_;
+    if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+    GateGuard guard;
+    if (auto o = m.enter(guard, false); !o.ok()) return m.report(o);
+    if (record_number < 1 ||
+        static_cast<std::uint32_t>(record_number) > m.header.record_count) {
+        return m.report(Outcome::fail(kRecordNotAvailable));
+    }
+    const auto n = static_cast<std::uint32_t>(record_number);
+    std::vector<std::byte> rec;
+    if (auto o = m.read_record(n, rec); !o.ok()) return m.report(o);
+    std::copy(rec.begin(), rec.end(), m.buffer.begin());
+    m.current = record_number;
+    m.position = m.position_after(n);
+    m.report(Outcome::success());
+}
+
+void File::set(Order order) {
+    auto& m = *impl_;
+    if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+    if (order == Order::Key && !m.keyed()) return m.report(Outcome::fail(kInvalidFunction));
+    m.order = order;
+    m.position = 0;
+    m.report(Outcome::success());
+}
+
+bool File::eof() {
+    auto& m = *impl_;
+    if (!m.handle) {
+        m.report(Outcome::fail(kFileNotOpen));
+        return true;
+    }
+    GateGuard guard;
+    if (auto o = m.enter(guard, false); !o.ok()) {
+        m.report(o);
+        return true;
+    }
+    return m.position >= m.header.record_count;
+}
+
+void File::next() {
+    auto& m = *impl_;
+    if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+    GateGuard guard;
+    if (auto o = m.enter(guard, false); !o.ok()) return m.report(o);
+    if (m.position >= m.header.record_count) return m.report(Outcome::fail(kRecordNotAvailable));
+    const std::uint32_t n = m.order == Order::Key ? m.key[m.position] : m.position + 1;
+    std::vector<std::byte> rec;
+    if (auto o = m.read_record(n, rec); !o.ok()) return m.report(o);
+    std::copy(rec.begin(), rec.end(), m.buffer.begin());
+    m.current = static_cast<std::int32_t>(n);
+    ++m.position;
+    m.report(Outcome::success());
+}
+
+void File::put() {
+    auto& m = *impl_;
+    if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+    if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
+    if (m.current == 0) return m.report(Outcome::fail(kRecordNotAvailable));
+    m.report(m.do_put());
+}
+
+void File::add() {
+    auto& m = *impl_;
+    if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+    if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
+    m.report(m.do_add());
+}
+
+void File::erase() {
+    auto& m = *impl_;
+    if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+    if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
+    if (m.current == 0) return m.report(Outcome::fail(kRecordNotAvailable));
+    m.report(m.do_erase());
+}
+
+std::int32_t File::records() {
+    auto& m = *impl_;
+    if (!m.handle) {
+        m.report(Outcome::fail(kFileNotOpen));
+        return 0;
+    }
+    GateGuard guard;
+    if (auto o = m.enter(guard, false); !o.ok()) {
+        m.report(o);
+        return 0;
+    }
+    m.report(Outcome::success());
+    return static_cast<std::int32_t>(m.header.record_count);
+}
+
+}  // namespace rt::store

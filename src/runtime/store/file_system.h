@@ -1,0 +1,110 @@
+#pragma once
+// The store's only way to the operating system: files, byte-range gates, a clock and the identity
+// of the process. The real versions (file_system_posix.cpp, file_system_win32.cpp) give both
+// platforms the same Windows-like sharing semantics; FaultFileSystem (fault_file_system.h) wraps
+// any of them and fails the N-th call of a kind, so that tests can break every step of a write.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace rt::store {
+
+// The outcome of one call: what kind of failure it was (the store maps kinds to its codes) and the
+// operating system's own code and text, which travel on behind code 90.
+struct SysError {
+    enum class Kind : std::uint8_t {
+        None,
+        NotFound,          // the file does not exist
+        PathNotFound,      // a folder on the way does not exist
+        AccessDenied,      // the OS refuses (permissions, read-only medium)
+        SharingViolation,  // another open forbids what this one asks, or asks what this one forbids
+        IsDirectory,       // a folder stands where the file should be
+        AlreadyExists,     // a create-new met an existing file
+        Busy,              // a gate is held by someone else (try_lock)
+        Other,             // anything else: code 90 with the system's text
+    };
+    Kind kind = Kind::None;
+    int code = 0;
+    std::string text;
+
+    bool ok() const noexcept { return kind == Kind::None; }
+    static SysError none() { return {}; }
+};
+
+template <class T>
+struct Result {
+    SysError error;
+    T value{};
+    bool ok() const noexcept { return error.ok(); }
+};
+
+struct OpenOptions {
+    enum class Disposition : std::uint8_t {
+        OpenExisting,    // fail with NotFound when missing
+        CreateNew,       // fail with AlreadyExists when present
+        CreateTruncate,  // create or empty an existing file
+    };
+    Disposition disposition = Disposition::OpenExisting;
+    bool read = true;
+    bool write = false;
+    // Sharing granted to other opens of the same file (any process, any handle). With
+    // `sharing` false the open takes no part in sharing at all: for the store's own side files
+    // (journal, lock mark, new-file image), which nobody opens with sharing restrictions.
+    bool sharing = true;
+    bool share_read = true;
+    bool share_write = true;
+};
+
+struct FileInfo {
+    bool exists = false;
+    bool is_directory = false;
+    std::uint64_t size = 0;
+    std::int64_t mtime_ns = 0;  // last change, in whatever epoch the platform uses
+};
+
+class FileHandle {
+public:
+    virtual ~FileHandle() = default;
+    // Reads up to out.size() bytes at `offset`; fewer only at the end of the file.
+    virtual Result<std::size_t> read_at(std::uint64_t offset, std::span<std::byte> out) = 0;
+    // Writes all of `data` at `offset` or fails.
+    virtual SysError write_at(std::uint64_t offset, std::span<const std::byte> data) = 0;
+    virtual Result<std::uint64_t> size() = 0;
+    virtual SysError resize(std::uint64_t size) = 0;
+    virtual SysError sync() = 0;
+    // The gate that serialises one store operation between every open of the file: shared for
+    // reads, exclusive for writes. Never waits: Busy when another open holds it in a conflicting
+    // way. Released by unlock() or by closing the handle (also when the process dies).
+    virtual SysError try_lock(bool exclusive) = 0;
+    virtual SysError unlock() = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    virtual Result<std::unique_ptr<FileHandle>> open(const std::filesystem::path& path,
+                                                     const OpenOptions& options) = 0;
+    // A missing file is no failure: exists = false.
+    virtual Result<FileInfo> stat(const std::filesystem::path& path) = 0;
+    virtual SysError remove(const std::filesystem::path& path) = 0;
+    // Renames `from` to `to`; fails with AlreadyExists rather than replace an existing `to`.
+    virtual SysError rename_new(const std::filesystem::path& from,
+                                const std::filesystem::path& to) = 0;
+    // Makes the folder's entries (files created, removed, renamed) durable.
+    virtual SysError sync_directory(const std::filesystem::path& directory) = 0;
+
+    virtual std::chrono::steady_clock::time_point now() = 0;
+    virtual void sleep_for(std::chrono::milliseconds duration) = 0;
+    virtual std::int64_t process_id() = 0;
+    virtual std::string host_name() = 0;
+};
+
+// The real file system of the platform this was built for.
+std::shared_ptr<FileSystem> platform_file_system();
+
+}  // namespace rt::store

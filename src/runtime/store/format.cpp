@@ -1,0 +1,343 @@
+#include "runtime/store/format.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <numeric>
+
+namespace rt::store::format {
+namespace {
+
+constexpr std::array<std::uint32_t, 256> make_crc_table() {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[i] = c;
+    }
+    return t;
+}
+constexpr auto kCrcTable = make_crc_table();
+
+// Appends little-endian values and short texts to a byte vector.
+class Writer {
+public:
+    void u8(std::uint8_t v) { out_.push_back(static_cast<std::byte>(v)); }
+    void u16(std::uint16_t v) {
+        u8(static_cast<std::uint8_t>(v & 0xFF));
+        u8(static_cast<std::uint8_t>(v >> 8));
+    }
+    void u32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) u8(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
+    }
+    void str8(const std::string& s) {
+        u8(static_cast<std::uint8_t>(s.size()));
+        for (char c : s) out_.push_back(static_cast<std::byte>(c));
+    }
+    std::vector<std::byte>& bytes() { return out_; }
+
+private:
+    std::vector<std::byte> out_;
+};
+
+// Reads the same back; any read past the end marks the reader failed.
+class Reader {
+public:
+    explicit Reader(std::span<const std::byte> b) : b_(b) {}
+    std::uint8_t u8() {
+        if (at_ >= b_.size()) {
+            failed_ = true;
+            return 0;
+        }
+        return std::to_integer<std::uint8_t>(b_[at_++]);
+    }
+    std::uint16_t u16() {
+        std::uint16_t lo = u8();
+        std::uint16_t hi = u8();
+        return static_cast<std::uint16_t>(lo | (hi << 8));
+    }
+    std::uint32_t u32() {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= std::uint32_t{u8()} << (8 * i);
+        return v;
+    }
+    void skip_str8() {
+        std::size_t n = u8();
+        if (b_.size() - std::min(at_, b_.size()) < n) {
+            failed_ = true;
+            at_ = b_.size();
+        } else {
+            at_ += n;
+        }
+    }
+    bool failed() const { return failed_; }
+    bool at_end() const { return at_ == b_.size(); }
+
+private:
+    std::span<const std::byte> b_;
+    std::size_t at_ = 0;
+    bool failed_ = false;
+};
+
+bool name_char_ok(char c) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x21 || u > 0x7E) return false;
+    return std::strchr("<>:\"/\\|?*", c) == nullptr;
+}
+
+std::optional<std::size_t> field_index(const Layout& layout, const std::string& name) {
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        if (layout.fields[i].name == name) return i;
+    }
+    return std::nullopt;
+}
+
+std::int32_t get_i32(std::span<const std::byte> b, std::size_t at) noexcept {
+    return static_cast<std::int32_t>(get_u32(b, at));
+}
+
+}  // namespace
+
+std::uint32_t crc32(std::span<const std::byte> data, std::uint32_t seed) noexcept {
+    std::uint32_t c = ~seed;
+    for (std::byte b : data) c = kCrcTable[(c ^ std::to_integer<std::uint32_t>(b)) & 0xFFu] ^ (c >> 8);
+    return ~c;
+}
+
+std::uint32_t get_u32(std::span<const std::byte> b, std::size_t at) noexcept {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v |= std::to_integer<std::uint32_t>(b[at + i]) << (8 * i);
+    return v;
+}
+
+void put_u32(std::vector<std::byte>& b, std::size_t at, std::uint32_t v) noexcept {
+    for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::byte>((v >> (8 * i)) & 0xFFu);
+}
+
+std::optional<std::string> check_layout(const Layout& l) {
+    // The name becomes a file name in the store's folder: nothing that could leave it or that
+    // Windows would refuse or read differently.
+    if (l.name.empty() || l.name.size() > 64) return "the name must have 1 to 64 characters";
+    if (!std::all_of(l.name.begin(), l.name.end(), name_char_ok) || l.name.front() == '.' ||
+        l.name.back() == '.') {
+        return "the name must be printable ASCII without path characters";
+    }
+    if (l.prefix.size() > 255 || l.key_name.size() > 255) return "prefix or key name too long";
+    if (l.kind != Kind::Plain && l.kind != Kind::Keyed) return "unknown kind";
+    if (l.record_length == 0 || l.record_length > kMaxRecordLength) return "bad record length";
+    if (l.fields.size() > 0xFFFF) return "too many fields";
+    for (const auto& f : l.fields) {
+        if (f.name.size() > 255) return "field name too long";
+        if (f.type != FieldType::Long && f.type != FieldType::Text) return "unknown field type";
+        if (f.size == 0 || f.offset > l.record_length || f.size > l.record_length - f.offset) {
+            return "field " + f.name + " lies outside the record";
+        }
+        if (f.type == FieldType::Long && f.size != 4) return "field " + f.name + " is no LONG";
+    }
+    if (l.kind == Kind::Plain && !l.key.empty()) return "the plain kind has no key";
+    if (l.kind == Kind::Keyed && (l.key.empty() || l.key.size() > 255)) {
+        return "the keyed kind needs 1 to 255 key components";
+    }
+    for (const auto& k : l.key) {
+        if (!field_index(l, k)) return "key component " + k + " is no field";
+    }
+    if (encode_description(l).size() > kMaxDescriptionSize) return "declaration too large";
+    return std::nullopt;
+}
+
+std::vector<std::byte> encode_description(const Layout& l) {
+    Writer w;
+    w.str8(l.name);
+    w.str8(l.prefix);
+    w.str8(l.key_name);
+    w.u16(static_cast<std::uint16_t>(l.fields.size()));
+    for (const auto& f : l.fields) {
+        w.u8(static_cast<std::uint8_t>(f.type));
+        w.u32(f.offset);
+        w.u32(f.size);
+        w.str8(f.name);
+    }
+    w.u8(static_cast<std::uint8_t>(l.key.size()));
+    for (const auto& k : l.key) w.u16(static_cast<std::uint16_t>(field_index(l, k).value_or(0)));
+    return std::move(w.bytes());
+}
+
+std::vector<std::byte> encode_fixed(const FixedHeader& h) {
+    Writer w;
+    for (char c : kMagic) w.u8(static_cast<std::uint8_t>(c));
+    w.u16(kVersion);
+    w.u8(static_cast<std::uint8_t>(h.kind));
+    w.u8(0);
+    w.u32(h.header_size);
+    w.u32(h.record_length);
+    w.u32(h.record_count);
+    w.u32(h.generation);
+    w.u32(h.key_block_size);
+    w.u32(h.description_size);
+    w.u32(h.description_crc);
+    auto& b = w.bytes();
+    b.resize(kFixedHeaderSize - 4, std::byte{0});
+    std::uint32_t c = crc32(b);
+    w.u32(c);
+    return std::move(b);
+}
+
+std::vector<std::byte> encode_header(const Layout& layout, std::uint32_t count,
+                                     std::uint32_t generation) {
+    auto desc = encode_description(layout);
+    FixedHeader h;
+    h.kind = layout.kind;
+    h.header_size = static_cast<std::uint32_t>(kFixedHeaderSize + desc.size());
+    h.record_length = layout.record_length;
+    h.record_count = count;
+    h.generation = generation;
+    h.key_block_size = layout.kind == Kind::Keyed ? key_block_size(count) : 0;
+    h.description_size = static_cast<std::uint32_t>(desc.size());
+    h.description_crc = crc32(desc);
+    auto out = encode_fixed(h);
+    out.insert(out.end(), desc.begin(), desc.end());
+    return out;
+}
+
+std::optional<FixedHeader> decode_fixed(std::span<const std::byte> b) {
+    if (b.size() < kFixedHeaderSize) return std::nullopt;
+    b = b.first(kFixedHeaderSize);
+    if (std::memcmp(b.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
+    if (crc32(b.first(kFixedHeaderSize - 4)) != get_u32(b, kFixedHeaderSize - 4)) {
+        return std::nullopt;
+    }
+    Reader r(b.subspan(8));
+    if (r.u16() != kVersion) return std::nullopt;
+    FixedHeader h;
+    std::uint8_t kind = r.u8();
+    if (kind != static_cast<std::uint8_t>(Kind::Plain) &&
+        kind != static_cast<std::uint8_t>(Kind::Keyed)) {
+        return std::nullopt;
+    }
+    h.kind = static_cast<Kind>(kind);
+    r.u8();
+    h.header_size = r.u32();
+    h.record_length = r.u32();
+    h.record_count = r.u32();
+    h.generation = r.u32();
+    h.key_block_size = r.u32();
+    h.description_size = r.u32();
+    h.description_crc = r.u32();
+    if (h.description_size > kMaxDescriptionSize ||
+        h.header_size != kFixedHeaderSize + h.description_size || h.record_length == 0 ||
+        h.record_length > kMaxRecordLength) {
+        return std::nullopt;
+    }
+    std::uint32_t want_key = h.kind == Kind::Keyed ? key_block_size(h.record_count) : 0;
+    if (h.key_block_size != want_key) return std::nullopt;
+    return h;
+}
+
+bool description_matches(std::span<const std::byte> stored, const Layout& declared) {
+    Reader r(stored);
+    r.skip_str8();  // name
+    r.skip_str8();  // prefix
+    r.skip_str8();  // key name
+    std::size_t nfields = r.u16();
+    if (r.failed() || nfields != declared.fields.size()) return false;
+    for (const auto& f : declared.fields) {
+        std::uint8_t type = r.u8();
+        std::uint32_t offset = r.u32();
+        std::uint32_t size = r.u32();
+        r.skip_str8();
+        if (r.failed() || type != static_cast<std::uint8_t>(f.type) || offset != f.offset ||
+            size != f.size) {
+            return false;
+        }
+    }
+    std::size_t ncomp = r.u8();
+    if (r.failed() || ncomp != declared.key.size()) return false;
+    for (const auto& k : declared.key) {
+        std::uint16_t idx = r.u16();
+        if (r.failed() || idx != field_index(declared, k).value_or(0xFFFF)) return false;
+    }
+    return r.at_end();
+}
+
+std::uint32_t key_block_size(std::uint32_t count) noexcept {
+    return static_cast<std::uint32_t>(kKeyOverhead) + 4u * count;
+}
+
+std::uint64_t file_size(std::uint32_t header_size, std::uint32_t record_length,
+                        std::uint32_t count, Kind kind) noexcept {
+    std::uint64_t s = std::uint64_t{header_size} + std::uint64_t{record_length} * count;
+    if (kind == Kind::Keyed) s += kKeyOverhead + 4ull * count;
+    return s;
+}
+
+std::vector<std::byte> encode_key(std::span<const std::uint32_t> order) {
+    Writer w;
+    for (char c : kKeyMagic) w.u8(static_cast<std::uint8_t>(c));
+    w.u32(static_cast<std::uint32_t>(order.size()));
+    for (std::uint32_t n : order) w.u32(n);
+    auto& b = w.bytes();
+    std::uint32_t c = crc32(b);
+    w.u32(c);
+    return std::move(b);
+}
+
+std::optional<std::vector<std::uint32_t>> decode_key(std::span<const std::byte> block,
+                                                     std::uint32_t expected_count) {
+    if (block.size() != key_block_size(expected_count)) return std::nullopt;
+    if (std::memcmp(block.data(), kKeyMagic, sizeof kKeyMagic) != 0) return std::nullopt;
+    if (get_u32(block, 4) != expected_count) return std::nullopt;
+    std::size_t body = block.size() - 4;
+    if (crc32(block.first(body)) != get_u32(block, body)) return std::nullopt;
+    std::vector<std::uint32_t> order(expected_count);
+    for (std::uint32_t i = 0; i < expected_count; ++i) order[i] = get_u32(block, 8 + 4u * i);
+    return order;
+}
+
+int compare_keys(const Layout& layout, std::span<const std::byte> a,
+                 std::span<const std::byte> b) {
+    for (const auto& k : layout.key) {
+        const Field& f = layout.fields[field_index(layout, k).value_or(0)];
+        if (f.type == FieldType::Long) {
+            std::int32_t x = get_i32(a, f.offset);
+            std::int32_t y = get_i32(b, f.offset);
+            if (x != y) return x < y ? -1 : 1;
+        } else {
+            // Fixed-length texts padded with blanks: bytewise order is the padded order.
+            int c = std::memcmp(a.data() + f.offset, b.data() + f.offset, f.size);
+            if (c != 0) return c < 0 ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
+std::vector<std::uint32_t> build_key(const Layout& layout, std::span<const std::byte> records,
+                                     std::uint32_t count) {
+    std::vector<std::uint32_t> order(count);
+    std::iota(order.begin(), order.end(), 1u);
+    const std::size_t len = layout.record_length;
+    auto rec = [&](std::uint32_t n) { return records.subspan((n - 1) * len, len); };
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+        return compare_keys(layout, rec(x), rec(y)) < 0;
+    });
+    return order;
+}
+
+bool key_matches(const Layout& layout, std::span<const std::byte> records, std::uint32_t count,
+                 std::span<const std::uint32_t> order) {
+    if (order.size() != count) return false;
+    std::vector<bool> seen(count + std::size_t{1}, false);
+    const std::size_t len = layout.record_length;
+    auto rec = [&](std::uint32_t n) { return records.subspan((n - 1) * len, len); };
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        std::uint32_t n = order[i];
+        if (n == 0 || n > count || seen[n]) return false;
+        seen[n] = true;
+        if (i > 0) {
+            int c = compare_keys(layout, rec(order[i - 1]), rec(n));
+            if (c > 0 || (c == 0 && order[i - 1] > n)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace rt::store::format

@@ -1,0 +1,80 @@
+#pragma once
+// The bytes of a record file (docs/formats/record-file.md): header, record area, key block.
+// Everything here is pure: bytes in, values out, so a damaged or hostile file can only ever give
+// a verdict, never a crash.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runtime/store/store.h"
+
+namespace rt::store::format {
+
+inline constexpr char kMagic[8] = {'R', 'P', 'L', 'S', 'T', 'O', 'R', 'E'};
+inline constexpr std::uint16_t kVersion = 1;
+inline constexpr std::size_t kFixedHeaderSize = 64;
+inline constexpr std::size_t kMaxDescriptionSize = 60000;
+inline constexpr char kKeyMagic[4] = {'K', 'E', 'Y', '1'};
+inline constexpr std::size_t kKeyOverhead = 12;  // magic, count, checksum
+inline constexpr std::uint32_t kMaxRecordLength = 1u << 20;
+
+std::uint32_t crc32(std::span<const std::byte> data, std::uint32_t seed = 0) noexcept;
+
+// Little-endian helpers over raw bytes.
+std::uint32_t get_u32(std::span<const std::byte> b, std::size_t at) noexcept;
+void put_u32(std::vector<std::byte>& b, std::size_t at, std::uint32_t v) noexcept;
+
+// Why a declared layout cannot be used; empty when it can. The key's components must be fields.
+std::optional<std::string> check_layout(const Layout& layout);
+
+// The fixed part of a header as stored.
+struct FixedHeader {
+    Kind kind = Kind::Plain;
+    std::uint32_t header_size = 0;  // fixed part plus layout description
+    std::uint32_t record_length = 0;
+    std::uint32_t record_count = 0;
+    std::uint32_t generation = 0;  // changes with every write: stale journals and lock takeover
+    std::uint32_t key_block_size = 0;
+    std::uint32_t description_size = 0;
+    std::uint32_t description_crc = 0;
+};
+
+std::vector<std::byte> encode_description(const Layout& layout);
+std::vector<std::byte> encode_fixed(const FixedHeader& h);
+// The whole header of a file of `layout` with `count` records.
+std::vector<std::byte> encode_header(const Layout& layout, std::uint32_t count,
+                                     std::uint32_t generation);
+
+// nullopt when the bytes are not a fixed header of ours (magic, version, checksum).
+std::optional<FixedHeader> decode_fixed(std::span<const std::byte> bytes);
+
+// Whether the stored description (as bytes) describes the same records as the declared layout:
+// kind, record length, field types, offsets and sizes, key components. Names do not count.
+bool description_matches(std::span<const std::byte> stored, const Layout& declared);
+
+std::uint32_t key_block_size(std::uint32_t count) noexcept;
+std::uint64_t file_size(std::uint32_t header_size, std::uint32_t record_length,
+                        std::uint32_t count, Kind kind) noexcept;
+
+std::vector<std::byte> encode_key(std::span<const std::uint32_t> order);
+// The record numbers in key order, or nullopt when the block is damaged (magic, count, checksum).
+std::optional<std::vector<std::uint32_t>> decode_key(std::span<const std::byte> block,
+                                                     std::uint32_t expected_count);
+
+// Compares two records by the layout's key; ties are broken by record number outside.
+int compare_keys(const Layout& layout, std::span<const std::byte> a, std::span<const std::byte> b);
+
+// The key order of `records` (count records of the layout's length, back to back): ascending key,
+// records with equal keys in record order.
+std::vector<std::uint32_t> build_key(const Layout& layout, std::span<const std::byte> records,
+                                     std::uint32_t count);
+
+// Whether `order` is exactly the key order of the records.
+bool key_matches(const Layout& layout, std::span<const std::byte> records, std::uint32_t count,
+                 std::span<const std::uint32_t> order);
+
+}  // namespace rt::store::format

@@ -1,0 +1,217 @@
+#include "runtime/store/journal.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/store/format.h"
+
+namespace rt::store::journal {
+namespace {
+
+constexpr char kJournalMagic[8] = {'R', 'P', 'L', 'J', 'R', 'N', 'L', '1'};
+constexpr std::size_t kJournalHead = 8 + 4 + 4 + 8 + 4;
+
+struct Image {
+    std::uint32_t generation_before = 0;
+    std::uint32_t generation_after = 0;
+    std::uint64_t old_size = 0;
+    std::vector<Write> before;
+};
+
+void append_u32(std::vector<std::byte>& b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xFFu));
+}
+void append_u64(std::vector<std::byte>& b, std::uint64_t v) {
+    append_u32(b, static_cast<std::uint32_t>(v & 0xFFFFFFFFu));
+    append_u32(b, static_cast<std::uint32_t>(v >> 32));
+}
+std::uint64_t get_u64(std::span<const std::byte> b, std::size_t at) {
+    return std::uint64_t{format::get_u32(b, at)} | (std::uint64_t{format::get_u32(b, at + 4)} << 32);
+}
+
+std::vector<std::byte> encode(const Image& im) {
+    std::vector<std::byte> b;
+    for (char c : kJournalMagic) b.push_back(static_cast<std::byte>(c));
+    append_u32(b, im.generation_before);
+    append_u32(b, im.generation_after);
+    append_u64(b, im.old_size);
+    append_u32(b, static_cast<std::uint32_t>(im.before.size()));
+    for (const auto& w : im.before) {
+        append_u64(b, w.offset);
+        append_u32(b, static_cast<std::uint32_t>(w.bytes.size()));
+        b.insert(b.end(), w.bytes.begin(), w.bytes.end());
+    }
+    append_u32(b, format::crc32(b));
+    return b;
+}
+
+// nullopt: no complete journal, so the data file was never touched by its change.
+std::optional<Image> decode(std::span<const std::byte> b) {
+    if (b.size() < kJournalHead + 4) return std::nullopt;
+    if (std::memcmp(b.data(), kJournalMagic, sizeof kJournalMagic) != 0) return std::nullopt;
+    std::size_t body = b.size() - 4;
+    if (format::crc32(b.first(body)) != format::get_u32(b, body)) return std::nullopt;
+    Image im;
+    im.generation_before = format::get_u32(b, 8);
+    im.generation_after = format::get_u32(b, 12);
+    im.old_size = get_u64(b, 16);
+    std::uint32_t count = format::get_u32(b, 24);
+    std::size_t at = kJournalHead;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (body - at < 12) return std::nullopt;
+        Write w;
+        w.offset = get_u64(b, at);
+        std::uint32_t len = format::get_u32(b, at + 8);
+        at += 12;
+        if (body - at < len) return std::nullopt;
+        w.bytes.assign(b.begin() + static_cast<std::ptrdiff_t>(at),
+                       b.begin() + static_cast<std::ptrdiff_t>(at + len));
+        at += len;
+        im.before.push_back(std::move(w));
+    }
+    if (at != body) return std::nullopt;
+    return im;
+}
+
+SysError read_range(FileHandle& f, std::uint64_t offset, std::uint64_t len,
+                    std::vector<std::byte>& out) {
+    out.assign(static_cast<std::size_t>(len), std::byte{0});
+    auto r = f.read_at(offset, out);
+    if (!r.ok()) return r.error;
+    out.resize(r.value);
+    return SysError::none();
+}
+
+// The bytes `change` overwrites in the file as it is, and what lies past its new end.
+SysError before_images(FileHandle& data, std::uint64_t old_size, const Change& change,
+                       std::vector<Write>& out) {
+    for (const auto& w : change.writes) {
+        if (w.offset >= old_size || w.bytes.empty()) continue;
+        std::uint64_t end = std::min<std::uint64_t>(old_size, w.offset + w.bytes.size());
+        Write b;
+        b.offset = w.offset;
+        if (auto e = read_range(data, w.offset, end - w.offset, b.bytes); !e.ok()) return e;
+        out.push_back(std::move(b));
+    }
+    if (change.new_size < old_size) {
+        Write b;
+        b.offset = change.new_size;
+        if (auto e = read_range(data, change.new_size, old_size - change.new_size, b.bytes);
+            !e.ok()) {
+            return e;
+        }
+        out.push_back(std::move(b));
+    }
+    return SysError::none();
+}
+
+SysError roll_back(FileHandle& data, const Image& im) {
+    if (auto e = data.resize(im.old_size); !e.ok()) return e;
+    for (const auto& w : im.before) {
+        if (auto e = data.write_at(w.offset, w.bytes); !e.ok()) return e;
+    }
+    return data.sync();
+}
+
+SysError write_journal(FileSystem& fs, const std::filesystem::path& path,
+                       std::span<const std::byte> bytes) {
+    OpenOptions o;
+    o.disposition = OpenOptions::Disposition::CreateTruncate;
+    o.read = true;
+    o.write = true;
+    o.sharing = false;
+    auto f = fs.open(path, o);
+    if (!f.ok()) return f.error;
+    if (auto e = f.value->write_at(0, bytes); !e.ok()) return e;
+    if (auto e = f.value->sync(); !e.ok()) return e;
+    f.value.reset();
+    return fs.sync_directory(path.parent_path());
+}
+
+// Removing the journal commits; the folder's sync makes that durable. Should the sync fail, the
+// change stands all the same: a journal that comes back is recognised as stale by the generation.
+SysError drop_journal(FileSystem& fs, const std::filesystem::path& path) {
+    auto e = fs.remove(path);
+    if (!e.ok() && e.kind != SysError::Kind::NotFound) return e;
+    (void)fs.sync_directory(path.parent_path());
+    return SysError::none();
+}
+
+}  // namespace
+
+std::filesystem::path path_for(const std::filesystem::path& data_file) {
+    auto p = data_file;
+    p += ".journal";
+    return p;
+}
+
+Result<bool> present(FileSystem& fs, const std::filesystem::path& data_file) {
+    auto st = fs.stat(path_for(data_file));
+    if (!st.ok()) return {st.error, false};
+    return {SysError::none(), st.value.exists};
+}
+
+SysError commit(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file,
+                const Change& change) {
+    const auto jpath = path_for(data_file);
+    auto size = data.size();
+    if (!size.ok()) return size.error;
+    Image im;
+    im.generation_before = change.generation_before;
+    im.generation_after = change.generation_after;
+    im.old_size = size.value;
+    if (auto e = before_images(data, size.value, change, im.before); !e.ok()) return e;
+
+    if (auto e = write_journal(fs, jpath, encode(im)); !e.ok()) {
+        // Not durable, so the file is still untouched: the journal is only clutter now.
+        (void)fs.remove(jpath);
+        return e;
+    }
+
+    SysError failure;
+    for (const auto& w : change.writes) {
+        failure = data.write_at(w.offset, w.bytes);
+        if (!failure.ok()) break;
+    }
+    if (failure.ok() && change.new_size != size.value) failure = data.resize(change.new_size);
+    if (failure.ok()) failure = data.sync();
+    if (failure.ok()) failure = drop_journal(fs, jpath);
+    if (failure.ok()) return failure;
+
+    // Put the old bytes back now; if even that fails, the journal stays for the next open.
+    if (roll_back(data, im).ok()) (void)drop_journal(fs, jpath);
+    return failure;
+}
+
+SysError recover(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file) {
+    const auto jpath = path_for(data_file);
+    OpenOptions o;
+    o.read = true;
+    o.write = false;
+    o.sharing = false;
+    auto jf = fs.open(jpath, o);
+    if (!jf.ok()) {
+        if (jf.error.kind == SysError::Kind::NotFound) return SysError::none();
+        return jf.error;
+    }
+    auto jsize = jf.value->size();
+    if (!jsize.ok()) return jsize.error;
+    std::vector<std::byte> bytes;
+    if (auto e = read_range(*jf.value, 0, jsize.value, bytes); !e.ok()) return e;
+    jf.value.reset();
+
+    auto im = decode(bytes);
+    if (im) {
+        std::vector<std::byte> head;
+        if (auto e = read_range(data, 0, format::kFixedHeaderSize, head); !e.ok()) return e;
+        auto fixed = format::decode_fixed(head);
+        bool stale = fixed && fixed->generation != im->generation_before &&
+                     fixed->generation != im->generation_after;
+        if (!stale) {
+            if (auto e = roll_back(data, *im); !e.ok()) return e;
+        }
+    }
+    return drop_journal(fs, jpath);
+}
+
+}  // namespace rt::store::journal

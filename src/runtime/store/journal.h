@@ -1,0 +1,46 @@
+#pragma once
+// Writes that survive being cut anywhere: a rollback journal beside the data file.
+//
+// Before a record file is changed in place, the bytes about to be overwritten (and the old size)
+// go to "<file>.journal", which is made durable first. The change is then written and made durable,
+// and the journal removed: its removal is the commit. A journal found later means the change may
+// be half done, so its before-images are put back. The data file is never renamed or replaced, so
+// the sharing and gate locks held on it by other opens stay valid throughout.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "runtime/store/file_system.h"
+
+namespace rt::store::journal {
+
+struct Write {
+    std::uint64_t offset = 0;
+    std::vector<std::byte> bytes;
+};
+
+struct Change {
+    std::vector<Write> writes;
+    std::uint64_t new_size = 0;
+    // The header generations before and after: a journal whose file shows neither is stale
+    // (left over from a change that did commit) and is thrown away instead of rolled back.
+    std::uint32_t generation_before = 0;
+    std::uint32_t generation_after = 0;
+};
+
+std::filesystem::path path_for(const std::filesystem::path& data_file);
+
+// Applies `change` to `data` (open for reading and writing, its gate held exclusively). On any
+// failure the old contents are put back before returning, or failing that left to recover().
+SysError commit(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file,
+                const Change& change);
+
+// Whether a journal lies beside `data_file`.
+Result<bool> present(FileSystem& fs, const std::filesystem::path& data_file);
+
+// Rolls back the interrupted change recorded beside `data_file`, if any, and removes the journal.
+// `data` must be open for reading and writing with its gate held exclusively.
+SysError recover(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file);
+
+}  // namespace rt::store::journal

@@ -1,0 +1,152 @@
+#include "runtime/store/lock_mark.h"
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "runtime/store/journal.h"
+
+namespace rt::store::lock_mark {
+namespace {
+
+constexpr std::size_t kMaxMarkSize = 4096;
+
+// Everything that a living holder's work would change.
+struct Snapshot {
+    bool exists = false;
+    std::string content;
+    FileInfo mark;
+    FileInfo data;
+    FileInfo journal;
+};
+
+bool same(const FileInfo& a, const FileInfo& b) {
+    return a.exists == b.exists && a.size == b.size && a.mtime_ns == b.mtime_ns;
+}
+bool same(const Snapshot& a, const Snapshot& b) {
+    return a.exists == b.exists && a.content == b.content && same(a.mark, b.mark) &&
+           same(a.data, b.data) && same(a.journal, b.journal);
+}
+
+Result<Snapshot> observe(FileSystem& fs, const std::filesystem::path& data_file) {
+    Snapshot s;
+    auto content = read(fs, data_file);
+    if (!content.ok()) return {content.error, s};
+    s.exists = content.value.has_value();
+    s.content = content.value.value_or("");
+    auto m = fs.stat(path_for(data_file));
+    auto d = fs.stat(data_file);
+    auto j = fs.stat(journal::path_for(data_file));
+    for (const auto* r : {&m, &d, &j}) {
+        if (!r->ok()) return {r->error, s};
+    }
+    s.mark = m.value;
+    s.data = d.value;
+    s.journal = j.value;
+    return {SysError::none(), s};
+}
+
+}  // namespace
+
+std::filesystem::path path_for(const std::filesystem::path& data_file) {
+    auto p = data_file;
+    p += ".lock";
+    return p;
+}
+
+std::string make_content(FileSystem& fs) {
+    std::random_device rd;
+    unsigned long long token = (static_cast<unsigned long long>(rd()) << 32) ^ rd();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%016llx", token);
+    return "rappelette-lock 1\npid " + std::to_string(fs.process_id()) + "\nhost " +
+           fs.host_name() + "\ntoken " + buf + "\n";
+}
+
+Result<std::optional<std::string>> read(FileSystem& fs, const std::filesystem::path& data_file) {
+    OpenOptions o;
+    o.read = true;
+    o.sharing = false;
+    auto f = fs.open(path_for(data_file), o);
+    if (!f.ok()) {
+        if (f.error.kind == SysError::Kind::NotFound) return {SysError::none(), std::nullopt};
+        return {f.error, std::nullopt};
+    }
+    std::vector<std::byte> buf(kMaxMarkSize);
+    auto r = f.value->read_at(0, buf);
+    if (!r.ok()) return {r.error, std::nullopt};
+    std::string s(r.value, '\0');
+    for (std::size_t i = 0; i < r.value; ++i) s[i] = static_cast<char>(buf[i]);
+    return {SysError::none(), std::move(s)};
+}
+
+SysError take(FileSystem& fs, const std::filesystem::path& data_file, const std::string& content) {
+    OpenOptions o;
+    o.disposition = OpenOptions::Disposition::CreateNew;
+    o.read = true;
+    o.write = true;
+    o.sharing = false;
+    const auto path = path_for(data_file);
+    auto f = fs.open(path, o);
+    if (!f.ok()) return f.error;
+    std::vector<std::byte> bytes(content.size());
+    for (std::size_t i = 0; i < content.size(); ++i) bytes[i] = static_cast<std::byte>(content[i]);
+    SysError e = f.value->write_at(0, bytes);
+    if (e.ok()) e = f.value->sync();
+    f.value.reset();
+    if (!e.ok()) {
+        (void)fs.remove(path);
+        return e;
+    }
+    // The mark is meant to outlive a crash; losing it to a power cut only frees the file early.
+    (void)fs.sync_directory(path.parent_path());
+    return SysError::none();
+}
+
+SysError release(FileSystem& fs, const std::filesystem::path& data_file,
+                 const std::string& content) {
+    auto now = read(fs, data_file);
+    if (!now.ok()) return now.error;
+    if (!now.value || *now.value != content) return SysError::none();
+    auto e = fs.remove(path_for(data_file));
+    if (!e.ok() && e.kind != SysError::Kind::NotFound) return e;
+    return SysError::none();
+}
+
+Result<bool> take_over_when_still(FileSystem& fs, const std::filesystem::path& data_file,
+                                  Patience patience) {
+    const auto start = fs.now();
+    const auto deadline = start + patience.at_most;
+    auto snap = observe(fs, data_file);
+    if (!snap.ok()) return {snap.error, false};
+    auto still_since = start;
+    for (;;) {
+        if (!snap.value.exists) return {SysError::none(), true};
+        const auto now = fs.now();
+        if (now - still_since >= patience.still_for) {
+            // Abandoned. Remove it only if it is still the very mark we watched; a removal that
+            // fails this instant (someone reading the mark) is tried again at the next look.
+            (void)release(fs, data_file, snap.value.content);
+            auto again = observe(fs, data_file);
+            if (!again.ok()) return {again.error, false};
+            if (!again.value.exists) return {SysError::none(), true};
+            if (!same(again.value, snap.value)) {
+                snap = again;
+                still_since = fs.now();
+                continue;
+            }
+        }
+        if (now >= deadline) return {SysError::none(), false};
+        auto step = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::min<std::chrono::steady_clock::duration>(std::chrono::seconds(1), deadline - now));
+        fs.sleep_for(step);
+        auto next = observe(fs, data_file);
+        if (!next.ok()) return {next.error, false};
+        if (!same(next.value, snap.value)) {
+            snap = next;
+            still_since = fs.now();
+        }
+    }
+}
+
+}  // namespace rt::store::lock_mark
