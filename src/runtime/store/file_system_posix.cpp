@@ -5,10 +5,11 @@
 // other like two processes do, and which die with the process. Each open holds a shared lock on
 // one byte per access it has and one byte per sharing it denies, far beyond any data; an open
 // that would conflict tests the opposite bytes first. The test and the taking happen under a
-// short exclusive gate so that two opens cannot pass each other. docs/formats/sharing.md has the
+// short exclusive gate (flock) so that two opens cannot pass each other. docs/formats/sharing.md has the
 // chart.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +26,6 @@ namespace {
 
 // Far beyond any record file, and still a valid off_t.
 constexpr off_t kLockBase = off_t{1} << 62;
-constexpr off_t kOpenGate = kLockBase + 0;
 constexpr off_t kHasRead = kLockBase + 1;
 constexpr off_t kHasWrite = kLockBase + 2;
 constexpr off_t kDeniesRead = kLockBase + 3;
@@ -173,13 +173,15 @@ private:
     int fd_;
 };
 
-// Takes the open gate, waiting a bounded time: it is only ever held across a few calls.
+// Takes the open gate, waiting a bounded time: it is only ever held across a few calls. It is a
+// flock() lock, which also belongs to the open file description but, unlike an exclusive
+// F_OFD lock, may be taken through a descriptor opened for reading only.
 int take_open_gate(int fd) {
     auto deadline = std::chrono::steady_clock::now() + kOpenGateWait;
     for (;;) {
-        int err = set_lock(fd, F_WRLCK, kOpenGate, false);
+        int err = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
         if (err == 0) return 0;
-        if (err != EACCES && err != EAGAIN) return err;
+        if (err != EWOULDBLOCK && err != EINTR) return err;
         if (std::chrono::steady_clock::now() >= deadline) return EAGAIN;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -224,7 +226,7 @@ SysError claim_sharing(int fd, const OpenOptions& o) {
             }
         }
     }
-    set_lock(fd, F_UNLCK, kOpenGate, false);
+    ::flock(fd, LOCK_UN);
     return result;
 }
 
