@@ -222,10 +222,7 @@ bool JournalWindowLayer::wait_for_input(WindowState& s) {
         pending_clicks_.clear();
         idle_steps_ = 0;
     }
-    if (s.events >= options_.max_events) {
-        session_->journal.write(about("limit", s).utf8("reason", "too many events"));
-        return false;
-    }
+    if (s.events >= options_.max_events) return close_at_limit(s, "too many events");
     if (fire_timer_if_due(s)) return true;
     if (waiting_) {
         if (s.timer > 0 && s.timer_due <= wait_until_) {
@@ -253,8 +250,7 @@ bool JournalWindowLayer::wait_for_input(WindowState& s) {
     }
     // Nothing scripted is left: the window's default action.
     if (++idle_steps_ > options_.max_idle_steps) {
-        session_->journal.write(about("limit", s).utf8("reason", "too many default actions"));
-        return false;
+        return close_at_limit(s, "too many default actions");
     }
     if (int d = default_button_index(s); d >= 0) {
         const auto index = static_cast<std::size_t>(d);
@@ -275,8 +271,17 @@ bool JournalWindowLayer::wait_for_input(WindowState& s) {
         s.queue.push_back({kCloseWindow, 0, -1, Origin::User});
         return true;
     }
-    session_->journal.write(about("limit", s).utf8("reason", "nothing can close this window"));
-    return false;
+    return close_at_limit(s, "nothing else can close this window");
+}
+
+bool JournalWindowLayer::close_at_limit(WindowState& s, std::string_view reason) {
+    // The window is closed as its close box would: the procedure sees CloseWindow and ends its
+    // own way. Should its body ignore even that, the default handling closes the window.
+    if (closing_at_limit_ == s.open_order) return false;
+    closing_at_limit_ = s.open_order;
+    session_->journal.write(about("limit", s).utf8("reason", reason));
+    s.queue.push_back({kCloseWindow, 0, -1, Origin::Layer});
+    return true;
 }
 
 int JournalWindowLayer::answer_box(const std::vector<ShownButton>& buttons, int default_button,

@@ -57,6 +57,7 @@ class JournalWindowLayer final : public QueuedWindowLayer {
     void press(WindowState& s, std::size_t index, int key_code);
     int default_button_index(const WindowState& s) const;
     void ignored(const Action& a, std::string_view reason);
+    bool close_at_limit(WindowState& s, std::string_view reason);
     // Answers a box from the script (or by its default); returns the value chosen.
     int answer_box(const std::vector<ShownButton>& buttons, int default_button, bool cancel_shown,
                    bool& by_default);
@@ -68,6 +69,7 @@ class JournalWindowLayer final : public QueuedWindowLayer {
     long long wait_until_ = 0;
     std::deque<int> pending_clicks_;
     long long idle_steps_ = 0;
+    long closing_at_limit_ = -1;
 };
 
 }  // namespace rt::ui::journal

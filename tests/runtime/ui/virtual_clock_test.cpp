@@ -1,0 +1,47 @@
+#include "runtime/ui/journal/virtual_clock.h"
+
+#include <gtest/gtest.h>
+
+namespace rt::ui::journal {
+namespace {
+
+system::LocalTime t(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
+    system::LocalTime x;
+    x.year = y;
+    x.month = mo;
+    x.day = d;
+    x.hour = h;
+    x.minute = mi;
+    x.second = s;
+    x.millisecond = ms;
+    return x;
+}
+
+TEST(VirtualClock, MovesOnlyWhenToldAndCarriesTheDate) {
+    VirtualClock c(t(2024, 2, 28, 23, 59, 59, 500));
+    EXPECT_EQ(format_local_time(c.now()), "2024-02-28T23:59:59.50");
+    c.advance(50);
+    EXPECT_EQ(format_local_time(c.now()), "2024-02-29T00:00:00.00");  // a leap year
+    c.advance(24LL * 3600 * 100);
+    EXPECT_EQ(format_local_time(c.now()), "2024-03-01T00:00:00.00");
+    c.advance_to(10);  // never backwards
+    EXPECT_EQ(format_local_time(c.now()), "2024-03-01T00:00:00.00");
+    VirtualClock y(t(2025, 12, 31, 23, 0, 0));
+    y.advance(3600LL * 100);
+    EXPECT_EQ(format_local_time(y.now()), "2026-01-01T00:00:00.00");
+}
+
+TEST(VirtualClock, ParsesTheEnvironmentFormatAndRejectsTheRest) {
+    auto p = parse_local_time("2025-03-03T10:20:30");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(format_local_time(*p), "2025-03-03T10:20:30.00");
+    EXPECT_TRUE(parse_local_time("2024-02-29 00:00:00"));
+    for (const char* bad : {"", "2025-02-29T10:00:00", "2025-13-01T10:00:00", "2025-03-03T24:00:00",
+                            "2025-03-03T10:00", "2025-03-03T10:00:00Z", "abcd-ef-ghTij:kl:mn",
+                            "1700-01-01T00:00:00"}) {
+        EXPECT_FALSE(parse_local_time(bad)) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace rt::ui::journal
