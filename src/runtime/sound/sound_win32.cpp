@@ -1,4 +1,4 @@
-#include <mmsystem.h>
+// windows.h brings mmsystem.h (sndPlaySoundA) along.
 #include <windows.h>
 
 #include <string>
