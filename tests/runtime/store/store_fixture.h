@@ -13,7 +13,7 @@
 namespace storetest {
 
 class StoreTest : public ::testing::Test {
-protected:
+public:
     testsupport::TempDir dir;
     rt::store::Store store{dir.path()};
 
