@@ -52,8 +52,15 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
     if (code == kOk) return true;
     std::string n(name);
     switch (code) {
-        case kAccessDenied:
         case kFileLocked:
+            // The plain kind's lock mark: taken by the reminder around its own writes, or left
+            // by one that stopped. The reminder takes an abandoned one over when it next starts.
+            msg.error("Le fichier " + n +
+                      " est verrouillé par Rappelette en ce moment ; réessayez dans un instant "
+                      "(rien n'a été modifié). Un verrou abandonné est levé au prochain "
+                      "lancement de Rappelette.");
+            break;
+        case kAccessDenied:
             if (access == Access::Write) {
                 msg.error("Le fichier " + n +
                           " est utilisé par Rappelette en ce moment ; réessayez dans un instant "

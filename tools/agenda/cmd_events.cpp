@@ -49,6 +49,10 @@ int run_ajouter(Context& c) {
                                  std::string(c.line.command->synopsis));
         return kUsage;
     }
+    if (serial && parse_date(pos[0])) {
+        c.msg.error("avec --serie, donnez le CODE et le TEXTE, sans DATE");
+        return kUsage;
+    }
     auto date = date_or_serial(serial ? nullptr : &pos[0], serial);
     if (!date) {
         c.msg.error(date.error);
@@ -92,15 +96,15 @@ int run_lister(Context& c) {
         c.line.has("cle") ? rt::store::Order::Key : rt::store::Order::Record, c.msg,
         [&](std::int32_t n) {
             if (count++ == 0) {
-                c.out << "   N°  " << pad("Date", 11) << pad("Code", 9) << pad("Répétition", 36)
+                c.out << "   N°  " << pad("Date", 12) << pad("Code", 10) << pad("Répétition", 48)
                       << "Texte\n";
             }
             std::string number = std::to_string(n);
             if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
             std::string code = from_store_text(files.age.UNIQUE.view());
-            c.out << number << "  " << pad(format_date(files.age.DATEEVENEMENT), 11)
-                  << pad(code, 9)
-                  << pad(recurrence_words(files.age.DATEEVENEMENT, files.age.UNIQUE.view()), 36)
+            c.out << number << "  " << pad(format_date(files.age.DATEEVENEMENT), 12)
+                  << pad(code, 10)
+                  << pad(recurrence_words(files.age.DATEEVENEMENT, files.age.UNIQUE.view()), 48)
                   << from_store_text(files.age.COMMENTAIRE.view()) << '\n';
             return true;
         });

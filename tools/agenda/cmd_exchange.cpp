@@ -121,7 +121,9 @@ int run_importer(Context& c) {
     };
     for (const Problem& p : read.problems) c.msg.error(where(p.line) + " : " + p.message);
     for (const Problem& p : read.notes) c.msg.note(where(p.line) + " : " + p.message);
-    if (read.stopped) c.msg.error(name + " : trop de problèmes, la lecture s'est arrêtée là");
+    if (read.stopped && read.problems.size() >= kMaxProblems) {
+        c.msg.error(name + " : trop de problèmes, la lecture s'est arrêtée là");
+    }
     bool partial = c.line.has("partiel");
     if (!read.problems.empty() && (!partial || read.stopped)) {
         c.msg.error("Rien n'a été importé : corrigez ces lignes" +

@@ -40,8 +40,9 @@ std::string pad(std::string_view text, std::size_t width) {
         i += n == 0 ? 1 : n;
         ++chars;
     }
+    // At least one blank, so that a column never runs into the next.
     std::string out(text);
-    if (chars < width) out.append(width - chars, ' ');
+    out.append(chars < width ? width - chars : 1, ' ');
     return out;
 }
 

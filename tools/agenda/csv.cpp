@@ -120,6 +120,11 @@ ReadResult read(std::string_view content) {
         result.stopped = true;
         return result;
     }
+    if (std::string fault = encoding_fault(content); !fault.empty()) {
+        add_problem(result, 0, fault);
+        result.stopped = true;
+        return result;
+    }
     content = strip_utf8_bom(content);
     bool seen_row = false;
     std::vector<std::string> fields;

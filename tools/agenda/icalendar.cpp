@@ -304,6 +304,11 @@ ReadResult read(std::string_view content) {
         result.stopped = true;
         return result;
     }
+    if (std::string fault = encoding_fault(content); !fault.empty()) {
+        add_problem(result, 0, fault);
+        result.stopped = true;
+        return result;
+    }
     content = strip_utf8_bom(content);
 
     // Unfold: a line that begins with a blank continues the one before.
@@ -347,13 +352,9 @@ ReadResult read(std::string_view content) {
         if (result.stopped) return result;
         if (l.too_long) continue;
         if (l.text.empty()) continue;
-        if (!parse_content_line(l.text, cl)) {
-            add_problem(result, l.number, "ligne iCalendar mal formée (NOM;PARAMÈTRES:VALEUR attendu)");
-            continue;
-        }
-        cl.number = l.number;
+        bool parsed = parse_content_line(l.text, cl);
         if (!seen_calendar) {
-            if (cl.name != "BEGIN" || upper(cl.value) != "VCALENDAR") {
+            if (!parsed || cl.name != "BEGIN" || upper(cl.value) != "VCALENDAR") {
                 add_problem(result, l.number,
                             "ce n'est pas un fichier iCalendar : il ne commence pas par "
                             "BEGIN:VCALENDAR");
@@ -361,6 +362,11 @@ ReadResult read(std::string_view content) {
                 return result;
             }
         }
+        if (!parsed) {
+            add_problem(result, l.number, "ligne iCalendar mal formée (NOM;PARAMÈTRES:VALEUR attendu)");
+            continue;
+        }
+        cl.number = l.number;
         if (cl.name == "BEGIN") {
             std::string what = upper(cl.value);
             if (stack.size() == kMaxDepth) {

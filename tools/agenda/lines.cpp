@@ -57,6 +57,14 @@ std::vector<TextLine> split_lines(std::string_view content) {
     return lines;
 }
 
+std::string encoding_fault(std::string_view content) {
+    if (content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF") ||
+        content.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
+        return "le fichier est en UTF-16 ou UTF-32 ; enregistrez-le en UTF-8";
+    }
+    return {};
+}
+
 std::string line_fault(std::string_view line) {
     if (line.size() > kMaxLineBytes) {
         return "la ligne a " + std::to_string(line.size()) + " octets, plus que les " +

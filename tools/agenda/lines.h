@@ -20,6 +20,10 @@ struct TextLine {
 // Lines ended by LF or CRLF (a last line without an end counts).
 std::vector<TextLine> split_lines(std::string_view content);
 
+// Why the whole file is in an encoding other than UTF-8 that announces itself by its byte-order
+// mark (UTF-16, UTF-32); "" otherwise.
+std::string encoding_fault(std::string_view content);
+
 // Why a line cannot be text ("", when it can): too long, binary bytes, not UTF-8.
 std::string line_fault(std::string_view line);
 

@@ -16,6 +16,7 @@ struct Parsed {
     static Parsed fail(std::string why) { return Parsed{std::nullopt, std::move(why)}; }
     explicit operator bool() const noexcept { return value.has_value(); }
     const T& operator*() const { return *value; }
+    const T* operator->() const { return &*value; }
 };
 
 }  // namespace agenda

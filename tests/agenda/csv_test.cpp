@@ -1,0 +1,114 @@
+#include "csv.h"
+
+#include <gtest/gtest.h>
+
+#include "startup/dates.h"
+
+namespace agenda {
+namespace {
+
+using rappelette::SERIE_DE_DATE;
+
+TEST(CsvRead, ReadsWhatASpreadsheetWrites) {
+    auto r = csv::read(
+        "\xEF\xBB\xBF"
+        "Date;Code;Texte\r\n"
+        "05/02/2025;a!;Anniversaire de L\xC3\xA9" "a\r\n"
+        "\r\n"
+        "2025-03-01 ; h ; \"Piscine; puis \"\"goûter\"\"\"\r\n"
+        "serie:0;h;Tous les dimanches;;\r\n"
+        "01/04/2025;\" u\";  blancs gardés entre guillemets seulement  \n"
+        "02/04/2025;m;");
+    EXPECT_TRUE(r.problems.empty()) << r.problems[0].line << ": " << r.problems[0].message;
+    ASSERT_EQ(r.events.size(), 5u);
+    EXPECT_EQ(r.events[0].line, 2);
+    EXPECT_EQ(r.events[0].serial, SERIE_DE_DATE(2025, 2, 5));
+    EXPECT_EQ(r.events[0].code, "a!");
+    EXPECT_EQ(r.events[0].text, "Anniversaire de Léa");
+    EXPECT_EQ(r.events[1].line, 4);
+    EXPECT_EQ(r.events[1].code, "h");
+    EXPECT_EQ(r.events[1].text, "Piscine; puis \"goûter\"");
+    EXPECT_EQ(r.events[2].serial, 0);
+    EXPECT_EQ(r.events[3].code, " u");
+    EXPECT_EQ(r.events[3].text, "blancs gardés entre guillemets seulement");
+    EXPECT_EQ(r.events[4].text, "");
+}
+
+struct BadLine {
+    std::string content;
+    int line;
+    std::string fragment;
+};
+
+class CsvBadLine : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(CsvBadLine, IsReportedWithItsNumber) {
+    auto r = csv::read(GetParam().content);
+    ASSERT_FALSE(r.problems.empty());
+    EXPECT_EQ(r.problems[0].line, GetParam().line);
+    EXPECT_NE(r.problems[0].message.find(GetParam().fragment), std::string::npos)
+        << r.problems[0].message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CsvBadLine,
+    ::testing::Values(
+        BadLine{"date;code;texte\n31/02/2025;u;x\n", 2, "cette date n'existe pas"},
+        BadLine{"01/01/2025;u;x\n01/01/2025;u\n", 2, "2 champs au lieu de 3"},
+        BadLine{"01/01/2025;u;a;b\n", 1, "guillemets un texte qui contient « ; »"},
+        BadLine{"01/01/2025;u;\"ouvert\n", 1, "n'est pas refermé"},
+        BadLine{"01/01/2025;u;\"fin\" reste\n", 1, "suit un guillemet fermant"},
+        BadLine{"01/01/2025;u;caf\xE9\n", 1, "n'est pas en UTF-8"},
+        BadLine{std::string("01/01/2025;u;\0\x01\x02", 16), 1, "octets binaires"},
+        BadLine{"serie:x;h;x\n", 1, "série"},
+        BadLine{"01/01/2025;u;" + std::string(5000, 'x') + "\n", 1, "5013 octets"}));
+
+TEST(CsvRead, StopsAfterTooManyProblems) {
+    std::string junk;
+    for (int i = 0; i < 1000; ++i) junk += "pas une date;u;x\n";
+    auto r = csv::read(junk);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.problems.size(), kMaxProblems);
+    EXPECT_TRUE(r.events.empty());
+}
+
+TEST(CsvRead, RefusesAFileBeyondTheCap) {
+    auto r = csv::read(std::string(kMaxFileBytes + 1, 'x'));
+    EXPECT_TRUE(r.stopped);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].line, 0);
+}
+
+TEST(CsvWrite, QuotesOnlyWhatNeedsIt) {
+    std::vector<ExportEvent> events{
+        {1, SERIE_DE_DATE(2025, 2, 5), "a!", "Anniversaire", Recurrence::Yearly, true},
+        {2, 0, "h", "Piscine; puis \"goûter\"", Recurrence::Weekly, false},
+        {3, SERIE_DE_DATE(2025, 1, 1), " u", " blanc devant", Recurrence::Never, false},
+    };
+    EXPECT_EQ(csv::write(events),
+              "date;code;texte\r\n"
+              "05/02/2025;a!;Anniversaire\r\n"
+              "serie:0;h;\"Piscine; puis \"\"goûter\"\"\"\r\n"
+              "01/01/2025;\" u\";\" blanc devant\"\r\n");
+}
+
+TEST(CsvRoundTrip, GivesBackEveryEvent) {
+    std::vector<ExportEvent> events{
+        {1, SERIE_DE_DATE(1801, 1, 1), "u", "premier jour", Recurrence::Once, false},
+        {2, SERIE_DE_DATE(9999, 12, 31), "m!", "\"guillemets\"", Recurrence::Monthly, true},
+        {3, -17, "h", "série négative", Recurrence::Weekly, false},
+        {4, SERIE_DE_DATE(2024, 2, 29), "xyz", ";;;", Recurrence::Never, false},
+        {5, SERIE_DE_DATE(2024, 2, 29), "date", "", Recurrence::Never, false},
+    };
+    auto r = csv::read(csv::write(events));
+    ASSERT_TRUE(r.problems.empty()) << r.problems[0].message;
+    ASSERT_EQ(r.events.size(), events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(r.events[i].serial, events[i].serial) << i;
+        EXPECT_EQ(r.events[i].code, events[i].code) << i;
+        EXPECT_EQ(r.events[i].text, events[i].text) << i;
+    }
+}
+
+}  // namespace
+}  // namespace agenda

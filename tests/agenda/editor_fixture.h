@@ -1,0 +1,62 @@
+#pragma once
+// Runs the editor in this process against a temporary folder, as its command line would.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "file_io.h"
+#include "interchange.h"
+#include "support/temp_dir.h"
+
+namespace agenda {
+
+struct EditorRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+class EditorTest : public ::testing::Test {
+protected:
+    // A Wednesday.
+    static constexpr const char* kNow = "2025-02-05T10:00:00";
+
+    EditorRun editor(std::vector<std::string> args, const char* now = kNow) {
+        return editor_in(dir_.path(), std::move(args), now);
+    }
+    static EditorRun editor_in(const std::filesystem::path& folder, std::vector<std::string> args,
+                               const char* now = kNow) {
+        args.insert(args.begin(), {"--dossier", path_text(folder)});
+        std::ostringstream out, err;
+        EditorRun r;
+        r.code = run(args, out, err, now);
+        r.out = out.str();
+        r.err = err.str();
+        return r;
+    }
+    std::filesystem::path file(const std::string& name) const { return dir_ / name; }
+    void write_file(const std::string& name, const std::string& content) const {
+        std::ofstream(dir_ / name, std::ios::binary) << content;
+    }
+
+    testsupport::TempDir dir_;
+};
+
+inline bool contains(const std::string& haystack, const std::string& needle) {
+    return haystack.find(needle) != std::string::npos;
+}
+
+// The lines of a text.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+}  // namespace agenda
