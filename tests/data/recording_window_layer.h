@@ -3,6 +3,7 @@
 // from a script, and ends a halt by throwing Halted instead of ending the process.
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,11 +35,14 @@ class RecordingWindowLayer : public rt::ui::WindowLayer {
     std::vector<Box> boxes;
     std::vector<std::string> halts;
     std::deque<int> answers;  // next buttons pressed; when empty, the default button is pressed
+    // Runs while a box is on screen, before it is answered: what else happens meanwhile.
+    std::function<void(const Box&)> while_shown;
 
     int message_box(std::string_view text, std::string_view caption, rt::ui::Icon icon, int buttons,
                     int default_button, int style) override {
         boxes.push_back(
             {std::string(text), std::string(caption), icon, buttons, default_button, style});
+        if (while_shown) while_shown(boxes.back());
         if (answers.empty()) return default_button;
         int a = answers.front();
         answers.pop_front();
