@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include "data/fichiers.h"
+#include "data/globales.h"
+#include "data/ouvre_fichier.h"
+#include "runtime/runtime.h"
+#include "support/journal_fixture.h"
+#include "windows/attente.h"
+#include "windows/procedures.h"
+
+namespace rappelette {
+namespace {
+
+using testsupport::Entry;
+using testsupport::JournalRun;
+
+long long seconds(JournalRun& run) { return run.clock().elapsed() / 100; }
+
+// What the daily scan leaves behind: RAPPELS open, its record 1 read, the agenda closed.
+void after_the_scan(JournalRun& run, LONG rappels) {
+    run.write_agenda({});
+    run.write_settings(rappels, 12345);
+    OUVRE_FICHIER(RAPPELS());
+    RAPPELS().get(1);
+    ASSERT_EQ(G.RAP.RAPPELS, rappels);
+}
+
+struct Shown {
+    std::string h, m, s;
+    bool operator==(const Shown&) const = default;
+    friend void PrintTo(const Shown& x, std::ostream* os) {
+        *os << "[" << x.h << "|" << x.m << "|" << x.s << "]";
+    }
+};
+
+// The countdown fields of every display of the waiting window, in order.
+std::vector<Shown> countdowns(const std::vector<Entry>& lines) {
+    std::vector<Shown> v;
+    for (const auto& e : lines) {
+        if (e.type() == "display" && e.str("procedure") == "ATTENTE_EVENEMENT") {
+            v.push_back(
+                {e.control("controls", 16), e.control("controls", 17), e.control("controls", 18)});
+        }
+    }
+    return v;
+}
+
+// The countdown last shown before the start of a new copy; fails when none was started.
+Shown shown_at_relaunch(const std::vector<Entry>& lines) {
+    std::vector<Entry> before;
+    for (const auto& e : lines) {
+        if (e.type() == "start") return countdowns(before).back();
+        before.push_back(e);
+    }
+    ADD_FAILURE() << "no new copy started";
+    return {};
+}
+
+std::string two(int n) { return n == 0 ? "  " : (n < 10 ? " " : "") + std::to_string(n); }
+
+TEST(AttenteEvenement, OneHourCountsDownAndRelaunchesAtTheTickThatShowsOneSecond) {
+    JournalRun run;
+    after_the_scan(run, 360'000);
+    ATTENTE_EVENEMENT();
+
+    auto lines = run.entries();
+    auto open = run.entries("open");
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].str("caption"), "Rappelette - En attente d'un évènement");
+    EXPECT_TRUE(open[0].flag("minimised"));
+    EXPECT_EQ(open[0].control("controls", 2), " 1");
+    EXPECT_EQ(open[0].control("controls", 4), "  ");
+    EXPECT_EQ(open[0].control("controls", 6), "  ");
+    EXPECT_EQ(open[0].control("controls", 15), "10:00:00");
+    EXPECT_EQ(open[0].control("controls", 16), "  ");
+    EXPECT_EQ(open[0].control("controls", 20), " 0:00:00");
+    EXPECT_EQ(open[0].num("focus"), 12);
+
+    auto shown = countdowns(lines);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[2], (Shown{"  ", "59", "59"}));  // the first tick, after the two first displays
+    EXPECT_EQ(shown_at_relaunch(lines), (Shown{"  ", "  ", " 1"}));
+    EXPECT_EQ(seconds(run), 3599);
+
+    auto starts = run.entries("start");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(run.entries("close").at(0).str("how"), "CloseDown");
+
+    // The start of the wait is in the file; the stored interval is as it was.
+    auto stored = run.read_settings();
+    EXPECT_EQ(stored.DEMARRAGE, 3'600'001);
+    EXPECT_EQ(stored.RAPPELS, 360'000);
+    // The use of RAPPELS is given back, and with it the file, nobody else holding one.
+    EXPECT_EQ(G.COMPTE_RAPPELS, 0);
+    EXPECT_FALSE(RAPPELS().is_open());
+}
+
+TEST(AttenteEvenement, ShortIntervals) {
+    struct Case {
+        LONG rappels;
+        Shown interval;
+        long long relaunch_after;
+    } cases[] = {
+        {6'000, {"  ", " 1", "  "}, 59},
+        {100, {"  ", "  ", " 1"}, 1},
+        {1, {"  ", "  ", " 1"}, 1},
+        {250, {"  ", "  ", " 3"}, 2},
+    };
+    for (const auto& c : cases) {
+        JournalRun run;
+        after_the_scan(run, c.rappels);
+        ATTENTE_EVENEMENT();
+        auto open = run.entries("open").at(0);
+        EXPECT_EQ((Shown{open.control("controls", 2), open.control("controls", 4),
+                         open.control("controls", 6)}),
+                  c.interval)
+            << c.rappels;
+        EXPECT_EQ(seconds(run), c.relaunch_after) << c.rappels;
+        EXPECT_EQ(run.entries("start").size(), 1u) << c.rappels;
+    }
+}
+
+TEST(AttenteEvenement, ALateTickNeverShowsANegativeCountdown) {
+    // The confirmation box holds the window for two minutes; No lets the wait go on.
+    JournalRun run({"attendre 20", "Quitter Rappelette", "attendre 120", "Non"});
+    after_the_scan(run, 6'000);
+    ATTENTE_EVENEMENT();
+    auto lines = run.entries();
+    EXPECT_EQ(shown_at_relaunch(lines), (Shown{"  ", "  ", "  "}));
+    EXPECT_EQ(seconds(run), 140);
+    EXPECT_LT(G.TEMPS_RESTANT, 0);
+}
+
+TEST(AttenteEvenement, QuitThenNoGoesOnThenYesEndsWithoutANewCopy) {
+    JournalRun run(
+        {"attendre 3", "Quitter Rappelette", "Non", "attendre 2", "Quitter Rappelette", "Oui"});
+    after_the_scan(run, 360'000);
+    ATTENTE_EVENEMENT();
+
+    auto boxes = run.entries("box");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].str("caption"), "Sortie définitive du programme");
+    EXPECT_EQ(boxes[0].str("text"), "Etes-vous sûr(e) de vouloir quitter Rappelette ?");
+    EXPECT_EQ(boxes[0].str("icon"), "question");
+    EXPECT_EQ(boxes[0].strings("buttons"), (std::vector<std::string>{"&Oui", "&Non"}));
+    EXPECT_EQ(boxes[0].str("default"), "&Non");
+    EXPECT_EQ(boxes[0].str("modal"), "system");
+    EXPECT_EQ(boxes[0].num("value"), 4);
+    EXPECT_EQ(boxes[1].num("value"), 2);
+
+    EXPECT_EQ(seconds(run), 5);  // the countdown went on between the two
+    EXPECT_EQ(countdowns(run.entries()).back(), (Shown{"  ", "59", "55"}));
+    EXPECT_TRUE(run.entries("start").empty());
+    EXPECT_EQ(run.entries("close").at(0).str("how"), "CloseWindow");
+    EXPECT_EQ(run.read_settings().DEMARRAGE, 3'600'001);
+}
+
+TEST(AttenteEvenement, NoAfterQuitGivesTheQuitButtonTheFocusAgain) {
+    JournalRun run({"tab", "Quitter Rappelette", "Non", "Quitter Rappelette", "Oui"});
+    after_the_scan(run, 360'000);
+    ATTENTE_EVENEMENT();
+    std::vector<long long> focus;
+    for (const auto& e : run.entries("focus")) focus.push_back(e.num("control"));
+    // Tab to Relaunch, the click on Quit, then after "Non" the focus stays on Quit.
+    EXPECT_EQ(focus, (std::vector<long long>{13, 12}));
+    EXPECT_EQ(rt::runtime().ui->key_code(), rt::ui::kLeftClick);
+}
+
+TEST(AttenteEvenement, RelaunchPressedStartsANewCopyAtOnce) {
+    JournalRun run({"attendre 7", "Relancer Rappelette"});
+    after_the_scan(run, 360'000);
+    ATTENTE_EVENEMENT();
+    EXPECT_EQ(seconds(run), 7);
+    ASSERT_EQ(run.entries("start").size(), 1u);
+    EXPECT_EQ(run.entries("close").at(0).str("how"), "CloseWindow");
+    // Files opened again after the start; the end step then gave the use of RAPPELS back.
+    EXPECT_TRUE(EPHEMERI().is_open());
+    EXPECT_EQ(G.COMPTE_RAPPELS, 0);
+    EXPECT_FALSE(RAPPELS().is_open());
+}
+
+TEST(AttenteEvenement, TabbingOntoRelaunchOpensTheAgendaWithoutRelaunching) {
+    JournalRun run({"tab", "Quitter Rappelette", "Oui"});
+    after_the_scan(run, 360'000);
+    ASSERT_FALSE(EPHEMERI().is_open());
+    ATTENTE_EVENEMENT();
+    EXPECT_TRUE(EPHEMERI().is_open());
+    EXPECT_TRUE(run.entries("start").empty());
+}
+
+TEST(AttenteEvenement, F10AndF12DoNothing) {
+    rt::ui::journal::JournalOptions o;
+    o.log_events = true;
+    JournalRun run({"touche F10", "touche F12", "Quitter Rappelette", "Oui"},
+                   testsupport::at(2025, 3, 3), o);
+    after_the_scan(run, 360'000);
+    ATTENTE_EVENEMENT();
+    int alerts = 0;
+    for (const auto& e : run.entries("event")) alerts += e.str("event") == "AlertKey" ? 1 : 0;
+    EXPECT_EQ(alerts, 2);
+    EXPECT_EQ(run.entries("box").size(), 1u);  // only the one Quit brought
+    EXPECT_TRUE(run.entries("start").empty());
+    EXPECT_EQ(seconds(run), 0);
+}
+
+TEST(AttenteEvenement, AfterAnEventWindowTheUseOfRappelsStaysCounted) {
+    JournalRun run;
+    after_the_scan(run, 100);
+    G.COMPTE_RAPPELS = 1;  // an event window kept its use
+    ATTENTE_EVENEMENT();
+    EXPECT_EQ(G.COMPTE_RAPPELS, 1);
+    EXPECT_TRUE(RAPPELS().is_open());
+}
+
+TEST(AttenteEvenement, AWaitAcrossMidnightEndsAtItsMomentWithTheRightCountdown) {
+    auto start = testsupport::at(2025, 3, 3, 23, 59, 30);
+    start.millisecond = 500;  // ticks away from the exact instant of midnight
+    JournalRun run({}, start);
+    after_the_scan(run, 6'000);
+    ATTENTE_EVENEMENT();
+    auto shown = countdowns(run.entries());
+    ASSERT_EQ(shown.size(), 2u + 59u);
+    for (int k = 1; k <= 59; ++k) {
+        EXPECT_EQ(shown[static_cast<std::size_t>(1 + k)], (Shown{"  ", "  ", two(60 - k)}))
+            << "tick " << k;
+    }
+    EXPECT_EQ(seconds(run), 59);
+    EXPECT_EQ(run.entries("start").size(), 1u);
+}
+
+TEST(AttenteEvenement, AnIntervalOfADayOrMoreIsCappedAt235959) {
+    for (LONG rappels : {8'639'900, 8'640'000, 2'147'483'647}) {
+        JournalRun run({"Quitter Rappelette", "Oui"});
+        after_the_scan(run, rappels);
+        ATTENTE_EVENEMENT();
+        auto open = run.entries("open").at(0);
+        EXPECT_EQ(open.control("controls", 2), "23") << rappels;
+        EXPECT_EQ(open.control("controls", 4), "59") << rappels;
+        EXPECT_EQ(open.control("controls", 6), "59") << rappels;
+        EXPECT_EQ(run.read_settings().RAPPELS, rappels) << rappels;
+    }
+}
+
+TEST(AttenteEvenement, ALongestWaitEndsWithinTheDay) {
+    JournalRun run({}, testsupport::at(2025, 3, 3, 18, 0, 0));
+    after_the_scan(run, 8'640'000);
+    ATTENTE_EVENEMENT();
+    EXPECT_EQ(seconds(run), 86'398);
+    // A day of ticks: read the journal as text rather than line by line.
+    const std::string journal = run.journal();
+    auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (auto at = journal.find(what); at != std::string::npos;
+             at = journal.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("{\"type\":\"start\""), 1u);
+    EXPECT_EQ(count("{\"type\":\"limit\""), 0u);
+}
+
+TEST(CountdownArithmetic, ElapsedTimeAndAdjustedInterval) {
+    struct Case {
+        LONG start, now, elapsed;
+    } cases[] = {
+        {3'600'001, 3'600'101, 100}, {3'600'001, 3'600'001, 0},
+        {8'637'051, 51, 3'000},                             // across midnight
+        {8'640'000, 1, 1},           {100, 99, 8'639'999},  // a clock set back counts as a crossing
+    };
+    for (const auto& c : cases) EXPECT_EQ(TEMPS_ECOULE(c.start, c.now), c.elapsed);
+    EXPECT_EQ(INTERVALLE_AJUSTE(360'000), 360'100);
+    EXPECT_EQ(INTERVALLE_AJUSTE(8'639'900), 8'640'000);
+    EXPECT_EQ(INTERVALLE_AJUSTE(8'639'901), 8'640'000);
+    EXPECT_EQ(INTERVALLE_AJUSTE(2'147'483'647), 8'640'000);
+}
+
+}  // namespace
+}  // namespace rappelette
