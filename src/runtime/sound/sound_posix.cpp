@@ -63,6 +63,9 @@ class PlayerSound final : public Sound {
             return;
         }
         if (first == 0) {
+            // The watcher lives as long as the sound plays: it must not keep our open files
+            // (and the sharing locks on them) alive meanwhile.
+            ::closefrom(3);
             if (::fork() != 0) ::_exit(0);
             const pid_t playing = ::fork();
             if (playing == 0) exec_player(player->c_str(), file.c_str());

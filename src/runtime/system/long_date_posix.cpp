@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -41,18 +42,18 @@ std::optional<std::string> read_small_file(const std::string& path) {
         std::size_t got = 0;
         while (got < bytes.size()) {
             const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
             if (n < 0) break;
             if (n == 0) {
-                // A file that grew after fstat is still cut off at the limit below.
                 bytes.resize(got);
                 result = std::move(bytes);
                 break;
             }
             got += static_cast<std::size_t>(n);
         }
+        // A file that grew past the limit after fstat fills the buffer and is refused.
     }
     ::close(fd);
-    if (result && result->size() > kMaxFileSize) return std::nullopt;
     return result;
 }
 

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -94,6 +95,49 @@ TEST_F(FakePlayer, ANameStartingWithADashIsNoOption) {
     const auto played = wait_for_played();
     ASSERT_TRUE(played);
     EXPECT_EQ(*played, "1\n./-h.wav\n");
+}
+
+TEST_F(FakePlayer, WhileItPlaysNoOpenFileOfOursStaysOpen) {
+    // This player plays until told to stop, so that the watcher is alive while we look.
+    const auto slow = dir_ / "slow-player";
+    std::ofstream(slow)
+        << "#!/bin/sh\n"
+           "d=$(dirname \"$0\")\n"
+           "touch \"$d/started\"\n"
+           "i=0\n"
+           "while [ ! -e \"$d/go\" ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n";
+    ::chmod(slow.c_str(), 0700);
+    std::ofstream(dir_ / "real.wav") << "RIFF";
+
+    // A lock that belongs to the open file, as the store's sharing locks do.
+    const auto data = dir_ / "data";
+    const int fd = ::open(data.c_str(), O_CREAT | O_RDWR, 0600);  // no close-on-exec
+    ASSERT_GE(fd, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+
+    auto sound = rt::sound::make_player_sound({slow});
+    sound->play_async((dir_ / "real.wav").string());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(dir_ / "started") && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(std::filesystem::exists(dir_ / "started"));
+    ::close(fd);
+
+    // Were a copy of the descriptor still open in the watcher or the player, the lock would be.
+    const int again = ::open(data.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(again, 0);
+    struct flock other {};
+    other.l_type = F_WRLCK;
+    other.l_whence = SEEK_SET;
+    other.l_len = 1;
+    EXPECT_EQ(::fcntl(again, F_OFD_SETLK, &other), 0) << "the lock outlived our descriptor";
+    ::close(again);
+    std::ofstream(dir_ / "go") << "";
 }
 
 }  // namespace
