@@ -3,6 +3,7 @@
 
 #include "startup/dates_image_d18.h"
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -75,18 +76,10 @@ std::optional<IMAGE_DATE_LONGUE> DERIVER(std::string_view motif) {
     }
     if (i >= motif.size()) return std::nullopt;
 
-    BYTE ordre[3];
-    switch (motif[i]) {
-        case 'd':
-            ordre[0] = ELEMENT_JOUR, ordre[1] = ELEMENT_MOIS, ordre[2] = ELEMENT_ANNEE;
-            break;
-        case 'M':
-            ordre[0] = ELEMENT_MOIS, ordre[1] = ELEMENT_JOUR, ordre[2] = ELEMENT_ANNEE;
-            break;
-        default:
-            ordre[0] = ELEMENT_ANNEE, ordre[1] = ELEMENT_MOIS, ordre[2] = ELEMENT_JOUR;
-            break;
-    }
+    using ORDRE = std::array<BYTE, 3>;
+    const ORDRE ordre = motif[i] == 'd'   ? ORDRE{ELEMENT_JOUR, ELEMENT_MOIS, ELEMENT_ANNEE}
+                        : motif[i] == 'M' ? ORDRE{ELEMENT_MOIS, ELEMENT_JOUR, ELEMENT_ANNEE}
+                                          : ORDRE{ELEMENT_ANNEE, ELEMENT_MOIS, ELEMENT_JOUR};
 
     IMAGE_DATE_LONGUE image;
     image.PREPAREE = true;
