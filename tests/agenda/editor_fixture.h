@@ -21,23 +21,33 @@ struct EditorRun {
     std::string err;
 };
 
+// A Wednesday.
+inline constexpr const char* kNow = "2025-02-05T10:00:00";
+// The French long date, whatever the machine's regional setting says.
+inline constexpr const char* kPattern = "dddd d MMMM yyyy";
+
+inline EditorRun run_editor(const std::filesystem::path& folder, std::vector<std::string> args,
+                            const char* now = kNow) {
+    args.insert(args.begin(), {"--dossier", path_text(folder)});
+    std::ostringstream out, err;
+    Environment env;
+    env.clock = now;
+    env.long_date_pattern = kPattern;
+    EditorRun r;
+    r.code = run(args, out, err, env);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
 class EditorTest : public ::testing::Test {
 protected:
-    // A Wednesday.
-    static constexpr const char* kNow = "2025-02-05T10:00:00";
-
     EditorRun editor(std::vector<std::string> args, const char* now = kNow) {
-        return editor_in(dir_.path(), std::move(args), now);
+        return run_editor(dir_.path(), std::move(args), now);
     }
     static EditorRun editor_in(const std::filesystem::path& folder, std::vector<std::string> args,
                                const char* now = kNow) {
-        args.insert(args.begin(), {"--dossier", path_text(folder)});
-        std::ostringstream out, err;
-        EditorRun r;
-        r.code = run(args, out, err, now);
-        r.out = out.str();
-        r.err = err.str();
-        return r;
+        return run_editor(folder, std::move(args), now);
     }
     std::filesystem::path file(const std::string& name) const { return dir_ / name; }
     void write_file(const std::string& name, const std::string& content) const {

@@ -24,7 +24,7 @@ int run_du_jour(Context& c) {
     }
     AgendaFiles files(c.folder);
     if (!files.open_agenda(Access::Read, c.msg)) return kRefused;
-    ReminderDay reminder(day);
+    ReminderDay reminder(day, c.long_date_pattern);
     c.out << "Évènement(s) du " << reminder.long_date() << '\n';
     int due = 0;
     bool read_all = files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {

@@ -13,12 +13,22 @@
 
 namespace agenda {
 
+// What the editor takes from its surroundings besides the command line.
+struct Environment {
+    // RAPPELETTE_HORLOGE (AAAA-MM-JJTHH:MM:SS), by which tests and demonstrations fake the date,
+    // as they do for the reminder; empty: the system clock.
+    std::string clock;
+    // The long-date pattern; empty: the user's regional setting, as the reminder reads it.
+    std::string long_date_pattern;
+};
+
 struct Context {
     const CommandLine& line;
     std::filesystem::path folder;  // where EPHEMERI and RAPPELS are
     std::ostream& out;             // results (listings, numbers, exports)
     Messages& msg;                 // everything else
     rt::system::LocalTime now;     // the reminder's notion of now
+    std::string long_date_pattern;
 };
 
 int run_ajouter(Context& c);
@@ -36,9 +46,8 @@ int run_demo(Context& c);
 void print_help(std::ostream& out);
 void print_command_help(std::ostream& out, const CommandSpec& spec);
 
-// The whole editor. `clock_override` is RAPPELETTE_HORLOGE's value (null when unset), by which
-// tests and the journal backend fake the date.
+// The whole editor.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-        const char* clock_override);
+        const Environment& env);
 
 }  // namespace agenda

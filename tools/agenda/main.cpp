@@ -9,7 +9,9 @@
 int main(int argc, char** argv) {
     agenda::prepare_console();
     auto args = agenda::command_line_arguments(argc, argv);
-    int code = agenda::run(args, std::cout, std::cerr, std::getenv("RAPPELETTE_HORLOGE"));
+    agenda::Environment env;
+    if (const char* clock = std::getenv("RAPPELETTE_HORLOGE")) env.clock = clock;
+    int code = agenda::run(args, std::cout, std::cerr, env);
     std::cout.flush();
     return code;
 }

@@ -66,11 +66,11 @@ std::string recurrence_words(std::int32_t serial, std::string_view code) {
     return w;
 }
 
-ReminderDay::ReminderDay(const rt::system::LocalTime& now) {
+ReminderDay::ReminderDay(const rt::system::LocalTime& now, const std::string& pattern) {
     previous_ = rt::uninstall();
     auto r = std::make_unique<rt::Runtime>();
     r->clock = std::make_unique<rt::system::FixedClock>(now);
-    r->long_date_pattern = rt::system::long_date_pattern();
+    r->long_date_pattern = pattern;
     rt::install(std::move(r));
     rt::runtime().apply(rt::locale::Setting::MonthNames,
                         rt::text::from_utf8(kReminderMonthNames).value_or(""));

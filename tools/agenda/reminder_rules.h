@@ -29,11 +29,12 @@ bool can_be_announced(std::int32_t serial, std::string_view code);
 std::string recurrence_words(std::int32_t serial, std::string_view code);
 
 // While alive, a runtime stands installed the way the reminder's start-up sets it for the scan:
-// its clock says `now`, the French month names and the user's long-date picture are in place.
+// its clock says `now`, the French month names and the long-date picture of `pattern` are in
+// place.
 // The runtime that was installed before (if any) comes back afterwards.
 class ReminderDay {
 public:
-    explicit ReminderDay(const rt::system::LocalTime& now);
+    ReminderDay(const rt::system::LocalTime& now, const std::string& pattern);
     ~ReminderDay();
     ReminderDay(const ReminderDay&) = delete;
     ReminderDay& operator=(const ReminderDay&) = delete;

@@ -12,7 +12,7 @@
 namespace agenda {
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-        const char* clock_override) {
+        const Environment& env) {
     Messages msg(err);
     auto parsed = parse_command_line(args);
     if (!parsed.line) {
@@ -34,8 +34,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
 
     rt::system::LocalTime now;
-    if (clock_override && *clock_override) {
-        auto t = parse_clock(clock_override);
+    if (!env.clock.empty()) {
+        auto t = parse_clock(env.clock);
         if (!t) {
             msg.error(t.error);
             return kUsage;
@@ -54,7 +54,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     folder = std::filesystem::absolute(folder, ec);
 
-    Context c{line, folder, out, msg, now};
+    Context c{line, folder, out, msg, now,
+              env.long_date_pattern.empty() ? rt::system::long_date_pattern()
+                                            : env.long_date_pattern};
     const std::string_view name = line.command->name;
     if (name == "ajouter") return run_ajouter(c);
     if (name == "lister") return run_lister(c);
