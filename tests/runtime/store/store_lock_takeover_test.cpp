@@ -1,0 +1,151 @@
+// The plain kind's lock takeover ("Recover=N") decided on a virtual clock: the store looks about
+// once a second and takes a mark over once it and the file have stayed still for N seconds.
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "runtime/store/fault_file_system.h"
+#include "runtime/store/store_fixture.h"
+
+namespace storetest {
+namespace {
+
+using namespace std::chrono_literals;
+using rt::store::FaultFileSystem;
+using rt::store::File;
+
+class StoreTakeoverTest : public StoreTest {
+public:
+    std::filesystem::path mark() const { return dir / "RAPPELS.rpl.lock"; }
+    void leave_stale_mark() {
+        std::ofstream(mark()) << "rappelette-lock 1\npid 999999\nhost elsewhere\ntoken 1\n";
+    }
+
+    // Opens RAPPELS on a virtual clock; `each_second` runs at every look the store takes.
+    int open_with(const char* option, std::function<void(std::chrono::milliseconds)> each,
+                  std::chrono::milliseconds& waited) {
+        auto fault = std::make_shared<FaultFileSystem>();
+        fault->use_virtual_clock([&, each](std::chrono::milliseconds d) {
+            slept += d;
+            if (each) each(slept);
+        });
+        rt::store::Store s(dir.path(), fault);
+        Settings buf;
+        File f(s, plain_layout(), buf.span());
+        if (option) f.send(option);
+        const auto start = fault->now();
+        f.open(0x42);
+        waited = std::chrono::duration_cast<std::chrono::milliseconds>(fault->now() - start);
+        EXPECT_EQ(f.is_open(), s.error_code() == 0);
+        return s.error_code();
+    }
+
+    std::chrono::milliseconds slept{0};
+};
+
+TEST_F(StoreTakeoverTest, WithoutRecoverAMarkGives32AtOnce) {
+    make_plain({settings(1, 0)});
+    leave_stale_mark();
+    std::chrono::milliseconds waited{};
+    EXPECT_EQ(open_with(nullptr, nullptr, waited), rt::store::kFileLocked);
+    EXPECT_EQ(waited, 0ms);
+    EXPECT_EQ(open_with("Recover=0", nullptr, waited), rt::store::kFileLocked);
+    EXPECT_EQ(waited, 0ms);
+    EXPECT_TRUE(std::filesystem::exists(mark()));
+}
+
+TEST_F(StoreTakeoverTest, AStillMarkIsTakenOverAfterItsSeconds) {
+    make_plain({settings(1, 0)});
+    for (int seconds : {10, 3}) {
+        SCOPED_TRACE(seconds);
+        leave_stale_mark();
+        slept = 0ms;
+        std::chrono::milliseconds waited{};
+        const std::string option = "Recover=" + std::to_string(seconds);
+        EXPECT_EQ(open_with(option.c_str(), nullptr, waited), 0);
+        EXPECT_GE(waited, std::chrono::seconds(seconds));
+        EXPECT_LE(waited, std::chrono::seconds(seconds) + 1s);
+        EXPECT_FALSE(std::filesystem::exists(mark()));
+    }
+}
+
+TEST_F(StoreTakeoverTest, AFileThatKeepsChangingIsNotTakenOver) {
+    make_plain({settings(1, 0)});
+    leave_stale_mark();
+    auto data = dir / "RAPPELS.rpl";
+    int n = 0;
+    std::chrono::milliseconds waited{};
+    int c = open_with(
+        "Recover=10",
+        [&](std::chrono::milliseconds) {
+            std::filesystem::last_write_time(
+                data, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(++n));
+        },
+        waited);
+    EXPECT_EQ(c, rt::store::kFileLocked);
+    EXPECT_GE(waited, 29s);  // the bound: three times the still time
+    EXPECT_LE(waited, 31s);
+    EXPECT_TRUE(std::filesystem::exists(mark()));
+}
+
+TEST_F(StoreTakeoverTest, AChangingMarkIsNotTakenOverEither) {
+    make_plain({settings(1, 0)});
+    leave_stale_mark();
+    int n = 0;
+    std::chrono::milliseconds waited{};
+    int c = open_with(
+        "Recover=10",
+        [&](std::chrono::milliseconds) {
+            std::ofstream(mark()) << "rappelette-lock 1\npid 1\nhost h\ntoken " << ++n << "\n";
+        },
+        waited);
+    EXPECT_EQ(c, rt::store::kFileLocked);
+    EXPECT_TRUE(std::filesystem::exists(mark()));
+}
+
+TEST_F(StoreTakeoverTest, StillnessCountsFromTheLastChange) {
+    make_plain({settings(1, 0)});
+    leave_stale_mark();
+    auto data = dir / "RAPPELS.rpl";
+    std::chrono::milliseconds waited{};
+    int c = open_with(
+        "Recover=10",
+        [&](std::chrono::milliseconds total) {
+            if (total <= 5s) {
+                std::filesystem::last_write_time(
+                    data, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1) +
+                              std::chrono::duration_cast<std::chrono::seconds>(total));
+            }
+        },
+        waited);
+    EXPECT_EQ(c, 0);
+    EXPECT_GE(waited, 15s);
+    EXPECT_LE(waited, 16s);
+}
+
+TEST_F(StoreTakeoverTest, AMarkReleasedDuringTheWaitEndsItAtOnce) {
+    make_plain({settings(1, 0)});
+    leave_stale_mark();
+    std::chrono::milliseconds waited{};
+    int c = open_with(
+        "Recover=10",
+        [&](std::chrono::milliseconds total) {
+            if (total >= 3s) std::filesystem::remove(mark());
+        },
+        waited);
+    EXPECT_EQ(c, 0);
+    EXPECT_LE(waited, 4s);
+}
+
+TEST_F(StoreTakeoverTest, TheKeyedKindKnowsNoMark) {
+    make_keyed({event(1, "a")});
+    std::ofstream(dir / "EPHEMERI.rpl.lock") << "anything";
+    Event buf;
+    File f(store, keyed_layout(), buf.span());
+    f.open(0x22);
+    EXPECT_EQ(code(), 0);
+}
+
+}  // namespace
+}  // namespace storetest

@@ -1,0 +1,81 @@
+// The plain kind's lock against real second processes: a living holder's mark gives 32, a killed
+// holder's mark is taken over with "Recover=10" once all has stayed still for ten seconds, and a
+// holder that keeps writing is never taken over.
+
+#include <filesystem>
+
+#include "runtime/store/store_fixture.h"
+#include "runtime/store/store_peer_process.h"
+
+namespace storetest {
+namespace {
+
+using rt::store::File;
+
+class StorePeerLockTest : public StoreTest {
+public:
+    testsupport::TempDir signals;
+    std::filesystem::path mark() const { return dir / "RAPPELS.rpl.lock"; }
+
+    void start_holder(std::unique_ptr<StorePeer>& peer, const char* action) {
+        peer = std::make_unique<StorePeer>(action, dir.path(), signals.path(),
+                                           std::vector<std::string>{"RAPPELS"});
+        ASSERT_TRUE(peer->started()) << peer_program();
+        auto report = peer->wait_ready();
+        ASSERT_TRUE(report);
+        ASSERT_EQ((*report)["RAPPELS"], 0);
+        ASSERT_TRUE(std::filesystem::exists(mark()));
+    }
+};
+
+TEST_F(StorePeerLockTest, ALivingHoldersLockGives32AtOnceWithoutRecover) {
+    make_plain({settings(1, 0)});
+    std::unique_ptr<StorePeer> peer;
+    start_holder(peer, "lock");
+    Settings buf;
+    File f(store, plain_layout(), buf.span());
+    f.open(0x42);
+    EXPECT_EQ(code(), rt::store::kFileLocked);
+    EXPECT_FALSE(f.is_open());
+    peer->stop();  // an orderly end unlocks
+    ASSERT_TRUE(peer->wait_exit(std::chrono::seconds(20)));
+    EXPECT_FALSE(std::filesystem::exists(mark()));
+    f.open(0x42);
+    EXPECT_EQ(code(), 0);
+}
+
+TEST_F(StorePeerLockTest, AKilledHoldersLockIsTakenOverWithRecover) {
+    make_plain({settings(1, 0)});
+    std::unique_ptr<StorePeer> peer;
+    start_holder(peer, "lock");
+    peer->kill();
+    ASSERT_TRUE(std::filesystem::exists(mark()));  // the mark outlives its process
+    Settings buf;
+    File f(store, plain_layout(), buf.span());
+    f.open(0x42);
+    EXPECT_EQ(code(), rt::store::kFileLocked);
+    EXPECT_EQ(f.send("Recover=10"), "Recover=10");
+    f.open(0x42);  // waits about ten seconds
+    EXPECT_EQ(code(), 0);
+    EXPECT_TRUE(f.is_open());
+    EXPECT_FALSE(std::filesystem::exists(mark()));
+    f.get(1);
+    EXPECT_EQ(buf.interval(), 1);
+}
+
+TEST_F(StorePeerLockTest, AHolderThatKeepsWritingIsNotTakenOver) {
+    make_plain({settings(1, 0)});
+    std::unique_ptr<StorePeer> peer;
+    start_holder(peer, "write");
+    Settings buf;
+    File f(store, plain_layout(), buf.span());
+    // A short still time keeps the test short: the wait is bounded at three times it.
+    f.send("Recover=3");
+    f.open(0x42);
+    EXPECT_EQ(code(), rt::store::kFileLocked);
+    EXPECT_FALSE(f.is_open());
+    EXPECT_TRUE(std::filesystem::exists(mark()));
+}
+
+}  // namespace
+}  // namespace storetest
