@@ -1,0 +1,288 @@
+// The real programs, run as separate processes in a temporary folder: the editor's command line
+// and exit codes, the demo announced by the reminder, du-jour against the reminder over many
+// dates, writes refused while another process holds the agenda, and writes cut short by a kill.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "agenda_process.h"
+#include "startup/dates.h"
+#include "support/journal_json.h"
+#include "support/temp_dir.h"
+
+namespace agendatest {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool contains(const std::string& s, const std::string& part) {
+    return s.find(part) != std::string::npos;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+class Programs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(editor_binary())) {
+            GTEST_SKIP() << "rappelette-agenda is not built yet (" << editor_binary() << ")";
+        }
+        std::filesystem::create_directories(scratch_ / "config");
+        std::filesystem::create_directories(agenda_);
+    }
+
+    // Both programs read the long-date setting from here: none, so the French default.
+    std::map<std::string, std::string> base_env(const std::string& now) const {
+        return {{"XDG_CONFIG_HOME", (scratch_ / "config").string()},
+                {"RAPPELETTE_HORLOGE", now},
+                {"RAPPELETTE_FENETRES", "journal"},
+                {"RAPPELETTE_ACTIONS", ""},
+                {"RAPPELETTE_LANCEMENTS", ""}};
+    }
+
+    Finished editor(std::vector<std::string> args, const std::string& now = "2025-02-05T10:00:00") {
+        args.insert(args.begin(), editor_binary().string());
+        return run(args, base_env(now), agenda_, scratch_);
+    }
+
+    // Runs the reminder in the agenda folder and gives back its journal.
+    std::vector<testsupport::Entry> reminder(const std::string& now) {
+        auto journal = scratch_ / "journal.jsonl";
+        std::filesystem::remove(journal);
+        auto env = base_env(now);
+        env["RAPPELETTE_JOURNAL"] = journal.string();
+        auto f = run({reminder_binary().string()}, env, agenda_, scratch_, 60s);
+        EXPECT_EQ(f.code, 0) << f.err;
+        return testsupport::parse_journal(slurp(journal));
+    }
+
+    void need_reminder() {
+        if (!std::filesystem::exists(reminder_binary())) {
+            GTEST_SKIP() << "ravelot is not built yet (" << reminder_binary()
+                         << "): the comparison with the reminder is skipped";
+        }
+    }
+
+    testsupport::TempDir root_;
+    std::filesystem::path scratch_ = root_ / "scratch";
+    std::filesystem::path agenda_ = root_ / "agenda";
+};
+
+struct Announcement {
+    std::string text, when, type;
+    bool important = false;
+};
+
+std::vector<Announcement> announcements(const std::vector<testsupport::Entry>& journal) {
+    std::vector<Announcement> out;
+    for (const auto& e : journal) {
+        if (e.type() != "open") continue;
+        if (e.str("procedure") == "AFFICHE_EVENEMENT") {
+            out.push_back({trimmed(e.control("controls", 2)), trimmed(e.control("controls", 4)),
+                           trimmed(e.control("controls", 6))});
+        } else if (e.str("procedure") == "TRES_IMPORTANT" && !out.empty()) {
+            out.back().important = true;
+        }
+    }
+    return out;
+}
+
+// du-jour's lines after its heading; the "(aucun évènement)" line counts as none.
+std::vector<std::string> due_lines(const std::string& out) {
+    auto lines = lines_of(out);
+    if (!lines.empty()) lines.erase(lines.begin());
+    if (lines.size() == 1 && contains(lines[0], "(aucun évènement)")) lines.clear();
+    return lines;
+}
+
+void expect_same(const std::vector<Announcement>& announced, const std::vector<std::string>& due,
+                 const std::string& when) {
+    ASSERT_EQ(due.size(), announced.size()) << when;
+    for (std::size_t i = 0; i < due.size(); ++i) {
+        const auto& a = announced[i];
+        EXPECT_TRUE(contains(due[i], "  " + a.when + " ")) << when << ": " << due[i];
+        EXPECT_TRUE(contains(due[i], " " + a.type + " ")) << when << ": " << due[i];
+        EXPECT_TRUE(contains(due[i], a.text)) << when << ": " << due[i] << " / " << a.text;
+        EXPECT_EQ(contains(due[i], "(très important)"), a.important) << when << ": " << due[i];
+    }
+}
+
+TEST_F(Programs, ExitCodesAndFrenchMessagesOnStandardError) {
+    auto v = editor({"--version"});
+    EXPECT_EQ(v.code, 0);
+    EXPECT_TRUE(v.out.starts_with("rappelette-agenda "));
+    auto u = editor({"plop"});
+    EXPECT_EQ(u.code, 2);
+    EXPECT_EQ(u.out, "");
+    EXPECT_TRUE(contains(u.err, "rappelette-agenda : erreur : commande inconnue « plop »")) << u.err;
+    auto d = editor({"ajouter", "30/02/2025", "u", "x"});
+    EXPECT_EQ(d.code, 2);
+    auto a = editor({"ajouter", "14/07/2025", "a!", "Fête nationale, défilé à 10 h"});
+    ASSERT_EQ(a.code, 0) << a.err;
+    EXPECT_EQ(a.out, "1\n");
+    auto l = editor({"lister"});
+    EXPECT_TRUE(contains(l.out, "Fête nationale, défilé à 10 h")) << l.out;
+    auto m = editor({"modifier", "9", "--code", "u"});
+    EXPECT_EQ(m.code, 1);
+    EXPECT_TRUE(contains(m.err, "EPHEMERI, enregistrement 9")) << m.err;
+}
+
+TEST_F(Programs, DemoThenTheReminderAnnouncesItsDueEvents) {
+    need_reminder();
+    const std::string now = "2025-02-05T10:00:00";
+    auto demo = editor({"demo"}, now);
+    ASSERT_EQ(demo.code, 0) << demo.err;
+    auto announced = announcements(reminder(now));
+    EXPECT_EQ(announced.size(), 4u);
+    std::vector<std::string> types;
+    for (const auto& a : announced) types.push_back(a.type);
+    EXPECT_EQ(types, (std::vector<std::string>{"Unique", "Annuel", "Hebdo", "Mensuel"}));
+    auto day = editor({"du-jour"}, now);
+    ASSERT_EQ(day.code, 0) << day.err;
+    expect_same(announced, due_lines(day.out), now);
+}
+
+TEST_F(Programs, DuJourAgreesWithTheReminderOverManyDates) {
+    need_reminder();
+    std::ofstream(scratch_ / "agenda.csv", std::ios::binary)
+        << "date;code;texte\n"
+           "29/02/2024;u;Une fois le 29 février\n"
+           "29/02/2000;a;Annuel bissextile\n"
+           "31/12/1999;R;Réveillon\n"
+           "15/08/1990;a!;Août important\n"
+           "01/01/2024;h;Hebdo lundi\n"
+           "06/01/2024;H!;Hebdo samedi important\n"
+           "serie:0;h;Hebdo série zéro\n"
+           "serie:-3;h;Hebdo série négative\n"
+           "31/01/2024;m;Mensuel le 31\n"
+           "05/03/2024;M;Mensuel le 5\n"
+           "29/07/2023;m!;Mensuel le 29 important\n"
+           "01/05/2024;r!;Jamais annoncé\n"
+           "01/05/2024;\" u\";Jamais non plus\n";
+    auto imp = editor({"importer", (scratch_ / "agenda.csv").string()});
+    ASSERT_EQ(imp.code, 0) << imp.err;
+    int compared_with_events = 0;
+    for (const char* now :
+         {"2024-01-01T09:00:00", "2024-01-05T09:00:00", "2024-01-06T09:00:00",
+          "2024-01-07T09:00:00", "2024-01-31T09:00:00", "2024-02-29T09:00:00",
+          "2024-03-05T09:00:00", "2024-03-31T09:00:00", "2024-04-30T09:00:00",
+          "2024-05-01T09:00:00", "2024-07-29T09:00:00", "2024-08-15T09:00:00",
+          "2024-12-31T23:59:59", "2025-01-01T00:00:00", "2025-02-28T09:00:00",
+          "2025-03-01T09:00:00", "2025-03-05T09:00:00", "2028-02-29T09:00:00",
+          "2100-02-28T09:00:00", "9999-12-31T09:00:00"}) {
+        auto announced = announcements(reminder(now));
+        auto day = editor({"du-jour"}, now);
+        ASSERT_EQ(day.code, 0) << now << day.err;
+        expect_same(announced, due_lines(day.out), now);
+        if (!announced.empty()) ++compared_with_events;
+    }
+    EXPECT_GE(compared_with_events, 15);
+}
+
+TEST_F(Programs, WritesAreRefusedWhileAnotherProcessHoldsTheAgenda) {
+    ASSERT_EQ(editor({"ajouter", "01/01/2025", "u", "Avant"}).code, 0);
+    auto ready = scratch_ / "peer-ready", stop = scratch_ / "peer-stop";
+    {
+        Child peer({peer_binary().string(), agenda_.string(), "EPHEMERI", "22", "0",
+                    ready.string(), stop.string()},
+                   {}, agenda_, scratch_);
+        ASSERT_TRUE(peer.started());
+        auto end = std::chrono::steady_clock::now() + 20s;
+        while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_TRUE(std::filesystem::exists(ready)) << "the peer never opened the agenda";
+        ASSERT_EQ(slurp(ready), "0\n");
+
+        for (auto args : {std::vector<std::string>{"ajouter", "02/01/2025", "u", "Pendant"},
+                          {"supprimer", "1"},
+                          {"modifier", "1", "--texte", "Pendant"}}) {
+            auto w = editor(args);
+            EXPECT_EQ(w.code, 1) << args[0] << w.err;
+            EXPECT_FALSE(w.killed);  // refused at once, not blocked
+            EXPECT_TRUE(contains(w.err, "Le fichier EPHEMERI est utilisé par Rappelette en ce "
+                                        "moment ; réessayez dans un instant"))
+                << w.err;
+        }
+        auto l = editor({"lister"});
+        EXPECT_EQ(l.code, 0) << l.err;
+        EXPECT_TRUE(contains(l.out, "Avant"));
+        std::ofstream(stop) << "stop\n";
+        auto f = peer.wait(20s);
+        EXPECT_EQ(f.code, 0);
+    }
+    auto after = editor({"ajouter", "02/01/2025", "u", "Après"});
+    EXPECT_EQ(after.code, 0) << after.err;
+    auto l = editor({"lister"}).out;
+    EXPECT_TRUE(contains(l, "Avant"));
+    EXPECT_TRUE(contains(l, "Après"));
+    EXPECT_FALSE(contains(l, "Pendant"));
+}
+
+TEST_F(Programs, TheIntervalIsRefusedWhileAnotherProcessLocksTheSettings) {
+    ASSERT_EQ(editor({"intervalle", "5m"}).code, 0);
+    auto ready = scratch_ / "lock-ready", stop = scratch_ / "lock-stop";
+    {
+        Child peer({peer_binary().string(), agenda_.string(), "RAPPELS", "42", "1",
+                    ready.string(), stop.string()},
+                   {}, agenda_, scratch_);
+        auto end = std::chrono::steady_clock::now() + 20s;
+        while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_EQ(slurp(ready), "0\n");
+        auto w = editor({"intervalle", "1h"});
+        EXPECT_EQ(w.code, 1) << w.err;
+        EXPECT_TRUE(contains(w.err, "RAPPELS est verrouillé")) << w.err;
+        std::ofstream(stop) << "stop\n";
+        peer.wait(20s);
+    }
+    EXPECT_TRUE(contains(editor({"intervalle"}).out, "5 min"));
+    EXPECT_EQ(editor({"intervalle", "1h"}).code, 0);
+}
+
+// An import killed at some point leaves a sound agenda holding a first part of the events, and
+// importing again completes it without doubles.
+TEST_F(Programs, AnImportKilledHalfwayLeavesASoundAgendaAndCanBeFinished) {
+    const int events = 200;
+    {
+        std::ofstream csv(scratch_ / "gros.csv", std::ios::binary);
+        for (int i = 0; i < events; ++i) csv << "01/01/2025;u;Évènement " << i << "\n";
+    }
+    ASSERT_EQ(editor({"lister"}).code, 0);  // creates the files
+    for (auto delay : {5ms, 30ms, 80ms, 200ms}) {
+        auto env = base_env("2025-02-05T10:00:00");
+        Child c({editor_binary().string(), "importer", (scratch_ / "gros.csv").string()}, env,
+                agenda_, scratch_);
+        std::this_thread::sleep_for(delay);
+        c.kill_now();
+        c.wait(10s);
+        auto v = editor({"verifier"});
+        EXPECT_EQ(v.code, 0) << delay.count() << "ms: " << v.err;
+        auto listed = lines_of(editor({"lister"}).out);
+        // Header, then events 0, 1, 2 ... in order, with no gap.
+        for (std::size_t i = 1; i < listed.size(); ++i) {
+            EXPECT_TRUE(contains(listed[i], "Évènement " + std::to_string(i - 1)))
+                << delay.count() << "ms: " << listed[i];
+        }
+    }
+    auto finish = editor({"importer", (scratch_ / "gros.csv").string()});
+    EXPECT_EQ(finish.code, 0) << finish.err;
+    auto listed = lines_of(editor({"lister"}).out);
+    EXPECT_EQ(listed.size(), static_cast<std::size_t>(events) + 1);
+}
+
+}  // namespace
+}  // namespace agendatest
