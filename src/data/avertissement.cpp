@@ -61,7 +61,8 @@ LONG MONTRER(rt::ui::WindowLayer& ui, const rt::store::Error& erreur, LONG id,
     if (a == nullptr) return 0;
 
     const std::string message = COMPOSER(*a, t1, t2, texte_erreur.view());
-    const int reponse = ui.message_box(message, a->titre, a->icone, a->boutons, a->defaut, 0);
+    const int reponse = ui.message_box(message, a->titre, a->icone, a->boutons, a->defaut,
+                                       rt::ui::kModalApplication);
     switch (a->suite) {
         case Suite::Arret:
             ui.halt(a->arret);

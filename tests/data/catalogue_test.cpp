@@ -39,6 +39,11 @@ struct Cas {
     std::string_view arret = {};
 };
 
+void PrintTo(const Cas& c, std::ostream* os) {
+    *os << "id " << c.id << ", text 1 \"" << c.texte1 << "\", code " << c.erreur.code << ", answer "
+        << c.reponse;
+}
+
 // clang-format off
 const Cas CATALOGUE[] = {
     {.id = 1, .titre = "Fichier invalide",

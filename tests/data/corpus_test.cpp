@@ -22,6 +22,8 @@ struct Cas {
     int code;
 };
 
+void PrintTo(const Cas& c, std::ostream* os) { *os << c.dossier; }
+
 std::vector<Cas> corpus() {
     std::vector<Cas> c;
     std::ifstream in(std::string(RAPPELETTE_FIXTURES) + "/damaged/cases.txt");

@@ -18,6 +18,8 @@ struct Cas {
     std::string attendu;  // the error text as warning 30 shows it
 };
 
+void PrintTo(const Cas& c, std::ostream* os) { *os << c.nom; }
+
 const std::string x146(146, 'x');
 const std::string x147(147, 'x');
 const std::string x149(149, 'x');
