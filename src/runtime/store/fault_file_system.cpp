@@ -108,7 +108,9 @@ void FaultFileSystem::clear() {
     state_->crashed = false;
 }
 
-int FaultFileSystem::count(Call kind) const { return state_->counts[static_cast<std::size_t>(kind)]; }
+int FaultFileSystem::count(Call kind) const {
+    return state_->counts[static_cast<std::size_t>(kind)];
+}
 
 bool FaultFileSystem::crashed() const { return state_->crashed; }
 

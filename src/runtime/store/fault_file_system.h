@@ -41,7 +41,7 @@ public:
 
     // Makes the `nth` call (1 = the next one) of `kind`, counted from now, fail with `error`.
     void fail(Call kind, int nth, Mode mode = Mode::Once, SysError error = {});
-    void clear();              // no more failures, counts from zero, not crashed
+    void clear();                // no more failures, counts from zero, not crashed
     int count(Call kind) const;  // calls of `kind` since the last clear()
     bool crashed() const;
 

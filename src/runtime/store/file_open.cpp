@@ -48,15 +48,20 @@ std::string lower_trimmed(std::string_view s) {
 
 Outcome Outcome::system(const SysError& e) {
     switch (e.kind) {
-        case SysError::Kind::None: return success();
-        case SysError::Kind::NotFound: return fail(kFileNotFound);
-        case SysError::Kind::PathNotFound: return fail(kPathNotFound);
+        case SysError::Kind::None:
+            return success();
+        case SysError::Kind::NotFound:
+            return fail(kFileNotFound);
+        case SysError::Kind::PathNotFound:
+            return fail(kPathNotFound);
         case SysError::Kind::AccessDenied:
         case SysError::Kind::SharingViolation:
         case SysError::Kind::IsDirectory:
-        case SysError::Kind::Busy: return fail(kAccessDenied);
+        case SysError::Kind::Busy:
+            return fail(kAccessDenied);
         case SysError::Kind::AlreadyExists:
-        case SysError::Kind::Other: break;
+        case SysError::Kind::Other:
+            break;
     }
     return {kFileSystemError, e};
 }
@@ -168,7 +173,8 @@ Outcome File::Impl::load(FileHandle& h, bool with_records, bool verify_key, Load
     }
     out.header = *hd;
     if (with_records || (keyed() && verify_key)) {
-        if (auto o = read_records(h, hd->header_size, 1, hd->record_count, out.records); !o.ok()) return o;
+        if (auto o = read_records(h, hd->header_size, 1, hd->record_count, out.records); !o.ok())
+            return o;
     }
     if (!keyed()) return Outcome::success();
 

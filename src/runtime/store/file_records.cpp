@@ -143,8 +143,8 @@ Outcome File::Impl::do_put() {
             std::vector<std::byte> all;
             if (auto o = read_records(*handle, header.header_size, 1, n, all); !o.ok()) return o;
             std::copy(incoming.begin(), incoming.end(),
-                      all.begin() + static_cast<std::ptrdiff_t>(std::size_t{cur - 1} *
-                                                                layout.record_length));
+                      all.begin() +
+                          static_cast<std::ptrdiff_t>(std::size_t{cur - 1} * layout.record_length));
             new_key = format::build_key(layout, all, n);
             c.writes.push_back({record_offset(n + 1), format::encode_key(new_key)});
         }
@@ -183,9 +183,9 @@ Outcome File::Impl::do_add() {
         if (auto o = read_records(*handle, header.header_size, 1, n, all); !o.ok()) return o;
         all.insert(all.end(), incoming.begin(), incoming.end());
         new_key = format::build_key(layout, all, n + 1);
-        c.writes.push_back({std::uint64_t{header.header_size} +
-                                std::uint64_t{header.record_length} * (n + 1),
-                            format::encode_key(new_key)});
+        c.writes.push_back(
+            {std::uint64_t{header.header_size} + std::uint64_t{header.record_length} * (n + 1),
+             format::encode_key(new_key)});
     }
     if (auto e = journal::commit(fs(), *handle, data_path, c); !e.ok()) return Outcome::system(e);
     header = nh;
@@ -204,7 +204,8 @@ Outcome File::Impl::do_erase() {
 
     // Later records move down one place, so record order stays as it was.
     std::vector<std::byte> tail;
-    if (auto o = read_records(*handle, header.header_size, cur + 1, n - cur, tail); !o.ok()) return o;
+    if (auto o = read_records(*handle, header.header_size, cur + 1, n - cur, tail); !o.ok())
+        return o;
     format::FixedHeader nh = header;
     nh.generation = header.generation + 1;
     nh.record_count = n - 1;
@@ -240,8 +241,7 @@ void File::get(std::int32_t record_number) {
     if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
     GateGuard guard;
     if (auto o = m.enter(guard, false); !o.ok()) return m.report(o);
-    if (record_number < 1 ||
-        static_cast<std::uint32_t>(record_number) > m.header.record_count) {
+    if (record_number < 1 || static_cast<std::uint32_t>(record_number) > m.header.record_count) {
         return m.report(Outcome::fail(kRecordNotAvailable));
     }
     const auto n = static_cast<std::uint32_t>(record_number);

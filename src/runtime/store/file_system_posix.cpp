@@ -5,8 +5,8 @@
 // other like two processes do, and which die with the process. Each open holds a shared lock on
 // one byte per access it has and one byte per sharing it denies, far beyond any data; an open
 // that would conflict tests the opposite bytes first. The test and the taking happen under a
-// short exclusive gate (flock) so that two opens cannot pass each other. docs/formats/sharing.md has the
-// chart.
+// short exclusive gate (flock) so that two opens cannot pass each other. docs/formats/sharing.md
+// has the chart.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -40,15 +40,29 @@ SysError from_errno(int err) {
     e.code = err;
     e.text = std::strerror(err);
     switch (err) {
-        case ENOENT: e.kind = SysError::Kind::NotFound; break;
-        case ENOTDIR: e.kind = SysError::Kind::PathNotFound; break;
+        case ENOENT:
+            e.kind = SysError::Kind::NotFound;
+            break;
+        case ENOTDIR:
+            e.kind = SysError::Kind::PathNotFound;
+            break;
         case EACCES:
         case EPERM:
-        case EROFS: e.kind = SysError::Kind::AccessDenied; break;
-        case EISDIR: e.kind = SysError::Kind::IsDirectory; break;
-        case EEXIST: e.kind = SysError::Kind::AlreadyExists; break;
-        case EAGAIN: e.kind = SysError::Kind::Busy; break;
-        default: e.kind = SysError::Kind::Other; break;
+        case EROFS:
+            e.kind = SysError::Kind::AccessDenied;
+            break;
+        case EISDIR:
+            e.kind = SysError::Kind::IsDirectory;
+            break;
+        case EEXIST:
+            e.kind = SysError::Kind::AlreadyExists;
+            break;
+        case EAGAIN:
+            e.kind = SysError::Kind::Busy;
+            break;
+        default:
+            e.kind = SysError::Kind::Other;
+            break;
     }
     return e;
 }
@@ -64,7 +78,7 @@ SysError sharing_violation() {
 // ENOENT means the file or a folder on the way; Windows tells them apart, so we do too.
 SysError refine_not_found(const std::filesystem::path& path, SysError e) {
     if (e.kind != SysError::Kind::NotFound) return e;
-    struct stat st{};
+    struct stat st {};
     auto parent = path.parent_path();
     if (parent.empty()) parent = ".";
     if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -74,7 +88,7 @@ SysError refine_not_found(const std::filesystem::path& path, SysError e) {
 }
 
 int set_lock(int fd, short type, off_t start, bool wait) {
-    struct flock l{};
+    struct flock l {};
     l.l_type = type;
     l.l_whence = SEEK_SET;
     l.l_start = start;
@@ -89,7 +103,7 @@ int set_lock(int fd, short type, off_t start, bool wait) {
 
 // Whether another open holds any lock on the byte.
 int held_elsewhere(int fd, off_t start, bool& held) {
-    struct flock l{};
+    struct flock l {};
     l.l_type = F_WRLCK;
     l.l_whence = SEEK_SET;
     l.l_start = start;
@@ -137,7 +151,7 @@ public:
     }
 
     Result<std::uint64_t> size() override {
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd_, &st) != 0) return {from_errno(errno), 0};
         return {SysError::none(), static_cast<std::uint64_t>(st.st_size)};
     }
@@ -243,9 +257,14 @@ public:
             flags |= O_RDONLY;
         }
         switch (o.disposition) {
-            case OpenOptions::Disposition::OpenExisting: break;
-            case OpenOptions::Disposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
-            case OpenOptions::Disposition::CreateTruncate: flags |= O_CREAT | O_TRUNC; break;
+            case OpenOptions::Disposition::OpenExisting:
+                break;
+            case OpenOptions::Disposition::CreateNew:
+                flags |= O_CREAT | O_EXCL;
+                break;
+            case OpenOptions::Disposition::CreateTruncate:
+                flags |= O_CREAT | O_TRUNC;
+                break;
         }
         int fd;
         do {
@@ -253,7 +272,7 @@ public:
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) return {refine_not_found(path, from_errno(errno)), nullptr};
         auto file = std::make_unique<PosixFile>(fd);
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd, &st) != 0) return {from_errno(errno), nullptr};
         if (S_ISDIR(st.st_mode)) return {from_errno(EISDIR), nullptr};
         if (!S_ISREG(st.st_mode)) return {from_errno(EACCES), nullptr};
@@ -264,7 +283,7 @@ public:
     }
 
     Result<FileInfo> stat(const std::filesystem::path& path) override {
-        struct stat st{};
+        struct stat st {};
         if (::stat(path.c_str(), &st) != 0) {
             if (errno == ENOENT || errno == ENOTDIR) return {SysError::none(), FileInfo{}};
             return {from_errno(errno), FileInfo{}};
@@ -318,9 +337,7 @@ public:
 
 }  // namespace
 
-std::shared_ptr<FileSystem> platform_file_system() {
-    return std::make_shared<PosixFileSystem>();
-}
+std::shared_ptr<FileSystem> platform_file_system() { return std::make_shared<PosixFileSystem>(); }
 
 SysError disk_full_error() { return from_errno(ENOSPC); }
 

@@ -19,9 +19,9 @@ constexpr std::uint64_t kOperationGate = (std::uint64_t{1} << 62) + 5;
 
 std::string system_text(DWORD err) {
     wchar_t* buf = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, err, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+    DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, err, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
     std::string out;
     if (n != 0 && buf != nullptr) {
         // The store's texts are Windows-1252; the system's text is kept to what fits it.
@@ -42,19 +42,33 @@ SysError from_win32(DWORD err) {
     e.code = static_cast<int>(err);
     e.text = system_text(err);
     switch (err) {
-        case ERROR_FILE_NOT_FOUND: e.kind = SysError::Kind::NotFound; break;
+        case ERROR_FILE_NOT_FOUND:
+            e.kind = SysError::Kind::NotFound;
+            break;
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_DRIVE:
         case ERROR_BAD_NETPATH:
-        case ERROR_DIRECTORY: e.kind = SysError::Kind::PathNotFound; break;
+        case ERROR_DIRECTORY:
+            e.kind = SysError::Kind::PathNotFound;
+            break;
         case ERROR_ACCESS_DENIED:
-        case ERROR_WRITE_PROTECT: e.kind = SysError::Kind::AccessDenied; break;
-        case ERROR_SHARING_VIOLATION: e.kind = SysError::Kind::SharingViolation; break;
+        case ERROR_WRITE_PROTECT:
+            e.kind = SysError::Kind::AccessDenied;
+            break;
+        case ERROR_SHARING_VIOLATION:
+            e.kind = SysError::Kind::SharingViolation;
+            break;
         case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS: e.kind = SysError::Kind::AlreadyExists; break;
+        case ERROR_ALREADY_EXISTS:
+            e.kind = SysError::Kind::AlreadyExists;
+            break;
         case ERROR_LOCK_VIOLATION:
-        case ERROR_IO_PENDING: e.kind = SysError::Kind::Busy; break;
-        default: e.kind = SysError::Kind::Other; break;
+        case ERROR_IO_PENDING:
+            e.kind = SysError::Kind::Busy;
+            break;
+        default:
+            e.kind = SysError::Kind::Other;
+            break;
     }
     return e;
 }
@@ -163,9 +177,15 @@ public:
         }
         DWORD disposition = OPEN_EXISTING;
         switch (o.disposition) {
-            case OpenOptions::Disposition::OpenExisting: disposition = OPEN_EXISTING; break;
-            case OpenOptions::Disposition::CreateNew: disposition = CREATE_NEW; break;
-            case OpenOptions::Disposition::CreateTruncate: disposition = CREATE_ALWAYS; break;
+            case OpenOptions::Disposition::OpenExisting:
+                disposition = OPEN_EXISTING;
+                break;
+            case OpenOptions::Disposition::CreateNew:
+                disposition = CREATE_NEW;
+                break;
+            case OpenOptions::Disposition::CreateTruncate:
+                disposition = CREATE_ALWAYS;
+                break;
         }
         HANDLE h = CreateFileW(path.c_str(), access, share, nullptr, disposition,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -231,9 +251,7 @@ public:
         return std::chrono::steady_clock::now();
     }
     void sleep_for(std::chrono::milliseconds d) override { std::this_thread::sleep_for(d); }
-    std::int64_t process_id() override {
-        return static_cast<std::int64_t>(GetCurrentProcessId());
-    }
+    std::int64_t process_id() override { return static_cast<std::int64_t>(GetCurrentProcessId()); }
     std::string host_name() override {
         wchar_t buf[MAX_COMPUTERNAME_LENGTH + 1] = {};
         DWORD n = MAX_COMPUTERNAME_LENGTH + 1;
@@ -246,9 +264,7 @@ public:
 
 }  // namespace
 
-std::shared_ptr<FileSystem> platform_file_system() {
-    return std::make_shared<Win32FileSystem>();
-}
+std::shared_ptr<FileSystem> platform_file_system() { return std::make_shared<Win32FileSystem>(); }
 
 SysError disk_full_error() { return from_win32(ERROR_DISK_FULL); }
 

@@ -100,7 +100,8 @@ std::int32_t get_i32(std::span<const std::byte> b, std::size_t at) noexcept {
 
 std::uint32_t crc32(std::span<const std::byte> data, std::uint32_t seed) noexcept {
     std::uint32_t c = ~seed;
-    for (std::byte b : data) c = kCrcTable[(c ^ std::to_integer<std::uint32_t>(b)) & 0xFFu] ^ (c >> 8);
+    for (std::byte b : data)
+        c = kCrcTable[(c ^ std::to_integer<std::uint32_t>(b)) & 0xFFu] ^ (c >> 8);
     return ~c;
 }
 
@@ -263,8 +264,8 @@ std::uint32_t key_block_size(std::uint32_t count) noexcept {
     return static_cast<std::uint32_t>(kKeyOverhead) + 4u * count;
 }
 
-std::uint64_t file_size(std::uint32_t header_size, std::uint32_t record_length,
-                        std::uint32_t count, Kind kind) noexcept {
+std::uint64_t file_size(std::uint32_t header_size, std::uint32_t record_length, std::uint32_t count,
+                        Kind kind) noexcept {
     std::uint64_t s = std::uint64_t{header_size} + std::uint64_t{record_length} * count;
     if (kind == Kind::Keyed) s += kKeyOverhead + 4ull * count;
     return s;
@@ -293,8 +294,7 @@ std::optional<std::vector<std::uint32_t>> decode_key(std::span<const std::byte> 
     return order;
 }
 
-int compare_keys(const Layout& layout, std::span<const std::byte> a,
-                 std::span<const std::byte> b) {
+int compare_keys(const Layout& layout, std::span<const std::byte> a, std::span<const std::byte> b) {
     for (const auto& k : layout.key) {
         const Field& f = layout.fields[field_index(layout, k).value_or(0)];
         if (f.type == FieldType::Long) {

@@ -57,8 +57,8 @@ std::optional<FixedHeader> decode_fixed(std::span<const std::byte> bytes);
 bool description_matches(std::span<const std::byte> stored, const Layout& declared);
 
 std::uint32_t key_block_size(std::uint32_t count) noexcept;
-std::uint64_t file_size(std::uint32_t header_size, std::uint32_t record_length,
-                        std::uint32_t count, Kind kind) noexcept;
+std::uint64_t file_size(std::uint32_t header_size, std::uint32_t record_length, std::uint32_t count,
+                        Kind kind) noexcept;
 
 std::vector<std::byte> encode_key(std::span<const std::uint32_t> order);
 // The record numbers in key order, or nullopt when the block is damaged (magic, count, checksum).

@@ -26,7 +26,8 @@ void append_u64(std::vector<std::byte>& b, std::uint64_t v) {
     append_u32(b, static_cast<std::uint32_t>(v >> 32));
 }
 std::uint64_t get_u64(std::span<const std::byte> b, std::size_t at) {
-    return std::uint64_t{format::get_u32(b, at)} | (std::uint64_t{format::get_u32(b, at + 4)} << 32);
+    return std::uint64_t{format::get_u32(b, at)} |
+           (std::uint64_t{format::get_u32(b, at + 4)} << 32);
 }
 
 std::vector<std::byte> encode(const Image& im) {

@@ -8,29 +8,48 @@ namespace rt::store {
 
 std::string error_text(int code) {
     switch (code) {
-        case kOk: return "";
-        case kInvalidFunction: return "Invalid Function";
-        case kFileNotFound: return "File Not Found";
-        case kPathNotFound: return "Path Not Found";
-        case kAccessDenied: return "Access Denied";
-        case kFileLocked: return "File Is Already Locked";
-        case kRecordNotAvailable: return "Record Not Available";
-        case kFileNotOpen: return "File Not Open";
-        case kKeyMustBeRebuilt: return "Key File Must Be Rebuilt";
-        case kInvalidRecordDeclaration: return "Invalid Record Declaration";
-        case kFileAlreadyOpen: return "File Already Open";
-        case kInvalidParameter: return "Invalid Parameter";
-        case kRecordChanged: return "Record Changed By Another Station";
-        case kFileSystemError: return "File System Error";
-        default: return "Unknown Error";
+        case kOk:
+            return "";
+        case kInvalidFunction:
+            return "Invalid Function";
+        case kFileNotFound:
+            return "File Not Found";
+        case kPathNotFound:
+            return "Path Not Found";
+        case kAccessDenied:
+            return "Access Denied";
+        case kFileLocked:
+            return "File Is Already Locked";
+        case kRecordNotAvailable:
+            return "Record Not Available";
+        case kFileNotOpen:
+            return "File Not Open";
+        case kKeyMustBeRebuilt:
+            return "Key File Must Be Rebuilt";
+        case kInvalidRecordDeclaration:
+            return "Invalid Record Declaration";
+        case kFileAlreadyOpen:
+            return "File Already Open";
+        case kInvalidParameter:
+            return "Invalid Parameter";
+        case kRecordChanged:
+            return "Record Changed By Another Station";
+        case kFileSystemError:
+            return "File System Error";
+        default:
+            return "Unknown Error";
     }
 }
 
 AccessMode AccessMode::decode(std::uint8_t mode) noexcept {
     AccessMode m{};
     switch (mode & 0x03) {
-        case 0: m.read = true; break;
-        case 1: m.write = true; break;
+        case 0:
+            m.read = true;
+            break;
+        case 1:
+            m.write = true;
+            break;
         default:  // 3 is no access of its own: take it as the widest, which conflicts the most
             m.read = true;
             m.write = true;
@@ -42,9 +61,14 @@ AccessMode AccessMode::decode(std::uint8_t mode) noexcept {
             m.others_may_read = true;
             m.others_may_write = true;
             break;
-        case 2: m.others_may_read = true; break;
-        case 3: m.others_may_write = true; break;
-        default: break;  // 1, 5, 6, 7: deny both
+        case 2:
+            m.others_may_read = true;
+            break;
+        case 3:
+            m.others_may_write = true;
+            break;
+        default:
+            break;  // 1, 5, 6, 7: deny both
     }
     return m;
 }

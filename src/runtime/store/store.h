@@ -109,10 +109,10 @@ public:
     void erase();  // deletes the current record
     bool lock();   // plain kind: takes the file's lock (see the format doc); false + 32 if held
     void unlock();
-    std::int32_t records();                   // how many records (needs an open file)
-    std::int32_t current_record() const;      // record number of the current record, 0 if none
+    std::int32_t records();               // how many records (needs an open file)
+    std::int32_t current_record() const;  // record number of the current record, 0 if none
     bool is_open() const noexcept;
-    std::filesystem::path path() const;       // the file on disk
+    std::filesystem::path path() const;  // the file on disk
     const Layout& layout() const noexcept;
 
 private:

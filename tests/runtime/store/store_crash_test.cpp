@@ -167,60 +167,46 @@ protected:
 };
 
 const Scenario kScenarios[] = {
-    {"keyed put",
-     true,
+    {"keyed put", true,
      [](StoreTest& t) {
-         t.make_keyed({StoreTest::event(30, "c"), StoreTest::event(10, "a"),
-                       StoreTest::event(20, "b")});
+         t.make_keyed(
+             {StoreTest::event(30, "c"), StoreTest::event(10, "a"), StoreTest::event(20, "b")});
      },
-     true,
-     [](File& f) { f.put(); }},
-    {"keyed add",
-     true,
+     true, [](File& f) { f.put(); }},
+    {"keyed add", true,
      [](StoreTest& t) {
-         t.make_keyed({StoreTest::event(30, "c"), StoreTest::event(10, "a"),
-                       StoreTest::event(20, "b")});
+         t.make_keyed(
+             {StoreTest::event(30, "c"), StoreTest::event(10, "a"), StoreTest::event(20, "b")});
      },
-     true,
-     [](File& f) { f.add(); }},
-    {"keyed erase",
-     true,
+     true, [](File& f) { f.add(); }},
+    {"keyed erase", true,
      [](StoreTest& t) {
-         t.make_keyed({StoreTest::event(30, "c"), StoreTest::event(10, "a"),
-                       StoreTest::event(20, "b")});
+         t.make_keyed(
+             {StoreTest::event(30, "c"), StoreTest::event(10, "a"), StoreTest::event(20, "b")});
      },
-     true,
-     [](File& f) { f.erase(); }},
-    {"keyed create over a full file",
-     true,
+     true, [](File& f) { f.erase(); }},
+    {"keyed create over a full file", true,
      [](StoreTest& t) {
          t.make_keyed({StoreTest::event(30, "c"), StoreTest::event(10, "a")});
      },
-     false,
-     [](File& f) { f.create(); }},
+     false, [](File& f) { f.create(); }},
     {"keyed create of a new file", true, [](StoreTest&) {}, false, [](File& f) { f.create(); }},
-    {"plain put",
-     false,
+    {"plain put", false,
      [](StoreTest& t) {
          t.make_plain({StoreTest::settings(1, 2), StoreTest::settings(3, 4)});
      },
-     true,
-     [](File& f) { f.put(); }},
-    {"plain add",
-     false,
+     true, [](File& f) { f.put(); }},
+    {"plain add", false,
      [](StoreTest& t) {
          t.make_plain({StoreTest::settings(1, 2), StoreTest::settings(3, 4)});
      },
-     true,
-     [](File& f) { f.add(); }},
-    {"plain erase",
-     false,
+     true, [](File& f) { f.add(); }},
+    {"plain erase", false,
      [](StoreTest& t) {
-         t.make_plain({StoreTest::settings(1, 2), StoreTest::settings(3, 4),
-                       StoreTest::settings(5, 6)});
+         t.make_plain(
+             {StoreTest::settings(1, 2), StoreTest::settings(3, 4), StoreTest::settings(5, 6)});
      },
-     true,
-     [](File& f) { f.erase(); }},
+     true, [](File& f) { f.erase(); }},
 };
 
 TEST_F(StoreCrashTest, EveryScenarioEndsInTheOldOrTheNewState) {
@@ -228,18 +214,15 @@ TEST_F(StoreCrashTest, EveryScenarioEndsInTheOldOrTheNewState) {
 }
 
 TEST_F(StoreCrashTest, BuildCutAnywhereLeavesAKeyToRebuildOrARebuiltOne) {
-    const Scenario build = {
-        "build",
-        true,
-        [](StoreTest& t) {
-            t.make_keyed({StoreTest::event(30, "c"), StoreTest::event(10, "a"),
-                          StoreTest::event(20, "b")});
-            // Damage the key: cut the file's last byte.
-            auto p = t.dir / "EPHEMERI.rpl";
-            std::filesystem::resize_file(p, std::filesystem::file_size(p) - 1);
-        },
-        false,
-        [](File& f) { f.build(); }};
+    const Scenario build = {"build", true,
+                            [](StoreTest& t) {
+                                t.make_keyed({StoreTest::event(30, "c"), StoreTest::event(10, "a"),
+                                              StoreTest::event(20, "b")});
+                                // Damage the key: cut the file's last byte.
+                                auto p = t.dir / "EPHEMERI.rpl";
+                                std::filesystem::resize_file(p, std::filesystem::file_size(p) - 1);
+                            },
+                            false, [](File& f) { f.build(); }};
     // state() rebuilds a 46 it meets, so old and new read the same; what matters is that every
     // cut leaves either the damaged key (46) or a good one, and the records untouched.
     SCOPED_TRACE(build.name);

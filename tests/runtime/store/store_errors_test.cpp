@@ -42,12 +42,12 @@ TEST(StoreAccessMode, DecodesAccessAndSharing) {
         bool read, write, others_read, others_write;
     };
     const Case cases[] = {
-        {0x42, true, true, true, true},    {0x22, true, true, true, false},
-        {0x40, true, false, true, true},   {0x00, true, false, true, true},
-        {0x41, false, true, true, true},   {0x32, true, true, false, true},
-        {0x12, true, true, false, false},  {0x52, true, true, false, false},
-        {0x62, true, true, false, false},  {0x72, true, true, false, false},
-        {0x20, true, false, true, false},  {0x02, true, true, true, true},
+        {0x42, true, true, true, true},   {0x22, true, true, true, false},
+        {0x40, true, false, true, true},  {0x00, true, false, true, true},
+        {0x41, false, true, true, true},  {0x32, true, true, false, true},
+        {0x12, true, true, false, false}, {0x52, true, true, false, false},
+        {0x62, true, true, false, false}, {0x72, true, true, false, false},
+        {0x20, true, false, true, false}, {0x02, true, true, true, true},
         {0xC2, true, true, true, true},  // bit 7 is no part of the sharing
     };
     for (const auto& c : cases) {

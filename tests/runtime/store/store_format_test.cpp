@@ -33,9 +33,7 @@ void write_file(const std::filesystem::path& p, const Bytes& b) {
 }
 
 // Sets the fixed header's checksum right again after a deliberate change.
-void reseal_header(Bytes& b) {
-    format::put_u32(b, 60, format::crc32(std::span(b).first(60)));
-}
+void reseal_header(Bytes& b) { format::put_u32(b, 60, format::crc32(std::span(b).first(60))); }
 
 std::uint32_t header_size(const Bytes& b) { return format::get_u32(b, 12); }
 
@@ -195,8 +193,7 @@ TEST_F(StoreFormatTest, BuildAfterARecordChangedBehindTheKeyFollowsTheRecords) {
     f.build();
     f.open(0x40);
     ASSERT_EQ(code(), 0);
-    EXPECT_EQ(comments(walk(f, buf, Order::Key)),
-              (std::vector<std::string>{"c", "a", "a2", "b"}));
+    EXPECT_EQ(comments(walk(f, buf, Order::Key)), (std::vector<std::string>{"c", "a", "a2", "b"}));
 }
 
 TEST_F(StoreFormatTest, BuildOfAMissingOrPlainFile) {
@@ -238,12 +235,22 @@ TEST_F(StoreFormatTest, ARecordDeclarationThatDiffersGives47) {
         {"record length", [](rt::store::Layout& l) { l.record_length = 133; }},
         {"field offset", [](rt::store::Layout& l) { l.fields[2].offset = 11; }},
         {"field size", [](rt::store::Layout& l) { l.fields[1].size = 7; }},
-        {"field type", [](rt::store::Layout& l) { l.fields[1].type = rt::store::FieldType::Long; l.fields[1].size = 4; }},
+        {"field type",
+         [](rt::store::Layout& l) {
+             l.fields[1].type = rt::store::FieldType::Long;
+             l.fields[1].size = 4;
+         }},
         {"one field more",
-         [](rt::store::Layout& l) { l.fields.push_back({"X", rt::store::FieldType::Text, 0, 1}); }},
+         [](rt::store::Layout& l) {
+             l.fields.push_back({"X", rt::store::FieldType::Text, 0, 1});
+         }},
         {"key component", [](rt::store::Layout& l) { l.key = {"UNIQUE"}; }},
-        {"two key components", [](rt::store::Layout& l) { l.key = {"DATEEVENEMENT", "UNIQUE"}; }},
-        {"plain kind", [](rt::store::Layout& l) {
+        {"two key components",
+         [](rt::store::Layout& l) {
+             l.key = {"DATEEVENEMENT", "UNIQUE"};
+         }},
+        {"plain kind",
+         [](rt::store::Layout& l) {
              l.kind = rt::store::Kind::Plain;
              l.key.clear();
          }},
@@ -274,7 +281,8 @@ TEST_F(StoreFormatTest, AnUnusableDeclarationGives47) {
         {"LONG of 3 bytes", [](rt::store::Layout& l) { l.fields[0].size = 3; }},
         {"key on no field", [](rt::store::Layout& l) { l.key = {"NOWHERE"}; }},
         {"keyed without key", [](rt::store::Layout& l) { l.key.clear(); }},
-        {"zero record length", [](rt::store::Layout& l) {
+        {"zero record length",
+         [](rt::store::Layout& l) {
              l.record_length = 0;
              l.fields.clear();
              l.key.clear();

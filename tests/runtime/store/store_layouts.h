@@ -50,12 +50,14 @@ struct Record {
 
     std::int32_t long_at(std::size_t at) const {
         std::uint32_t v = 0;
-        for (std::size_t i = 0; i < 4; ++i) v |= std::to_integer<std::uint32_t>(bytes[at + i]) << (8 * i);
+        for (std::size_t i = 0; i < 4; ++i)
+            v |= std::to_integer<std::uint32_t>(bytes[at + i]) << (8 * i);
         return static_cast<std::int32_t>(v);
     }
     void set_long(std::size_t at, std::int32_t value) {
         auto v = static_cast<std::uint32_t>(value);
-        for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::byte>((v >> (8 * i)) & 0xFF);
+        for (std::size_t i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<std::byte>((v >> (8 * i)) & 0xFF);
     }
     std::string text_at(std::size_t at, std::size_t size) const {
         std::string s(size, ' ');

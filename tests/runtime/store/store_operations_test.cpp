@@ -131,9 +131,12 @@ TEST_F(StoreTest, OperationsOnAFileNotOpenGive37AndLeaveTheBuffer) {
         void (*op)(File&);
     };
     const Case cases[] = {
-        {"get", [](File& x) { x.get(1); }},  {"set", [](File& x) { x.set(); }},
-        {"next", [](File& x) { x.next(); }}, {"put", [](File& x) { x.put(); }},
-        {"add", [](File& x) { x.add(); }},   {"erase", [](File& x) { x.erase(); }},
+        {"get", [](File& x) { x.get(1); }},
+        {"set", [](File& x) { x.set(); }},
+        {"next", [](File& x) { x.next(); }},
+        {"put", [](File& x) { x.put(); }},
+        {"add", [](File& x) { x.add(); }},
+        {"erase", [](File& x) { x.erase(); }},
         {"unlock", [](File& x) { x.unlock(); }},
         {"lock", [](File& x) { (void)x.lock(); }},
         {"records", [](File& x) { (void)x.records(); }},
@@ -296,8 +299,7 @@ TEST_F(StoreTest, PutOfANewKeyValueMovesTheRecordInKeyOrder) {
     buf.set(10, "u", "a moved");
     f.put();
     ASSERT_EQ(code(), 0);
-    EXPECT_EQ(comments(walk(f, buf, Order::Key)),
-              (std::vector<std::string>{"b", "c", "a moved"}));
+    EXPECT_EQ(comments(walk(f, buf, Order::Key)), (std::vector<std::string>{"b", "c", "a moved"}));
     EXPECT_EQ(comments(walk(f, buf)), (std::vector<std::string>{"a moved", "b", "c"}));
     f.close();
     f.open(0x42);  // and the key on disk agrees with the records

@@ -44,8 +44,7 @@ public:
         }
     }
 
-    int open_here(const std::string& name, int mode, std::unique_ptr<File>& keep,
-                  Settings& buf) {
+    int open_here(const std::string& name, int mode, std::unique_ptr<File>& keep, Settings& buf) {
         keep = std::make_unique<File>(store, plain_layout(name), buf.span());
         keep->open(static_cast<std::uint8_t>(mode));
         return code();
@@ -58,10 +57,9 @@ TEST_F(StoreSharingTest, TheProgramsModesAgainstAnotherProcess) {
         int held, asked, code;
     };
     const Case cases[] = {
-        {0x42, 0x42, 0}, {0x42, 0x22, 5}, {0x22, 0x42, 5}, {0x22, 0x22, 5},
-        {0x22, 0x40, 0}, {0x22, 0x20, 5}, {0x40, 0x22, 0}, {0x20, 0x22, 5},
-        {0x12, 0x40, 5}, {0x40, 0x12, 5}, {0x32, 0x40, 5}, {0x30, 0x42, 5},
-        {0x40, 0x40, 0}, {0x40, 0x30, 5},
+        {0x42, 0x42, 0}, {0x42, 0x22, 5}, {0x22, 0x42, 5}, {0x22, 0x22, 5}, {0x22, 0x40, 0},
+        {0x22, 0x20, 5}, {0x40, 0x22, 0}, {0x20, 0x22, 5}, {0x12, 0x40, 5}, {0x40, 0x12, 5},
+        {0x32, 0x40, 5}, {0x30, 0x42, 5}, {0x40, 0x40, 0}, {0x40, 0x30, 5},
     };
     std::vector<std::string> specs;
     for (const auto& c : cases) {
