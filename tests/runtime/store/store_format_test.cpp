@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 
 #include "runtime/store/format.h"
 #include "runtime/store/store_fixture.h"
@@ -305,6 +306,62 @@ TEST_F(StoreFormatTest, AnUnusableDeclarationGives47) {
     File f(store, keyed_layout(), small);
     f.create();
     EXPECT_EQ(code(), 47);
+}
+
+TEST_F(StoreFormatTest, RandomDamageGivesACodeNeverACrash) {
+    // A fixed seed: the same damage on every run and every platform.
+    std::mt19937 rng(20240607);
+    make_agenda();
+    const Bytes good = read_file(agenda());
+    int seen[3] = {0, 0, 0};  // opened, 46, 47
+    for (int round = 0; round < 400; ++round) {
+        Bytes b = good;
+        const int hits = 1 + static_cast<int>(rng() % 4);
+        for (int h = 0; h < hits; ++h) {
+            switch (rng() % 4) {
+                case 0:
+                case 1:
+                    if (!b.empty()) b[rng() % b.size()] ^= std::byte(1u << (rng() % 8));
+                    break;
+                case 2:
+                    b.resize(rng() % (b.size() + 1));
+                    break;
+                default:
+                    b.resize(b.size() + rng() % 300, std::byte(rng() & 0xFF));
+                    break;
+            }
+        }
+        write_file(agenda(), b);
+        Event buf;
+        File f(store, keyed_layout(), buf.span());
+        f.open(0x42);
+        const int c = code();
+        ASSERT_TRUE(c == 0 || c == 46 || c == 47) << "round " << round << " code " << c;
+        if (c == 46) {
+            ++seen[1];
+            f.build();
+            ASSERT_EQ(code(), 0) << "round " << round;
+            f.open(0x42);
+            ASSERT_EQ(code(), 0) << "round " << round;
+        }
+        if (c == 47) ++seen[2];
+        if (f.is_open()) {
+            if (c == 0) ++seen[0];
+            // Whatever opened can be walked both ways and written.
+            const auto by_record = walk(f, buf);
+            const auto by_key = walk(f, buf, Order::Key);
+            EXPECT_EQ(by_record.size(), by_key.size());
+            EXPECT_EQ(static_cast<std::size_t>(f.records()), by_record.size());
+            for (std::size_t i = 1; i < by_key.size(); ++i) {
+                EXPECT_LE(by_key[i - 1].date(), by_key[i].date());
+            }
+            buf = event(1, "added");
+            f.add();
+            EXPECT_EQ(code(), 0);
+        }
+    }
+    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(seen[2], 0);
 }
 
 }  // namespace
