@@ -13,7 +13,8 @@ TEST(CsvRead, ReadsWhatASpreadsheetWrites) {
     auto r = csv::read(
         "\xEF\xBB\xBF"
         "Date;Code;Texte\r\n"
-        "05/02/2025;a!;Anniversaire de L\xC3\xA9" "a\r\n"
+        "05/02/2025;a!;Anniversaire de L\xC3\xA9"
+        "a\r\n"
         "\r\n"
         "2025-03-01 ; h ; \"Piscine; puis \"\"goûter\"\"\"\r\n"
         "serie:0;h;Tous les dimanches;;\r\n"
@@ -52,16 +53,15 @@ TEST_P(CsvBadLine, IsReportedWithItsNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CsvBadLine,
-    ::testing::Values(
-        BadLine{"date;code;texte\n31/02/2025;u;x\n", 2, "cette date n'existe pas"},
-        BadLine{"01/01/2025;u;x\n01/01/2025;u\n", 2, "2 champs au lieu de 3"},
-        BadLine{"01/01/2025;u;a;b\n", 1, "guillemets un texte qui contient « ; »"},
-        BadLine{"01/01/2025;u;\"ouvert\n", 1, "n'est pas refermé"},
-        BadLine{"01/01/2025;u;\"fin\" reste\n", 1, "suit un guillemet fermant"},
-        BadLine{"01/01/2025;u;caf\xE9\n", 1, "n'est pas en UTF-8"},
-        BadLine{std::string("01/01/2025;u;\0\x01\x02", 16), 1, "octets binaires"},
-        BadLine{"serie:x;h;x\n", 1, "série"},
-        BadLine{"01/01/2025;u;" + std::string(5000, 'x') + "\n", 1, "5013 octets"}));
+    ::testing::Values(BadLine{"date;code;texte\n31/02/2025;u;x\n", 2, "cette date n'existe pas"},
+                      BadLine{"01/01/2025;u;x\n01/01/2025;u\n", 2, "2 champs au lieu de 3"},
+                      BadLine{"01/01/2025;u;a;b\n", 1, "guillemets un texte qui contient « ; »"},
+                      BadLine{"01/01/2025;u;\"ouvert\n", 1, "n'est pas refermé"},
+                      BadLine{"01/01/2025;u;\"fin\" reste\n", 1, "suit un guillemet fermant"},
+                      BadLine{"01/01/2025;u;caf\xE9\n", 1, "n'est pas en UTF-8"},
+                      BadLine{std::string("01/01/2025;u;\0\x01\x02", 16), 1, "octets binaires"},
+                      BadLine{"serie:x;h;x\n", 1, "série"},
+                      BadLine{"01/01/2025;u;" + std::string(5000, 'x') + "\n", 1, "5013 octets"}));
 
 TEST(CsvRead, StopsAfterTooManyProblems) {
     std::string junk;

@@ -69,9 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedAdd{{"ajouter", "--serie", "12", "01/01/2025", "u", "x"}, kUsage, "sans DATE"},
         RefusedAdd{{"ajouter", "--serie", "12", "01/01/2025", "u"}, kUsage, "sans DATE"},
         RefusedAdd{{"ajouter", "01/01/2025", "annuelle!", "x"}, kRefused, "8 au plus"},
-        RefusedAdd{{"ajouter", "01/01/2025", "u", std::string(121, 'x')}, kRefused,
-                   "121 caractères"},
-        RefusedAdd{{"ajouter", "01/01/2025", "u", "Rendez-vous \xF0\x9F\x98\x80"}, kRefused,
+        RefusedAdd{
+            {"ajouter", "01/01/2025", "u", std::string(121, 'x')}, kRefused, "121 caractères"},
+        RefusedAdd{{"ajouter", "01/01/2025", "u", "Rendez-vous \xF0\x9F\x98\x80"},
+                   kRefused,
                    "Windows-1252"},
         RefusedAdd{{"ajouter", "01/01/2025", "u", "deux\nlignes"}, kRefused, "saut de ligne"}));
 

@@ -37,7 +37,9 @@ TEST_F(Exchange, CsvRoundTripKeepsEveryEvent) {
     EXPECT_TRUE(contains(e.err, "8 évènement(s) exporté(s)")) << e.err;
     auto csv = read_file_capped(file("agenda.csv"), 1 << 20);
     ASSERT_TRUE(csv);
-    EXPECT_TRUE(csv->starts_with("\xEF\xBB\xBF" "date;code;texte\r\n"));
+    EXPECT_TRUE(
+        csv->starts_with("\xEF\xBB\xBF"
+                         "date;code;texte\r\n"));
 
     testsupport::TempDir other;
     auto i = editor_in(other.path(), {"importer", path_text(file("agenda.csv"))});
@@ -87,7 +89,8 @@ TEST_F(Exchange, AFileWithABadLineImportsNothingUnlessPartialIsAsked) {
     auto refused = editor({"importer", path_text(file("mixte.csv"))});
     EXPECT_EQ(refused.code, kRefused);
     const std::string name = path_text(file("mixte.csv"));
-    EXPECT_TRUE(contains(refused.err, name + ", ligne 3 : « 31/02/2025 » : cette date n'existe pas"))
+    EXPECT_TRUE(
+        contains(refused.err, name + ", ligne 3 : « 31/02/2025 » : cette date n'existe pas"))
         << refused.err;
     EXPECT_TRUE(contains(refused.err, name + ", ligne 4 : le caractère « 😀 » (U+1F600)"))
         << refused.err;
@@ -141,8 +144,8 @@ TEST_F(Exchange, ExportReplacesAnOldFileWhole) {
 class Hostile : public EditorTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(Hostile, IsRefusedWithAMessage) {
-    std::filesystem::path f = std::filesystem::path(RAPPELETTE_FIXTURES) / "agenda" / "hostile" /
-                              GetParam();
+    std::filesystem::path f =
+        std::filesystem::path(RAPPELETTE_FIXTURES) / "agenda" / "hostile" / GetParam();
     ASSERT_TRUE(std::filesystem::exists(f)) << f;
     auto r = editor({"importer", path_text(f)});
     EXPECT_EQ(r.code, kRefused) << r.err;

@@ -66,8 +66,9 @@ TEST_F(Settings, VerifyReportsSoundFilesAndRebuildsTheKeyOnRequest) {
     ASSERT_EQ(editor({"ajouter", "01/01/2025", "zz", "jamais"}).code, kSuccess);
     auto v = editor({"verifier"});
     EXPECT_EQ(v.code, kSuccess) << v.err;
-    EXPECT_TRUE(contains(v.err, "EPHEMERI : disposition et clé correctes, 2 évènement(s), dont 1 "
-                                "jamais annoncé(s)"))
+    EXPECT_TRUE(contains(v.err,
+                         "EPHEMERI : disposition et clé correctes, 2 évènement(s), dont 1 "
+                         "jamais annoncé(s)"))
         << v.err;
     EXPECT_TRUE(contains(v.err, "EPHEMERI, enregistrement 2 : le code « zz »")) << v.err;
     EXPECT_TRUE(contains(v.err, "RAPPELS : disposition correcte")) << v.err;
@@ -98,8 +99,10 @@ TEST_F(Settings, AFileOfAnotherLayoutIsReportedAndNeverTouched) {
     }
     auto before = read_file_capped(path, 1 << 20);
     ASSERT_TRUE(before);
-    for (auto args : {std::vector<std::string>{"verifier"}, {"verifier", "--reparer"},
-                      {"ajouter", "01/01/2025", "u", "x"}, {"lister"}}) {
+    for (auto args : {std::vector<std::string>{"verifier"},
+                      {"verifier", "--reparer"},
+                      {"ajouter", "01/01/2025", "u", "x"},
+                      {"lister"}}) {
         auto v = editor(args);
         EXPECT_EQ(v.code, kRefused) << args[0];
         EXPECT_TRUE(contains(v.err, "disposition")) << v.err;
@@ -161,8 +164,9 @@ TEST_F(Settings, WritesAreRefusedWhileTheReminderHoldsTheAgenda) {
                           {"demo"}}) {
             auto w = editor(args);
             EXPECT_EQ(w.code, kRefused) << args[0];
-            EXPECT_TRUE(contains(w.err, "Le fichier EPHEMERI est utilisé par Rappelette en ce "
-                                        "moment ; réessayez dans un instant"))
+            EXPECT_TRUE(contains(w.err,
+                                 "Le fichier EPHEMERI est utilisé par Rappelette en ce "
+                                 "moment ; réessayez dans un instant"))
                 << w.err;
         }
         auto l = editor({"lister"});

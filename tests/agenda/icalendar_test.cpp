@@ -10,7 +10,8 @@ namespace {
 using rappelette::SERIE_DE_DATE;
 
 std::string calendar(const std::string& events) {
-    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//FR\r\n" + events + "END:VCALENDAR\r\n";
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//FR\r\n" + events +
+           "END:VCALENDAR\r\n";
 }
 
 std::string vevent(const std::string& body) {
@@ -41,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Mapping{"DTSTART;VALUE=DATE:20250205\r\nSUMMARY:Rendez-vous\r\n", "u",
                 SERIE_DE_DATE(2025, 2, 5), "Rendez-vous"},
-        Mapping{"DTSTART;VALUE=DATE:19800314\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Anniversaire\r\n",
-                "a", SERIE_DE_DATE(1980, 3, 14), "Anniversaire"},
+        Mapping{"DTSTART;VALUE=DATE:19800314\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Anniversaire\r\n", "a",
+                SERIE_DE_DATE(1980, 3, 14), "Anniversaire"},
         Mapping{"DTSTART:20250101T090000Z\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=1\r\nSUMMARY:Loyer\r\n",
                 "m", SERIE_DE_DATE(2025, 1, 1), "Loyer"},
         // 2025-02-05 is a Wednesday: BYDAY=WE only restates the start.

@@ -11,8 +11,8 @@ using rappelette::SERIE_DE_DATE;
 
 struct DateCase {
     std::string text;
-    std::int32_t serial;    // 0: refused
-    std::string fragment;   // part of the message when refused
+    std::int32_t serial;   // 0: refused
+    std::string fragment;  // part of the message when refused
 };
 
 class DateInput : public ::testing::TestWithParam<DateCase> {};
@@ -29,25 +29,24 @@ TEST_P(DateInput, ReadsOrRefuses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DateInput,
-    ::testing::Values(DateCase{"05/02/2025", SERIE_DE_DATE(2025, 2, 5), ""},
-                      DateCase{"5/2/2025", SERIE_DE_DATE(2025, 2, 5), ""},
-                      DateCase{" 2025-02-05 ", SERIE_DE_DATE(2025, 2, 5), ""},
-                      DateCase{"2000-02-29", SERIE_DE_DATE(2000, 2, 29), ""},
-                      DateCase{"01/01/1801", 4, ""},
-                      DateCase{"31/12/9999", 2'994'626, ""},
-                      DateCase{"29/02/1900", 0, "cette date n'existe pas"},
-                      DateCase{"31/04/2025", 0, "cette date n'existe pas"},
-                      DateCase{"00/01/2025", 0, "cette date n'existe pas"},
-                      DateCase{"01/13/2025", 0, "cette date n'existe pas"},
-                      DateCase{"31/12/1800", 0, "entre 1801 et 9999"},
-                      DateCase{"05/02/25", 0, "JJ/MM/AAAA ou AAAA-MM-JJ"},
-                      DateCase{"2025/02/05", 0, "JJ/MM/AAAA ou AAAA-MM-JJ"},
-                      DateCase{"05-02-2025", 0, "JJ/MM/AAAA ou AAAA-MM-JJ"},
-                      DateCase{"05/02/2025x", 0, "JJ/MM/AAAA ou AAAA-MM-JJ"},
-                      DateCase{"demain", 0, "n'est pas une date"},
-                      DateCase{"", 0, "n'est pas une date"}));
+INSTANTIATE_TEST_SUITE_P(Table, DateInput,
+                         ::testing::Values(DateCase{"05/02/2025", SERIE_DE_DATE(2025, 2, 5), ""},
+                                           DateCase{"5/2/2025", SERIE_DE_DATE(2025, 2, 5), ""},
+                                           DateCase{" 2025-02-05 ", SERIE_DE_DATE(2025, 2, 5), ""},
+                                           DateCase{"2000-02-29", SERIE_DE_DATE(2000, 2, 29), ""},
+                                           DateCase{"01/01/1801", 4, ""},
+                                           DateCase{"31/12/9999", 2'994'626, ""},
+                                           DateCase{"29/02/1900", 0, "cette date n'existe pas"},
+                                           DateCase{"31/04/2025", 0, "cette date n'existe pas"},
+                                           DateCase{"00/01/2025", 0, "cette date n'existe pas"},
+                                           DateCase{"01/13/2025", 0, "cette date n'existe pas"},
+                                           DateCase{"31/12/1800", 0, "entre 1801 et 9999"},
+                                           DateCase{"05/02/25", 0, "JJ/MM/AAAA ou AAAA-MM-JJ"},
+                                           DateCase{"2025/02/05", 0, "JJ/MM/AAAA ou AAAA-MM-JJ"},
+                                           DateCase{"05-02-2025", 0, "JJ/MM/AAAA ou AAAA-MM-JJ"},
+                                           DateCase{"05/02/2025x", 0, "JJ/MM/AAAA ou AAAA-MM-JJ"},
+                                           DateCase{"demain", 0, "n'est pas une date"},
+                                           DateCase{"", 0, "n'est pas une date"}));
 
 struct DurationCase {
     std::string text;
@@ -114,7 +113,10 @@ TEST(ClockInput, TakesTheJournalForm) {
 
 TEST(Printable, MakesHostileInputSafeToQuote) {
     EXPECT_EQ(printable("été"), "été");
-    EXPECT_EQ(printable(std::string("a\x01\xFF" "b", 4)), "a??b");
+    EXPECT_EQ(printable(std::string("a\x01\xFF"
+                                    "b",
+                                    4)),
+              "a??b");
     EXPECT_EQ(printable(std::string(100, 'x'), 5), "xxxxx…");
 }
 

@@ -126,7 +126,8 @@ TEST_F(Programs, ExitCodesAndFrenchMessagesOnStandardError) {
     auto u = editor({"plop"});
     EXPECT_EQ(u.code, 2);
     EXPECT_EQ(u.out, "");
-    EXPECT_TRUE(contains(u.err, "rappelette-agenda : erreur : commande inconnue « plop »")) << u.err;
+    EXPECT_TRUE(contains(u.err, "rappelette-agenda : erreur : commande inconnue « plop »"))
+        << u.err;
     auto d = editor({"ajouter", "30/02/2025", "u", "x"});
     EXPECT_EQ(d.code, 2);
     auto a = editor({"ajouter", "14/07/2025", "a!", "Fête nationale, défilé à 10 h"});
@@ -174,14 +175,13 @@ TEST_F(Programs, DuJourAgreesWithTheReminderOverManyDates) {
     auto imp = editor({"importer", (scratch_ / "agenda.csv").string()});
     ASSERT_EQ(imp.code, 0) << imp.err;
     int compared_with_events = 0;
-    for (const char* now :
-         {"2024-01-01T09:00:00", "2024-01-05T09:00:00", "2024-01-06T09:00:00",
-          "2024-01-07T09:00:00", "2024-01-31T09:00:00", "2024-02-29T09:00:00",
-          "2024-03-05T09:00:00", "2024-03-31T09:00:00", "2024-04-30T09:00:00",
-          "2024-05-01T09:00:00", "2024-07-29T09:00:00", "2024-08-15T09:00:00",
-          "2024-12-31T23:59:59", "2025-01-01T00:00:00", "2025-02-28T09:00:00",
-          "2025-03-01T09:00:00", "2025-03-05T09:00:00", "2028-02-29T09:00:00",
-          "2100-02-28T09:00:00", "9999-12-31T09:00:00"}) {
+    for (const char* now : {"2024-01-01T09:00:00", "2024-01-05T09:00:00", "2024-01-06T09:00:00",
+                            "2024-01-07T09:00:00", "2024-01-31T09:00:00", "2024-02-29T09:00:00",
+                            "2024-03-05T09:00:00", "2024-03-31T09:00:00", "2024-04-30T09:00:00",
+                            "2024-05-01T09:00:00", "2024-07-29T09:00:00", "2024-08-15T09:00:00",
+                            "2024-12-31T23:59:59", "2025-01-01T00:00:00", "2025-02-28T09:00:00",
+                            "2025-03-01T09:00:00", "2025-03-05T09:00:00", "2028-02-29T09:00:00",
+                            "2100-02-28T09:00:00", "9999-12-31T09:00:00"}) {
         auto announced = announcements(reminder(now));
         auto day = editor({"du-jour"}, now);
         ASSERT_EQ(day.code, 0) << now << day.err;
@@ -195,8 +195,8 @@ TEST_F(Programs, WritesAreRefusedWhileAnotherProcessHoldsTheAgenda) {
     ASSERT_EQ(editor({"ajouter", "01/01/2025", "u", "Avant"}).code, 0);
     auto ready = scratch_ / "peer-ready", stop = scratch_ / "peer-stop";
     {
-        Child peer({peer_binary().string(), agenda_.string(), "EPHEMERI", "22", "0",
-                    ready.string(), stop.string()},
+        Child peer({peer_binary().string(), agenda_.string(), "EPHEMERI", "22", "0", ready.string(),
+                    stop.string()},
                    {}, agenda_, scratch_);
         ASSERT_TRUE(peer.started());
         auto end = std::chrono::steady_clock::now() + 20s;
@@ -212,8 +212,9 @@ TEST_F(Programs, WritesAreRefusedWhileAnotherProcessHoldsTheAgenda) {
             auto w = editor(args);
             EXPECT_EQ(w.code, 1) << args[0] << w.err;
             EXPECT_FALSE(w.killed);  // refused at once, not blocked
-            EXPECT_TRUE(contains(w.err, "Le fichier EPHEMERI est utilisé par Rappelette en ce "
-                                        "moment ; réessayez dans un instant"))
+            EXPECT_TRUE(contains(w.err,
+                                 "Le fichier EPHEMERI est utilisé par Rappelette en ce "
+                                 "moment ; réessayez dans un instant"))
                 << w.err;
         }
         auto l = editor({"lister"});
@@ -235,8 +236,8 @@ TEST_F(Programs, TheIntervalIsRefusedWhileAnotherProcessLocksTheSettings) {
     ASSERT_EQ(editor({"intervalle", "5m"}).code, 0);
     auto ready = scratch_ / "lock-ready", stop = scratch_ / "lock-stop";
     {
-        Child peer({peer_binary().string(), agenda_.string(), "RAPPELS", "42", "1",
-                    ready.string(), stop.string()},
+        Child peer({peer_binary().string(), agenda_.string(), "RAPPELS", "42", "1", ready.string(),
+                    stop.string()},
                    {}, agenda_, scratch_);
         auto end = std::chrono::steady_clock::now() + 20s;
         while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < end) {

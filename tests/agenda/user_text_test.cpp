@@ -27,9 +27,10 @@ TEST_P(RefusedStoreText, NamesTheCulprit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedStoreText,
-    ::testing::Values(RefusedText{"Ch\xC5\x91sz", "« ő » (U+0151)"},     // Hungarian ő
+    ::testing::Values(RefusedText{"Ch\xC5\x91sz", "« ő » (U+0151)"},       // Hungarian ő
                       RefusedText{"Appel \xF0\x9F\x98\x80", "(U+1F600)"},  // an emoji
-                      RefusedText{"caf\xE9", "l'octet 0xE9 (position 4)"},  // Windows-1252, not UTF-8
+                      RefusedText{"caf\xE9",
+                                  "l'octet 0xE9 (position 4)"},  // Windows-1252, not UTF-8
                       RefusedText{"deux\nlignes", "un saut de ligne"},
                       RefusedText{"tab\tici", "une tabulation"},
                       RefusedText{std::string("nul\0x", 5), "caractère de contrôle"}));

@@ -38,8 +38,7 @@ bool AgendaFiles::open_settings(Access access, Messages& msg) {
     return open(settings_, kSettingsName, access, msg);
 }
 
-bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access access,
-                       Messages& msg) {
+bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access access, Messages& msg) {
     using namespace rt::store;
     std::uint8_t mode = access == Access::Write ? kModeWrite : kModeRead;
     file.open(mode);
@@ -66,7 +65,8 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
                           " est utilisé par Rappelette en ce moment ; réessayez dans un instant "
                           "(rien n'a été modifié).");
             } else {
-                msg.error("Le fichier " + n + " est utilisé par un autre programme qui en "
+                msg.error("Le fichier " + n +
+                          " est utilisé par un autre programme qui en "
                           "interdit la lecture ; réessayez dans un instant.");
             }
             break;
@@ -80,8 +80,7 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
                       "fichier de Rappelette, ou il est abîmé. Il n'a pas été modifié.");
             break;
         case kPathNotFound:
-            msg.error("Le dossier de " + n + " est introuvable : " +
-                      path_text(store_.directory()));
+            msg.error("Le dossier de " + n + " est introuvable : " + path_text(store_.directory()));
             break;
         default:
             msg.error("Le fichier " + n + " ne peut pas être ouvert (" + last_error() + ").");

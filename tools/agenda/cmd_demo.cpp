@@ -74,8 +74,9 @@ int run_demo(Context& c) {
     if (!files.open_settings(Access::Write, c.msg)) return kRefused;
     rt::store::File& f = files.settings();
     if (!f.lock()) {
-        c.msg.error("Le fichier RAPPELS est verrouillé par Rappelette en ce moment ; l'agenda "
-                    "d'exemple est écrit, mais pas le réglage.");
+        c.msg.error(
+            "Le fichier RAPPELS est verrouillé par Rappelette en ce moment ; l'agenda "
+            "d'exemple est écrit, mais pas le réglage.");
         f.close();
         return kRefused;
     }
@@ -95,8 +96,8 @@ int run_demo(Context& c) {
         c.msg.error("RAPPELS, enregistrement 1 : le réglage n'a pas pu être écrit (" + why + ").");
         return kRefused;
     }
-    c.msg.note("agenda d'exemple écrit dans " + path_text(c.folder) +
-               " : " + std::to_string(samples.size()) +
+    c.msg.note("agenda d'exemple écrit dans " + path_text(c.folder) + " : " +
+               std::to_string(samples.size()) +
                " évènements, dont plusieurs dus aujourd'hui ; pas de re-vérification. Lancez "
                "ravelot dans ce dossier pour les voir annoncés.");
     return kSuccess;

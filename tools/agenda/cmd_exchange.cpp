@@ -112,8 +112,9 @@ int run_importer(Context& c) {
         s.record.DATEEVENEMENT = e.serial;
         s.record.UNIQUE = *code;
         s.record.COMMENTAIRE = *text;
-        if (cut) c.msg.warning(name + ", ligne " + std::to_string(e.line) +
-                               " : le texte a été coupé à 120 caractères");
+        if (cut)
+            c.msg.warning(name + ", ligne " + std::to_string(e.line) +
+                          " : le texte a été coupé à 120 caractères");
         events.push_back(s);
     }
     auto where = [&](int line) {
@@ -172,7 +173,8 @@ int run_importer(Context& c) {
                                  : " (enregistrements " + std::to_string(first) + " à " +
                                        std::to_string(last) + ")";
     }
-    if (skipped > 0) summary += ", " + std::to_string(skipped) + " déjà présent(s) laissé(s) de côté";
+    if (skipped > 0)
+        summary += ", " + std::to_string(skipped) + " déjà présent(s) laissé(s) de côté";
     if (!read.problems.empty()) {
         summary += ", " + std::to_string(read.problems.size()) + " ligne(s) refusée(s)";
     }

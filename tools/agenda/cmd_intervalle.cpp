@@ -48,8 +48,9 @@ int run_intervalle(Context& c) {
         return kSuccess;
     }
     if (!f.lock()) {
-        c.msg.error("Le fichier RAPPELS est verrouillé par Rappelette en ce moment ; réessayez "
-                    "dans un instant (rien n'a été modifié).");
+        c.msg.error(
+            "Le fichier RAPPELS est verrouillé par Rappelette en ce moment ; réessayez "
+            "dans un instant (rien n'a été modifié).");
         f.close();
         return kRefused;
     }

@@ -38,7 +38,8 @@ bool check_file(Context& c, AgendaFiles& files, File& file, std::string_view nam
     }
     if (code == kKeyMustBeRebuilt) {
         if (!repair) {
-            c.msg.error(n + " : la clé est abîmée ; « rappelette-agenda verifier --reparer » la "
+            c.msg.error(n +
+                        " : la clé est abîmée ; « rappelette-agenda verifier --reparer » la "
                         "reconstruit à partir des enregistrements.");
             return false;
         }
@@ -46,7 +47,8 @@ bool check_file(Context& c, AgendaFiles& files, File& file, std::string_view nam
         if (files.store().error_code() != kOk) {
             int b = files.store().error_code();
             if (b == kAccessDenied || b == kFileLocked) {
-                c.msg.error(n + " : la clé ne peut pas être reconstruite tant que Rappelette "
+                c.msg.error(n +
+                            " : la clé ne peut pas être reconstruite tant que Rappelette "
                             "utilise le fichier ; réessayez dans un instant.");
             } else {
                 c.msg.error(n + " : la reconstruction de la clé a échoué (" + files.last_error() +
@@ -58,7 +60,8 @@ bool check_file(Context& c, AgendaFiles& files, File& file, std::string_view nam
         if (code == kOk) c.msg.note(n + " : clé reconstruite");
     }
     switch (code) {
-        case kOk: break;
+        case kOk:
+            break;
         case kInvalidRecordDeclaration:
             c.msg.error(n + " (" + path_text(file.path()) +
                         ") : les enregistrements n'ont pas la disposition attendue ; ce n'est "
@@ -67,7 +70,8 @@ bool check_file(Context& c, AgendaFiles& files, File& file, std::string_view nam
             return false;
         case kAccessDenied:
         case kFileLocked:
-            c.msg.error(n + " : le fichier est utilisé par un autre programme qui en interdit la "
+            c.msg.error(n +
+                        " : le fichier est utilisé par un autre programme qui en interdit la "
                         "lecture ; réessayez dans un instant.");
             return false;
         default:

@@ -35,7 +35,7 @@ struct CommandLine {
     std::string folder;  // --dossier; empty means the current folder
     bool help = false;
     bool version = false;
-    const CommandSpec* command = nullptr;  // null only with help or version
+    const CommandSpec* command = nullptr;                     // null only with help or version
     std::map<std::string, std::string, std::less<>> options;  // a flag maps to ""
     std::vector<std::string> positional;
 

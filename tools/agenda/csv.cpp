@@ -39,14 +39,16 @@ bool split_fields(std::string_view line, std::vector<std::string>& fields, std::
                 value += line[j++];
             }
             if (!closed) {
-                why = "un guillemet ouvert n'est pas refermé (un texte entre guillemets tient "
-                      "sur une ligne)";
+                why =
+                    "un guillemet ouvert n'est pas refermé (un texte entre guillemets tient "
+                    "sur une ligne)";
                 return false;
             }
             while (j < line.size() && (line[j] == ' ' || line[j] == '\t')) ++j;
             if (j < line.size() && line[j] != ';') {
-                why = "du texte suit un guillemet fermant (doublez les guillemets à l'intérieur "
-                      "d'un texte : \"\")";
+                why =
+                    "du texte suit un guillemet fermant (doublez les guillemets à l'intérieur "
+                    "d'un texte : \"\")";
                 return false;
             }
             fields.push_back(std::move(value));

@@ -1,7 +1,7 @@
 // --aide: what the editor does, in French.
 
-#include "commands.h"
 #include "command_support.h"
+#include "commands.h"
 
 namespace agenda {
 
@@ -22,8 +22,7 @@ constexpr std::string_view kDetails[][2] = {
     {"lister", "Numéro, date, code, répétition en clair et texte de chaque évènement.\n"},
     {"modifier", "N est le numéro qu'affiche « lister ». Seuls les champs donnés changent.\n"},
     {"supprimer", "N est le numéro qu'affiche « lister ».\n"},
-    {"du-jour",
-     "Calculé par les règles mêmes de Rappelette : même texte « Le ... », même type.\n"},
+    {"du-jour", "Calculé par les règles mêmes de Rappelette : même texte « Le ... », même type.\n"},
     {"intervalle",
      "Sans argument, affiche l'intervalle. DUREE : 1h30, 45m, 90s, 2h05m10s, ou 0 pour ne pas\n"
      "re-vérifier ; --centiemes N donne la valeur brute en centièmes de seconde.\n"},

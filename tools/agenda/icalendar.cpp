@@ -25,8 +25,8 @@ std::string upper(std::string_view s) {
 }
 
 struct ContentLine {
-    int number = 0;  // first physical line
-    std::string name;  // upper case
+    int number = 0;                                           // first physical line
+    std::string name;                                         // upper case
     std::vector<std::pair<std::string, std::string>> params;  // name upper case
     std::string value;
 
@@ -128,7 +128,8 @@ Parsed<std::int32_t> parse_dtstart(std::string_view v) {
         return R::fail("DTSTART « " + printable(v) + " » n'est pas une date AAAAMMJJ");
     }
     int y = to_int(v.substr(0, 4)), m = to_int(v.substr(4, 2)), d = to_int(v.substr(6, 2));
-    if (y < 1801 || y > 9999) return R::fail("DTSTART : l'année doit être comprise entre 1801 et 9999");
+    if (y < 1801 || y > 9999)
+        return R::fail("DTSTART : l'année doit être comprise entre 1801 et 9999");
     rappelette::LONG serial = rappelette::SERIE_DE_DATE(y, m, d);
     if (serial == 0) return R::fail("DTSTART « " + printable(v) + " » : cette date n'existe pas");
     return R::ok(serial);
@@ -229,8 +230,9 @@ void finish_event(const EventDraft& e, ReadResult& r) {
         code = unescape_text(e.code->value);
     } else {
         for (const auto& u : e.unsupported) {
-            problem(u.number, u.name + " (exceptions ou dates en plus) ne peut pas s'exprimer : "
-                                       "Rappelette répète un évènement sans exception");
+            problem(u.number, u.name +
+                                  " (exceptions ou dates en plus) ne peut pas s'exprimer : "
+                                  "Rappelette répète un évènement sans exception");
         }
         if (e.rrules.size() > 1) {
             problem(e.rrules[1].number, "plusieurs RRULE ne peuvent pas s'exprimer");
@@ -250,7 +252,8 @@ void finish_event(const EventDraft& e, ReadResult& r) {
                 int level = to_int(p);
                 if (level >= 1 && level <= 4) code += '!';
             } else {
-                problem(e.priority->number, "PRIORITY « " + printable(p) + " » n'est pas un nombre");
+                problem(e.priority->number,
+                        "PRIORITY « " + printable(p) + " » n'est pas un nombre");
             }
         }
     }
@@ -363,7 +366,8 @@ ReadResult read(std::string_view content) {
             }
         }
         if (!parsed) {
-            add_problem(result, l.number, "ligne iCalendar mal formée (NOM;PARAMÈTRES:VALEUR attendu)");
+            add_problem(result, l.number,
+                        "ligne iCalendar mal formée (NOM;PARAMÈTRES:VALEUR attendu)");
             continue;
         }
         cl.number = l.number;
@@ -388,9 +392,10 @@ ReadResult read(std::string_view content) {
         if (cl.name == "END") {
             std::string what = upper(cl.value);
             if (stack.empty() || stack.back() != what) {
-                add_problem(result, l.number,
-                            "END:" + printable(what) + " ne ferme pas " +
-                                (stack.empty() ? std::string("de composant") : "BEGIN:" + stack.back()));
+                add_problem(
+                    result, l.number,
+                    "END:" + printable(what) + " ne ferme pas " +
+                        (stack.empty() ? std::string("de composant") : "BEGIN:" + stack.back()));
                 continue;
             }
             stack.pop_back();
@@ -431,8 +436,9 @@ WriteResult write(const std::vector<ExportEvent>& events, std::string_view dtsta
     using namespace rappelette;
     WriteResult w;
     std::string& out = w.text;
-    out += "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Rappelette//rappelette-agenda//FR\r\n"
-           "CALSCALE:GREGORIAN\r\n";
+    out +=
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Rappelette//rappelette-agenda//FR\r\n"
+        "CALSCALE:GREGORIAN\r\n";
     for (const auto& e : events) {
         if (e.serial < SERIE_MIN || e.serial > SERIE_MAX) {
             w.problems.push_back(
@@ -449,11 +455,18 @@ WriteResult write(const std::vector<ExportEvent>& events, std::string_view dtsta
         out += "DTSTAMP:" + std::string(dtstamp) + "\r\n";
         out += "DTSTART;VALUE=DATE:" + std::string(date) + "\r\n";
         switch (e.recurrence) {
-            case Recurrence::Yearly: out += "RRULE:FREQ=YEARLY\r\n"; break;
-            case Recurrence::Monthly: out += "RRULE:FREQ=MONTHLY\r\n"; break;
-            case Recurrence::Weekly: out += "RRULE:FREQ=WEEKLY\r\n"; break;
+            case Recurrence::Yearly:
+                out += "RRULE:FREQ=YEARLY\r\n";
+                break;
+            case Recurrence::Monthly:
+                out += "RRULE:FREQ=MONTHLY\r\n";
+                break;
+            case Recurrence::Weekly:
+                out += "RRULE:FREQ=WEEKLY\r\n";
+                break;
             case Recurrence::Once:
-            case Recurrence::Never: break;
+            case Recurrence::Never:
+                break;
         }
         fold_line(out, "SUMMARY:" + escape_text(e.text));
         if (e.important) out += "PRIORITY:1\r\n";

@@ -91,7 +91,8 @@ Parsed<std::int32_t> parse_date(std::string_view text) {
                        " » n'est pas une date : écrivez-la JJ/MM/AAAA ou AAAA-MM-JJ");
     }
     if (year < 1801 || year > 9999) {
-        return R::fail("« " + printable(text) + " » : l'année doit être comprise entre 1801 et 9999");
+        return R::fail("« " + printable(text) +
+                       " » : l'année doit être comprise entre 1801 et 9999");
     }
     rappelette::LONG serial = rappelette::SERIE_DE_DATE(year, month, day);
     if (serial == 0) return R::fail("« " + printable(text) + " » : cette date n'existe pas");
@@ -188,7 +189,8 @@ Parsed<std::int32_t> parse_duration(std::string_view text) {
                 }
             }
             if (unit == units.size()) return refuse("les unités sont h, m (ou min) et s");
-            if (unit < next_unit) return refuse("donnez les heures, puis les minutes, puis les secondes");
+            if (unit < next_unit)
+                return refuse("donnez les heures, puis les minutes, puis les secondes");
         }
         total += n * units[unit].weight;
         if (total > kMaxLong) return refuse("elle dépasse la limite de 5965 heures");
@@ -224,7 +226,8 @@ Parsed<rt::system::LocalTime> parse_clock(std::string_view text) {
     }
     if (rappelette::SERIE_DE_DATE(t.year, t.month, t.day) == 0 || t.hour > 23 || t.minute > 59 ||
         t.second > 59) {
-        return R::fail("RAPPELETTE_HORLOGE « " + printable(text) + " » n'est pas un instant qui existe");
+        return R::fail("RAPPELETTE_HORLOGE « " + printable(text) +
+                       " » n'est pas un instant qui existe");
     }
     return R::ok(t);
 }

@@ -13,7 +13,7 @@ namespace agenda {
 // Limits that keep a hostile file from costing more than a real agenda ever could.
 inline constexpr std::size_t kMaxFileBytes = 4u << 20;  // 4 MiB: tens of thousands of events
 inline constexpr std::size_t kMaxLineBytes = 4096;
-inline constexpr std::size_t kMaxProblems = 100;        // then reading stops
+inline constexpr std::size_t kMaxProblems = 100;  // then reading stops
 
 struct Problem {
     int line = 0;  // 1-based line of the file, or record number for an export; 0 for the file
@@ -21,17 +21,17 @@ struct Problem {
 };
 
 struct ReadEvent {
-    int line = 0;               // where it stands in the file
-    std::int32_t serial = 0;    // day serial
-    std::string code;           // UTF-8, as read
-    std::string text;           // UTF-8, as read
+    int line = 0;             // where it stands in the file
+    std::int32_t serial = 0;  // day serial
+    std::string code;         // UTF-8, as read
+    std::string text;         // UTF-8, as read
 };
 
 struct ReadResult {
     std::vector<ReadEvent> events;
     std::vector<Problem> problems;  // each one keeps the import from being done as asked
     std::vector<Problem> notes;     // left out on purpose, said so (a cancelled event ...)
-    bool stopped = false;  // too many problems: the rest of the file was not read
+    bool stopped = false;           // too many problems: the rest of the file was not read
 };
 
 // How the reminder treats a code, decided by its own rules (see recurrence.h).

@@ -11,8 +11,8 @@ namespace {
 
 using namespace rappelette;
 
-constexpr std::string_view kMonths[] = {"janvier", "février", "mars",      "avril",
-                                        "mai",     "juin",    "juillet",   "août",
+constexpr std::string_view kMonths[] = {"janvier",   "février", "mars",     "avril",
+                                        "mai",       "juin",    "juillet",  "août",
                                         "septembre", "octobre", "novembre", "décembre"};
 constexpr std::string_view kDays[] = {"dimanche", "lundi",    "mardi", "mercredi",
                                       "jeudi",    "vendredi", "samedi"};
@@ -30,10 +30,14 @@ CodeMeaning meaning_of_code(std::string_view code) {
     bool important = false;
     if (!REGLE_DU_CODE(code, &regle, &important)) return {};
     switch (regle) {
-        case REGLE::UNIQUE: return {Recurrence::Once, important};
-        case REGLE::ANNUEL: return {Recurrence::Yearly, important};
-        case REGLE::HEBDO: return {Recurrence::Weekly, important};
-        case REGLE::MENSUEL: return {Recurrence::Monthly, important};
+        case REGLE::UNIQUE:
+            return {Recurrence::Once, important};
+        case REGLE::ANNUEL:
+            return {Recurrence::Yearly, important};
+        case REGLE::HEBDO:
+            return {Recurrence::Weekly, important};
+        case REGLE::MENSUEL:
+            return {Recurrence::Monthly, important};
     }
     return {};
 }
@@ -51,7 +55,9 @@ std::string recurrence_words(std::int32_t serial, std::string_view code) {
     if (!can_be_announced(serial, code)) return "jamais annoncé (pas une date)";
     std::string w;
     switch (m.recurrence) {
-        case Recurrence::Once: w = "une fois"; break;
+        case Recurrence::Once:
+            w = "une fois";
+            break;
         case Recurrence::Yearly:
             w = "chaque année, le " + std::to_string(JOUR_DE(serial)) + " " +
                 std::string(kMonths[MOIS_DE(serial) - 1]);
@@ -59,8 +65,11 @@ std::string recurrence_words(std::int32_t serial, std::string_view code) {
         case Recurrence::Weekly:
             w = "chaque semaine, le " + std::string(kDays[NUMERO_JOUR(serial)]);
             break;
-        case Recurrence::Monthly: w = "chaque mois, le " + std::to_string(JOUR_DE(serial)); break;
-        case Recurrence::Never: break;
+        case Recurrence::Monthly:
+            w = "chaque mois, le " + std::to_string(JOUR_DE(serial));
+            break;
+        case Recurrence::Never:
+            break;
     }
     if (m.important) w += ", très important";
     return w;
@@ -84,8 +93,8 @@ std::optional<ReminderDay::Due> ReminderDay::due(const AGE_Enregistrement& recor
     PREPARER_DATES_EVENEMENT();
     for (REGLE r : REGLES) {
         if (REGLE_DU_JOUR(r)) {
-            return Due{from_store_text(G.TEXTE_QUAND.view()), from_store_text(G.TYPE_EVENEMENT.view()),
-                       CODE_IMPORTANT(r)};
+            return Due{from_store_text(G.TEXTE_QUAND.view()),
+                       from_store_text(G.TYPE_EVENEMENT.view()), CODE_IMPORTANT(r)};
         }
     }
     return std::nullopt;

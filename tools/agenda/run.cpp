@@ -54,9 +54,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     folder = std::filesystem::absolute(folder, ec);
 
-    Context c{line, folder, out, msg, now,
-              env.long_date_pattern.empty() ? rt::system::long_date_pattern()
-                                            : env.long_date_pattern};
+    Context c{
+        line,
+        folder,
+        out,
+        msg,
+        now,
+        env.long_date_pattern.empty() ? rt::system::long_date_pattern() : env.long_date_pattern};
     const std::string_view name = line.command->name;
     if (name == "ajouter") return run_ajouter(c);
     if (name == "lister") return run_lister(c);

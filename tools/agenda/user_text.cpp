@@ -31,8 +31,7 @@ std::string describe_culprit(std::string_view utf8, std::size_t offset) {
     for (std::size_t k = 1; k < n; ++k) {
         cp = (cp << 6) | (static_cast<unsigned char>(utf8[offset + k]) & 0x3Fu);
     }
-    return "le caractère « " + printable(utf8.substr(offset, n), 1) + " » (" +
-           code_point_name(cp) +
+    return "le caractère « " + printable(utf8.substr(offset, n), 1) + " » (" + code_point_name(cp) +
            ") n'a pas d'équivalent en Windows-1252, le jeu de caractères de l'agenda";
 }
 
@@ -54,10 +53,10 @@ Parsed<std::string> to_store_text(std::string_view utf8) {
     for (char ch : *converted) {
         auto c = static_cast<unsigned char>(ch);
         if (is_control(c)) {
-            std::string what = c == '\t'   ? "une tabulation"
-                               : c == '\n' || c == '\r' ? "un saut de ligne"
-                                                        : "un caractère de contrôle (" +
-                                                              code_point_name(c) + ")";
+            std::string what = c == '\t' ? "une tabulation"
+                               : c == '\n' || c == '\r'
+                                   ? "un saut de ligne"
+                                   : "un caractère de contrôle (" + code_point_name(c) + ")";
             return R::fail("le texte contient " + what +
                            " ; un évènement tient sur une seule ligne");
         }

@@ -9,8 +9,8 @@
 
 namespace agenda {
 
-inline constexpr std::size_t kCodeLength = 8;     // AGE:UNIQUE
-inline constexpr std::size_t kTextLength = 120;   // AGE:COMMENTAIRE
+inline constexpr std::size_t kCodeLength = 8;    // AGE:UNIQUE
+inline constexpr std::size_t kTextLength = 120;  // AGE:COMMENTAIRE
 
 // UTF-8 -> Windows-1252. Refuses, naming the first culprit: bytes that are not UTF-8, a character
 // with no Windows-1252 form, and control characters (a record holds one line of text).

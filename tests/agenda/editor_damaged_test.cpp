@@ -1,0 +1,87 @@
+// The editor on the damaged files of tests/fixtures/damaged (cases.txt): it says what is wrong,
+// repairs a damaged key on request, and never changes a file it cannot read.
+
+#include <fstream>
+
+#include "editor_fixture.h"
+
+namespace agenda {
+namespace {
+
+struct DamagedCase {
+    std::string folder, file;
+    int code;  // the store's code for the file
+};
+
+std::vector<DamagedCase> damaged_cases() {
+    std::vector<DamagedCase> cases;
+    std::ifstream in(std::filesystem::path(RAPPELETTE_FIXTURES) / "damaged" / "cases.txt");
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        DamagedCase c;
+        if (fields >> c.folder >> c.file >> c.code) cases.push_back(c);
+    }
+    return cases;
+}
+
+class Damaged : public EditorTest {};
+
+TEST_F(Damaged, TheCorpusIsThere) { EXPECT_GE(damaged_cases().size(), 10u); }
+
+TEST_F(Damaged, EveryCaseIsReportedByNameAndLeftAlone) {
+    for (const auto& c : damaged_cases()) {
+        SCOPED_TRACE(c.folder);
+        testsupport::TempDir d;
+        std::filesystem::path from =
+            std::filesystem::path(RAPPELETTE_FIXTURES) / "damaged" / c.folder;
+        std::filesystem::path damaged;
+        for (const auto& f : std::filesystem::directory_iterator(from)) {
+            damaged = d / f.path().filename().string();
+            std::filesystem::copy_file(f.path(), damaged);
+        }
+        std::string before = *read_file_capped(damaged, 1 << 24);
+        std::vector<std::vector<std::string>> writes = {
+            c.file == "EPHEMERI" ? std::vector<std::string>{"ajouter", "01/01/2025", "u", "x"}
+                                 : std::vector<std::string>{"intervalle", "1h"},
+            {"verifier"}};
+        for (const auto& args : writes) {
+            auto r = run_editor(d.path(), args);
+            EXPECT_EQ(r.code, kRefused) << args[0] << r.err;
+            EXPECT_TRUE(contains(r.err, c.file)) << r.err;
+            EXPECT_TRUE(contains(r.err, c.code == 46 ? "clé" : "disposition")) << r.err;
+        }
+        EXPECT_EQ(*read_file_capped(damaged, 1 << 24), before);
+        if (c.code == 47) {
+            auto r = run_editor(d.path(), {"verifier", "--reparer"});
+            EXPECT_EQ(r.code, kRefused) << r.err;
+            EXPECT_EQ(*read_file_capped(damaged, 1 << 24), before);
+        }
+    }
+}
+
+TEST_F(Damaged, ADamagedKeyIsRebuiltOnRequestAndTheRecordsKept) {
+    for (const auto& c : damaged_cases()) {
+        if (c.code != 46) continue;
+        SCOPED_TRACE(c.folder);
+        testsupport::TempDir d;
+        for (const auto& f : std::filesystem::directory_iterator(
+                 std::filesystem::path(RAPPELETTE_FIXTURES) / "damaged" / c.folder)) {
+            std::filesystem::copy_file(f.path(), d / f.path().filename().string());
+        }
+        auto r = run_editor(d.path(), {"verifier", "--reparer"});
+        EXPECT_EQ(r.code, kSuccess) << r.err;
+        EXPECT_TRUE(contains(r.err, "EPHEMERI : clé reconstruite")) << r.err;
+        EXPECT_TRUE(contains(r.err, "3 évènement(s)")) << r.err;
+        auto by_key = lines_of(run_editor(d.path(), {"lister", "--cle"}).out);
+        ASSERT_EQ(by_key.size(), 4u);
+        // The good agenda has serials 81000, 80000, 82000 in record order.
+        EXPECT_TRUE(contains(by_key[1], "    2  ")) << by_key[1];
+        EXPECT_TRUE(contains(by_key[2], "    1  ")) << by_key[2];
+        EXPECT_TRUE(contains(by_key[3], "    3  ")) << by_key[3];
+        EXPECT_EQ(run_editor(d.path(), {"verifier"}).code, kSuccess);
+    }
+}
+
+}  // namespace
+}  // namespace agenda
