@@ -56,7 +56,14 @@ Shown shown_at_relaunch(const std::vector<Entry>& lines) {
     return {};
 }
 
-std::string two(int n) { return n == 0 ? "  " : (n < 10 ? " " : "") + std::to_string(n); }
+// A number as "N2B" shows it (0 to 99).
+std::string two(int n) {
+    std::string s(2, ' ');
+    if (n == 0) return s;
+    s[1] = static_cast<char>('0' + n % 10);
+    if (n >= 10) s[0] = static_cast<char>('0' + n / 10);
+    return s;
+}
 
 TEST(AttenteEvenement, OneHourCountsDownAndRelaunchesAtTheTickThatShowsOneSecond) {
     JournalRun run;
