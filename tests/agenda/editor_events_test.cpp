@@ -146,10 +146,13 @@ TEST_F(Events, DeleteRemovesOnlyThatRecord) {
     auto s = editor({"supprimer", "2"});
     ASSERT_EQ(s.code, kSuccess) << s.err;
     EXPECT_TRUE(contains(s.err, "supprimé : 02/01/2025  u  « deux »")) << s.err;
+    EXPECT_TRUE(contains(s.err, "les enregistrements suivants avancent d'un numéro")) << s.err;
     auto l = editor({"lister"}).out;
     EXPECT_TRUE(contains(l, "un"));
     EXPECT_FALSE(contains(l, "deux"));
-    EXPECT_TRUE(contains(l, "trois"));
+    EXPECT_TRUE(contains(l, "    2  03/01/2025")) << l;
+    auto last = editor({"supprimer", "2"});
+    EXPECT_FALSE(contains(last.err, "avancent")) << last.err;
 }
 
 TEST_F(Events, EmptyAgendaListsNothingAndSaysSo) {

@@ -189,6 +189,7 @@ int run_supprimer(Context& c) {
     AgendaFiles files(c.folder);
     if (!files.open_agenda(Access::Write, c.msg)) return kRefused;
     if (!read_record(files, *n, c.msg)) return kRefused;
+    std::int32_t count = files.agenda().records();
     files.agenda().erase();
     if (files.store().error_code() != kOk) {
         c.msg.error(record_name(*n) + " : la suppression a échoué (" + files.last_error() +
@@ -196,7 +197,8 @@ int run_supprimer(Context& c) {
         return kRefused;
     }
     files.agenda().close();
-    c.msg.note(record_name(*n) + " supprimé : " + describe(files.age));
+    c.msg.note(record_name(*n) + " supprimé : " + describe(files.age) +
+               (*n < count ? " (les enregistrements suivants avancent d'un numéro)" : ""));
     return kSuccess;
 }
 

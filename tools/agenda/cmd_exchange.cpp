@@ -1,5 +1,6 @@
 // importer and exporter: the agenda as CSV or iCalendar.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -120,6 +121,8 @@ int run_importer(Context& c) {
     auto where = [&](int line) {
         return line > 0 ? name + ", ligne " + std::to_string(line) : name;
     };
+    std::stable_sort(read.problems.begin(), read.problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
     for (const Problem& p : read.problems) c.msg.error(where(p.line) + " : " + p.message);
     for (const Problem& p : read.notes) c.msg.note(where(p.line) + " : " + p.message);
     if (read.stopped && read.problems.size() >= kMaxProblems) {
