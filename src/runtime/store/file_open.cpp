@@ -283,6 +283,11 @@ Outcome File::Impl::do_create() {
         SysError e = f.value->write_at(0, image);
         if (e.ok()) e = f.value->sync();
         f.value.reset();
+        // A journal without its file belongs to no file any more; it must not meet the new one.
+        if (e.ok()) {
+            e = fs().remove(journal::path_for(data_path));
+            if (e.kind == SysError::Kind::NotFound) e = SysError::none();
+        }
         if (e.ok()) e = fs().rename_new(tmp, data_path);
         if (e.ok()) {
             (void)fs().sync_directory(store.directory());

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -304,9 +305,22 @@ public:
 
     SysError rename_new(const std::filesystem::path& from,
                         const std::filesystem::path& to) override {
-        // A hard link refuses an existing target, which rename() would silently replace.
-        if (::link(from.c_str(), to.c_str()) != 0) return refine_not_found(to, from_errno(errno));
-        ::unlink(from.c_str());
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+            return SysError::none();
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            return refine_not_found(to, from_errno(errno));
+        }
+        // A file system without RENAME_NOREPLACE: a hard link refuses an existing target too.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return SysError::none();
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP) return refine_not_found(to, from_errno(errno));
+        // Nor links (FAT): look first, then rename; only a create racing this one can slip in.
+        struct stat st {};
+        if (::stat(to.c_str(), &st) == 0) return from_errno(EEXIST);
+        if (::rename(from.c_str(), to.c_str()) != 0) return refine_not_found(to, from_errno(errno));
         return SysError::none();
     }
 

@@ -114,6 +114,20 @@ SysError roll_back(FileHandle& data, const Image& im) {
     return data.sync();
 }
 
+// A journal can only describe its own file: its images lie within the old size, and the old size
+// is at most what the file has now plus what the images put back. Anything else (a journal of
+// another file, or made up) is not rolled back, which could grow the file without bound.
+bool fits(const Image& im, FileHandle& data) {
+    auto size = data.size();
+    if (!size.ok()) return false;
+    std::uint64_t restored = 0;
+    for (const auto& w : im.before) {
+        if (w.offset > im.old_size || w.bytes.size() > im.old_size - w.offset) return false;
+        restored += w.bytes.size();
+    }
+    return im.old_size <= size.value + restored;
+}
+
 SysError write_journal(FileSystem& fs, const std::filesystem::path& path,
                        std::span<const std::byte> bytes) {
     OpenOptions o;
@@ -202,6 +216,7 @@ SysError recover(FileSystem& fs, FileHandle& data, const std::filesystem::path& 
     jf.value.reset();
 
     auto im = decode(bytes);
+    if (im && !fits(*im, data)) im.reset();
     if (im) {
         std::vector<std::byte> head;
         if (auto e = read_range(data, 0, format::kFixedHeaderSize, head); !e.ok()) return e;
