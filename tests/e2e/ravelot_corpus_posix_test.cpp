@@ -1,0 +1,109 @@
+// The real reminder on each damaged file of the corpus, on the journal backend: the warnings a
+// user would see, exit code 0, no crash, and the file left as it was.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/run_program.h"
+#include "support/journal_json.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Seen {
+    std::vector<std::string> boxes;  // captions
+    std::vector<std::string> halts;  // texts
+    std::vector<std::string> texts;  // box texts
+};
+
+Seen seen(const std::string& journal) {
+    Seen s;
+    for (const auto& e : testsupport::parse_journal(journal)) {
+        if (e.type() == "box") {
+            s.boxes.push_back(e.str("caption"));
+            s.texts.push_back(e.str("text"));
+        }
+        if (e.type() == "halt") s.halts.push_back(e.str("text"));
+    }
+    return s;
+}
+
+struct Case {
+    const char* folder;
+    const char* file;
+    std::vector<std::string> boxes;
+    std::vector<std::string> halts;
+};
+
+TEST(RavelotOnDamagedFiles, ShowsTheWarningsEndsWithZeroAndChangesNothing) {
+    const fs::path ravelot = e2e::program("src/ravelot");
+    ASSERT_TRUE(fs::exists(ravelot)) << ravelot;
+    const fs::path corpus = fs::path(RAPPELETTE_FIXTURES) / "damaged";
+    const std::vector<std::string> none;
+    const Case cases[] = {
+        // The scan opens the agenda directly: a damaged agenda is an empty day, silently.
+        {"ephemeri-empty", "EPHEMERI.rpl", none, none},
+        {"ephemeri-truncated", "EPHEMERI.rpl", none, none},
+        {"ephemeri-garbled-header", "EPHEMERI.rpl", none, none},
+        {"ephemeri-other-layout", "EPHEMERI.rpl", none, none},
+        {"ephemeri-damaged-key", "EPHEMERI.rpl", none, none},
+        {"ephemeri-no-key", "EPHEMERI.rpl", none, none},
+        {"ephemeri-huge-count", "EPHEMERI.rpl", none, none},
+        // The settings go through the recovery: not a file of their layout ends the program.
+        {"rappels-empty", "RAPPELS.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
+        {"rappels-truncated", "RAPPELS.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
+        {"rappels-garbled-header", "RAPPELS.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
+        {"rappels-other-layout", "RAPPELS.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
+        {"rappels-keyed-kind", "RAPPELS.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
+        {"rappels-huge-count", "RAPPELS.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        testsupport::TempDir dir;
+        fs::copy(corpus / c.folder, dir.path(), fs::copy_options::recursive);
+        const std::string before = e2e::bytes_of(dir / c.file);
+        ASSERT_FALSE(before.empty() && std::string(c.folder) != "ephemeri-empty" &&
+                     std::string(c.folder) != "rappels-empty");
+
+        auto o = e2e::run(ravelot, dir.path(), {}, {"RAPPELETTE_FENETRES=journal"});
+        EXPECT_EQ(o.exit_code, 0) << o.err;
+        Seen s = seen(o.out);
+        EXPECT_EQ(s.boxes, c.boxes) << o.out;
+        EXPECT_EQ(s.halts, c.halts) << o.out;
+        EXPECT_EQ(e2e::bytes_of(dir / c.file), before) << "the damaged file was changed";
+        EXPECT_FALSE(fs::exists(dir / "EPHEMERI.rpl") && std::string(c.file) != "EPHEMERI.rpl")
+            << "the agenda is never created";
+    }
+}
+
+TEST(RavelotOnDamagedFiles, WarningOneNamesTheFileAndTheStoreError) {
+    testsupport::TempDir dir;
+    fs::copy(fs::path(RAPPELETTE_FIXTURES) / "damaged" / "rappels-other-layout", dir.path(),
+             fs::copy_options::recursive);
+    auto o = e2e::run(e2e::program("src/ravelot"), dir.path(), {}, {"RAPPELETTE_FENETRES=journal"});
+    Seen s = seen(o.out);
+    ASSERT_EQ(s.texts.size(), 1u) << o.out;
+    EXPECT_EQ(s.texts[0],
+              "Erreur: (Invalid Record Declaration (47)) acc\xC3\xA8s fichier RAPPELS. Cliquez OK "
+              "pour terminer l'application.");
+}
+
+TEST(RavelotOnDamagedFiles, ADirectoryWhereTheSettingsShouldBeIsReportedNotCrashedOn) {
+    testsupport::TempDir dir;
+    fs::create_directory(dir / "RAPPELS.rpl");
+    auto o = e2e::run(e2e::program("src/ravelot"), dir.path(), {}, {"RAPPELETTE_FENETRES=journal"});
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    Seen s = seen(o.out);
+    ASSERT_FALSE(s.halts.empty()) << o.out;
+    EXPECT_TRUE(fs::is_directory(dir / "RAPPELS.rpl"));
+}
+
+}  // namespace
