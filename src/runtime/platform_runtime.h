@@ -35,7 +35,7 @@ void run_deferred_starts();
 
 // Takes the start requests of the run and keeps them for run_deferred_starts().
 class DeferredStarter final : public system::ProgramStarter {
-  public:
+public:
     // `real` starts the programs (null: they are only recorded); `session` (may be null) gets a
     // journal line for every request and every start.
     DeferredStarter(std::unique_ptr<system::ProgramStarter> real,
@@ -48,7 +48,7 @@ class DeferredStarter final : public system::ProgramStarter {
     }
     void run();
 
-  private:
+private:
     std::unique_ptr<system::ProgramStarter> real_;
     std::shared_ptr<ui::journal::Session> session_;
     int generations_left_;

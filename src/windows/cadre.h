@@ -15,7 +15,7 @@ enum FICHIERS_UTILISES : unsigned { UTILISE_RAPPELS = 1u, UTILISE_EPHEMERI = 2u 
 
 // The state of one call of a window procedure.
 class ETAT_FENETRE {
-  public:
+public:
     ETAT_FENETRE() = default;
     ETAT_FENETRE(const ETAT_FENETRE&) = delete;
     ETAT_FENETRE& operator=(const ETAT_FENETRE&) = delete;

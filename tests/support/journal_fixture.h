@@ -31,7 +31,7 @@ rt::system::LocalTime at(int year, int month, int day, int hour = 10, int minute
                          int second = 0);
 
 class JournalRun {
-  public:
+public:
     explicit JournalRun(std::vector<std::string> actions = {},
                         rt::system::LocalTime start = at(2025, 3, 3),
                         rt::ui::journal::JournalOptions options = {});
@@ -67,7 +67,7 @@ class JournalRun {
     std::vector<Entry> entries() const { return parse_journal(out_.str()); }
     std::vector<Entry> entries(const std::string& type) const;
 
-  private:
+private:
     TempDir dir_;
     std::ostringstream out_;
 };

@@ -12,49 +12,12 @@
 
 #include "startup/dates.h"
 #include "support/journal_fixture.h"
+#include "windows/programme_posix.h"
 
 namespace rappelette {
 namespace {
 
 using testsupport::Entry;
-
-const char* const kProgram = RAPPELETTE_BINARY_DIR "/src/ravelot";
-
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::size_t count(const std::vector<Entry>& v, const std::string& type) {
-    std::size_t n = 0;
-    for (const auto& e : v) n += e.type() == type ? 1u : 0u;
-    return n;
-}
-
-// Runs the program in `dir` with `env` added; true when it ended with exit code 0 within a bound.
-bool run_program(const std::filesystem::path& dir, const std::vector<std::string>& env) {
-    pid_t pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0) ::_exit(126);
-        for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
-        std::FILE* devnull = std::freopen("/dev/null", "w", stdout);
-        (void)devnull;
-        ::execl(kProgram, kProgram, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    for (int i = 0; i < 600; ++i) {
-        int status = 0;
-        pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return false;
-}
 
 // The journal once both copies have ended (or the bound has passed).
 std::vector<Entry> both_copies(const std::filesystem::path& journal) {

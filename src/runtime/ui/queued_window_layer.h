@@ -41,7 +41,7 @@ struct WindowState {
 };
 
 class QueuedWindowLayer : public WindowLayer {
-  public:
+public:
     QueuedWindowLayer();
 
     void init() override { initialised_ = true; }
@@ -71,7 +71,7 @@ class QueuedWindowLayer : public WindowLayer {
     void add_alert_key(WindowId w, int key_code) override;
     int focus(WindowId w) const override;
 
-  protected:
+protected:
     // Called with an empty queue of an open window: queue events (or change nothing and be
     // called again). Returns false to end the loop at once; the window is then closed.
     virtual bool wait_for_input(WindowState& s) = 0;
@@ -98,7 +98,7 @@ class QueuedWindowLayer : public WindowLayer {
     void move_focus(WindowState& s, int to, Origin origin);
     void close_window(WindowState& s, std::string_view how);
 
-  private:
+private:
     std::map<WindowId, WindowState> windows_;
     WindowId next_id_ = 1;
     long open_counter_ = 0;

@@ -85,7 +85,7 @@ std::vector<std::string> default_button_captions();
 using WindowId = int;
 
 class WindowLayer {
-  public:
+public:
     virtual ~WindowLayer() = default;
 
     // Once per process; a second call does nothing.
@@ -134,10 +134,10 @@ class WindowLayer {
     using ExitHook = std::function<void(int code)>;
     void set_exit_hook(ExitHook hook) { exit_hook_ = std::move(hook); }
 
-  protected:
+protected:
     virtual void show_halt_box(std::string_view message) = 0;
 
-  private:
+private:
     ExitHook exit_hook_;
 };
 

@@ -57,7 +57,7 @@ struct Seen {
 };
 
 class JournalLayer : public ::testing::Test {
-  protected:
+protected:
     std::ostringstream out;
     std::unique_ptr<JournalWindowLayer> ui;
 

@@ -53,7 +53,7 @@ std::vector<Action> parse_actions(const std::vector<std::string>& lines);
 int key_code_of(std::string_view name);
 
 class ActionQueue {
-  public:
+public:
     ActionQueue() = default;
     explicit ActionQueue(std::vector<Action> actions) : actions_(actions.begin(), actions.end()) {}
     bool empty() const noexcept { return actions_.empty(); }
@@ -61,7 +61,7 @@ class ActionQueue {
     Action take();
     void push_back(Action a) { actions_.push_back(std::move(a)); }
 
-  private:
+private:
     std::deque<Action> actions_;
 };
 

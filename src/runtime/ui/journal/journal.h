@@ -15,7 +15,7 @@ class VirtualClock;
 
 // One line under construction: {"type":"...","at":"...", ...fields in the order added}.
 class Line {
-  public:
+public:
     explicit Line(std::string_view type);
     Line& text(std::string_view key, std::string_view cp1252);
     Line& utf8(std::string_view key, std::string_view utf8_text);
@@ -27,7 +27,7 @@ class Line {
     const std::string& type() const noexcept { return type_; }
     std::string json(std::string_view at) const;
 
-  private:
+private:
     std::string type_;
     std::string body_;
 };
@@ -38,7 +38,7 @@ std::string json_string_cp1252(std::string_view cp1252);
 std::string json_string_utf8(std::string_view utf8);
 
 class Journal {
-  public:
+public:
     // `out` must outlive the journal.
     explicit Journal(std::ostream& out);
     explicit Journal(std::unique_ptr<std::ostream> owned);
@@ -47,7 +47,7 @@ class Journal {
     void write(const Line& line);
     std::ostream& stream() noexcept { return *out_; }
 
-  private:
+private:
     std::unique_ptr<std::ostream> owned_;
     std::ostream* out_;
     const VirtualClock* clock_ = nullptr;

@@ -24,7 +24,7 @@ struct JournalOptions {
 };
 
 class JournalWindowLayer final : public QueuedWindowLayer {
-  public:
+public:
     // For tests: the script as lines, the journal into `out`, the clock starting at `start`.
     JournalWindowLayer(const std::vector<std::string>& actions, std::ostream& out,
                        system::LocalTime start, JournalOptions options = {});
@@ -35,7 +35,7 @@ class JournalWindowLayer final : public QueuedWindowLayer {
 
     const std::shared_ptr<Session>& session() const noexcept { return session_; }
 
-  protected:
+protected:
     void show_halt_box(std::string_view message) override;
     bool wait_for_input(WindowState& s) override;
     void on_open(const WindowState& s) override;
@@ -47,7 +47,7 @@ class JournalWindowLayer final : public QueuedWindowLayer {
     void on_event(const WindowState& s, const QueuedEvent& e) override;
     void on_beep() override;
 
-  private:
+private:
     Line about(std::string_view type, const WindowState& s) const;
     std::vector<std::pair<int, std::string>> texts(const WindowState& s, int only) const;
     bool fire_timer_if_due(WindowState& s);

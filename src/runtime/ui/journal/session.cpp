@@ -21,27 +21,27 @@ std::string path_utf8(const std::filesystem::path& p) {
 namespace {
 
 class SessionClock final : public system::Clock {
-  public:
+public:
     explicit SessionClock(std::shared_ptr<Session> s) : s_(std::move(s)) {}
     system::LocalTime now() override { return s_->clock.now(); }
 
-  private:
+private:
     std::shared_ptr<Session> s_;
 };
 
 class SessionSound final : public sound::Sound {
-  public:
+public:
     explicit SessionSound(std::shared_ptr<Session> s) : s_(std::move(s)) {}
     void play_async(std::string_view file_name) override {
         s_->journal.write(Line("sound").text("file", file_name));
     }
 
-  private:
+private:
     std::shared_ptr<Session> s_;
 };
 
 class SessionStarter final : public system::ProgramStarter {
-  public:
+public:
     explicit SessionStarter(std::shared_ptr<Session> s) : s_(std::move(s)) {}
     bool start(const std::filesystem::path& program,
                const std::filesystem::path& working_directory) override {
@@ -52,7 +52,7 @@ class SessionStarter final : public system::ProgramStarter {
         return true;
     }
 
-  private:
+private:
     std::shared_ptr<Session> s_;
 };
 

@@ -10,14 +10,14 @@
 namespace rt::ui::journal {
 
 class VirtualClock {
-  public:
+public:
     explicit VirtualClock(system::LocalTime start);
     system::LocalTime now() const;
     long long elapsed() const noexcept { return elapsed_; }  // hundredths since the start
     void advance(long long hundredths) noexcept;
     void advance_to(long long elapsed) noexcept;  // never backwards
 
-  private:
+private:
     long long start_day_;         // days since 1970-01-01
     long long start_hundredths_;  // since midnight
     long long elapsed_ = 0;

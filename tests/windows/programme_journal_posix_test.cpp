@@ -1,0 +1,66 @@
+// The program as a real process on the journal backend: its environment and a hostile script.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include "startup/dates.h"
+#include "support/journal_fixture.h"
+#include "windows/programme_posix.h"
+
+namespace rappelette {
+namespace {
+
+using testsupport::Entry;
+
+// A folder with the day's files: an important event today and a one-hour re-check.
+void day_files(const std::filesystem::path& into) {
+    testsupport::JournalRun files;
+    files.write_agenda({testsupport::agenda(SERIE_DE_DATE(2025, 3, 3), "u!", "dentiste")});
+    files.write_settings(360'000);
+    for (const auto& entry : std::filesystem::directory_iterator(files.dir())) {
+        std::filesystem::copy(entry.path(), into / entry.path().filename());
+    }
+}
+
+TEST(ProgrammeJournal, AnUnknownBackendABadClockAndAMissingScriptFallBackWithANote) {
+    ASSERT_TRUE(std::filesystem::exists(kProgram)) << kProgram;
+    testsupport::TempDir dir;
+    const auto journal = dir.path() / "journal.jsonl";
+    ASSERT_TRUE(run_program(dir.path(), {"RAPPELETTE_FENETRES=qt", "RAPPELETTE_HORLOGE=demain",
+                                         "RAPPELETTE_ACTIONS=" + (dir.path() / "absent").string(),
+                                         "RAPPELETTE_JOURNAL=" + journal.string()}));
+    auto lines = testsupport::parse_journal(read_file(journal));
+    EXPECT_EQ(count(lines, "begin"), 1u);
+    EXPECT_EQ(count(lines, "note"), 3u);
+    EXPECT_EQ(count(lines, "end"), 1u);
+    EXPECT_EQ(count(lines, "halt"), 0u);
+}
+
+TEST(ProgrammeJournal, AHostileScriptNeitherCrashesNorHangsTheProgram) {
+    ASSERT_TRUE(std::filesystem::exists(kProgram)) << kProgram;
+    testsupport::TempDir dir;
+    day_files(dir.path());
+    const auto journal = dir.path() / "journal.jsonl";
+    {
+        std::ofstream a(dir.path() / "actions", std::ios::binary);
+        std::mt19937 random(42);
+        for (int i = 0; i < 2'000'000; ++i) a.put(static_cast<char>(random() % 256));
+        a << "\n" << std::string(5'000'000, 'x') << "\n";
+        for (int i = 0; i < 1000; ++i) a << "attendre 99999999999999999999\ntouche F99\n\n";
+        a << "Relancer Rappelette\n";
+    }
+    ASSERT_TRUE(run_program(dir.path(), {"RAPPELETTE_ACTIONS=" + (dir.path() / "actions").string(),
+                                         "RAPPELETTE_JOURNAL=" + journal.string(),
+                                         "RAPPELETTE_HORLOGE=2025-03-03T10:00:00"}));
+    auto lines = testsupport::parse_journal(read_file(journal));
+    EXPECT_EQ(count(lines, "end"), 1u);
+    EXPECT_EQ(count(lines, "halt"), 0u);
+    std::size_t opened = 0;
+    for (const auto& e : lines) opened += e.type() == "open" ? 1u : 0u;
+    EXPECT_EQ(opened, 3u);  // the event, its pop-up, the wait
+}
+
+}  // namespace
+}  // namespace rappelette
