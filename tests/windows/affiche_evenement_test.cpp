@@ -63,7 +63,9 @@ TEST(AfficheEvenement, EveryWayOfClosingKeepsTheUsesAndASecondCallOpensNothing) 
         EXPECT_EQ(G.COMPTE_RAPPELS, 2) << way;
         EXPECT_EQ(G.COMPTE_EPHEMERI, 2) << way;
         EXPECT_TRUE(EPHEMERI().is_open()) << way;
-        EXPECT_EQ(run.entries("close").size(), 2u) << way;
+        auto close = run.entries("close");
+        ASSERT_EQ(close.size(), 2u) << way;
+        EXPECT_EQ(close[0].str("how"), "CloseWindow") << way;
         EXPECT_TRUE(run.entries("limit").empty()) << way;
     }
 }

@@ -89,7 +89,9 @@ void QueuedWindowLayer::close(WindowId w) {
 void QueuedWindowLayer::release(WindowId w) {
     WindowState* s = find(w);
     if (s == nullptr) return;
-    close_window(*s, "release");
+    // A procedure that leaves its loop on CloseWindow releases a window that closes because of it.
+    const int e = s->delivered.event;
+    close_window(*s, e == kCloseWindow || e == kCloseDown ? event_name(e) : "release");
     windows_.erase(w);
 }
 
