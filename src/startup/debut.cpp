@@ -3,10 +3,9 @@
 
 namespace rappelette {
 
-void DEBUT() {
+void APPLIQUER_REGLAGES() {
     using rt::locale::Setting;
     auto& r = rt::runtime();
-    r.ui->init();
     // The French captions and month names, written here as Windows-1252 bytes.
     r.apply(Setting::ButtonCaptions,
             "OK,&Oui,&Non,A&bandonner,&R\xE9" "essayer,&Ignorer,Annuler,Aid&e");
@@ -18,6 +17,11 @@ void DEBUT() {
     r.apply(Setting::Collation, "WINDOWS");
     r.apply(Setting::CasePairs, "WINDOWS");
     r.apply(Setting::AmPm, "WINDOWS");
+}
+
+void DEBUT() {
+    rt::runtime().ui->init();
+    APPLIQUER_REGLAGES();
     CONTROLE_DU_JOUR();
 }
 

@@ -2,6 +2,7 @@
 
 #include "runtime/text/cp1252.h"
 #include "startup/dates.h"
+#include "startup/demarrage.h"
 #include "startup/regles.h"
 #include "user_text.h"
 
@@ -18,10 +19,6 @@ constexpr std::string_view kDays[] = {"dimanche", "lundi",    "mardi", "mercredi
                                       "jeudi",    "vendredi", "samedi"};
 
 bool is_date(std::int32_t serial) { return serial >= SERIE_MIN && serial <= SERIE_MAX; }
-
-// The month names the reminder's start-up gives the localisation layer, for the "d18" picture.
-constexpr std::string_view kReminderMonthNames =
-    "Janvier,Février,Mars,Avril,Mai,Juin,Juillet,Août,Septembre,Octobre,Novembre,Décembre";
 
 }  // namespace
 
@@ -81,8 +78,8 @@ ReminderDay::ReminderDay(const rt::system::LocalTime& now, const std::string& pa
     r->clock = std::make_unique<rt::system::FixedClock>(now);
     r->long_date_pattern = pattern;
     rt::install(std::move(r));
-    rt::runtime().apply(rt::locale::Setting::MonthNames,
-                        rt::text::from_utf8(kReminderMonthNames).value_or(""));
+    // The reminder's own settings, so that the "d18" picture names the months as it does.
+    APPLIQUER_REGLAGES();
     PREPARER_IMAGE_D18(rt::runtime().long_date_pattern);
 }
 
