@@ -40,22 +40,6 @@ private:
     std::shared_ptr<Session> s_;
 };
 
-class SessionStarter final : public system::ProgramStarter {
-public:
-    explicit SessionStarter(std::shared_ptr<Session> s) : s_(std::move(s)) {}
-    bool start(const std::filesystem::path& program,
-               const std::filesystem::path& working_directory) override {
-        s_->journal.write(Line("start")
-                              .utf8("program", path_utf8(program))
-                              .utf8("directory", path_utf8(working_directory))
-                              .boolean("started", false));
-        return true;
-    }
-
-private:
-    std::shared_ptr<Session> s_;
-};
-
 }  // namespace
 
 std::unique_ptr<system::Clock> make_clock(std::shared_ptr<Session> s) {
@@ -63,9 +47,6 @@ std::unique_ptr<system::Clock> make_clock(std::shared_ptr<Session> s) {
 }
 std::unique_ptr<sound::Sound> make_sound(std::shared_ptr<Session> s) {
     return std::make_unique<SessionSound>(std::move(s));
-}
-std::unique_ptr<system::ProgramStarter> make_starter(std::shared_ptr<Session> s) {
-    return std::make_unique<SessionStarter>(std::move(s));
 }
 
 }  // namespace rt::ui::journal

@@ -1,6 +1,7 @@
 #pragma once
 // What the journal's services share: the journal, the virtual clock and the scripted answers.
 
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -8,7 +9,6 @@
 
 #include "runtime/sound/sound.h"
 #include "runtime/system/clock.h"
-#include "runtime/system/program_start.h"
 #include "runtime/ui/journal/actions.h"
 #include "runtime/ui/journal/journal.h"
 #include "runtime/ui/journal/virtual_clock.h"
@@ -30,8 +30,6 @@ struct Session {
 std::unique_ptr<system::Clock> make_clock(std::shared_ptr<Session> s);
 // Writes {"type":"sound","file":...}; plays nothing.
 std::unique_ptr<sound::Sound> make_sound(std::shared_ptr<Session> s);
-// Writes {"type":"start",...,"started":false}; starts nothing.
-std::unique_ptr<system::ProgramStarter> make_starter(std::shared_ptr<Session> s);
 
 // A path as UTF-8 text, for the journal.
 std::string path_utf8(const std::filesystem::path& p);
