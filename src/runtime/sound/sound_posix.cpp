@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/sound/external_player.h"
+#include "runtime/system/child_posix.h"
 #include "runtime/text/cp1252.h"
 
 namespace rt::sound {
@@ -27,12 +28,7 @@ void ring_bell(bool terminal) {
         ::dup2(null, STDERR_FILENO);  // a player's complaints are not ours to show
     }
     ::closefrom(3);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    for (int s = 1; s < NSIG; ++s) ::sigaction(s, &dfl, nullptr);
-    sigset_t none;
-    ::sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    rt::system::reset_signals_for_exec();
     char* const argv[] = {const_cast<char*>(player), const_cast<char*>(file), nullptr};
     ::execv(player, argv);
     ::_exit(127);

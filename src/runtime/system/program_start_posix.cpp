@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "runtime/system/child_posix.h"
 #include "runtime/system/program_start.h"
 
 namespace rt::system {
@@ -32,12 +33,7 @@ constexpr int kReportFd = 3;
     }
     ::closefrom(kReportFd + 1);
 
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    for (int s = 1; s < NSIG; ++s) ::sigaction(s, &dfl, nullptr);
-    sigset_t none;
-    ::sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    reset_signals_for_exec();
 
     if (directory[0] != '\0' && ::chdir(directory) != 0) fail(report_fd);
     char* const argv[] = {const_cast<char*>(program), nullptr};
