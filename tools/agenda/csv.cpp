@@ -115,19 +115,7 @@ void append_field(std::string& out, std::string_view f) {
 
 ReadResult read(std::string_view content) {
     ReadResult result;
-    if (content.size() > kMaxFileBytes) {
-        add_problem(result, 0,
-                    "le fichier dépasse " + std::to_string(kMaxFileBytes >> 20) +
-                        " Mio ; ce n'est pas un agenda");
-        result.stopped = true;
-        return result;
-    }
-    if (std::string fault = encoding_fault(content); !fault.empty()) {
-        add_problem(result, 0, fault);
-        result.stopped = true;
-        return result;
-    }
-    content = strip_utf8_bom(content);
+    if (!whole_file_is_text(content, result)) return result;
     bool seen_row = false;
     std::vector<std::string> fields;
     for (const TextLine& line : split_lines(content)) {

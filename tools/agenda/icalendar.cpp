@@ -300,19 +300,7 @@ std::string uid_for(const ExportEvent& e) {
 
 ReadResult read(std::string_view content) {
     ReadResult result;
-    if (content.size() > kMaxFileBytes) {
-        add_problem(result, 0,
-                    "le fichier dépasse " + std::to_string(kMaxFileBytes >> 20) +
-                        " Mio ; ce n'est pas un agenda");
-        result.stopped = true;
-        return result;
-    }
-    if (std::string fault = encoding_fault(content); !fault.empty()) {
-        add_problem(result, 0, fault);
-        result.stopped = true;
-        return result;
-    }
-    content = strip_utf8_bom(content);
+    if (!whole_file_is_text(content, result)) return result;
 
     // Unfold: a line that begins with a blank continues the one before.
     struct Logical {

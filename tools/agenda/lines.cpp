@@ -65,6 +65,23 @@ std::string encoding_fault(std::string_view content) {
     return {};
 }
 
+bool whole_file_is_text(std::string_view& content, ReadResult& result) {
+    if (content.size() > kMaxFileBytes) {
+        add_problem(result, 0,
+                    "le fichier dépasse " + std::to_string(kMaxFileBytes >> 20) +
+                        " Mio ; ce n'est pas un agenda");
+        result.stopped = true;
+        return false;
+    }
+    if (std::string fault = encoding_fault(content); !fault.empty()) {
+        add_problem(result, 0, fault);
+        result.stopped = true;
+        return false;
+    }
+    content = strip_utf8_bom(content);
+    return true;
+}
+
 std::string line_fault(std::string_view line) {
     if (line.size() > kMaxLineBytes) {
         return "la ligne a " + std::to_string(line.size()) + " octets, plus que les " +

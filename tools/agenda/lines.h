@@ -8,6 +8,8 @@
 
 namespace agenda {
 
+struct ReadResult;
+
 // Length of the valid UTF-8 sequence at s[i] (1 for ASCII), 0 when none starts there.
 std::size_t utf8_sequence_length(std::string_view s, std::size_t i) noexcept;
 bool is_valid_utf8(std::string_view s) noexcept;
@@ -23,6 +25,10 @@ std::vector<TextLine> split_lines(std::string_view content);
 // Why the whole file is in an encoding other than UTF-8 that announces itself by its byte-order
 // mark (UTF-16, UTF-32); "" otherwise.
 std::string encoding_fault(std::string_view content);
+
+// Drops a UTF-8 byte-order mark from `content`; false, with the problem recorded and the reading
+// stopped, when the whole file is too large or in another encoding (then `content` is as given).
+bool whole_file_is_text(std::string_view& content, ReadResult& result);
 
 // Why a line cannot be text ("", when it can): too long, binary bytes, not UTF-8.
 std::string line_fault(std::string_view line);
