@@ -89,6 +89,31 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
     return false;
 }
 
+bool AgendaFiles::rewrite_settings(Messages& msg, std::string_view when_locked,
+                                   const std::function<void(bool existed)>& change) {
+    if (!settings_.lock()) {
+        msg.error(std::string(when_locked));
+        settings_.close();
+        return false;
+    }
+    settings_.get(1);
+    const bool exists = store_.error_code() == rt::store::kOk;
+    change(exists);
+    if (exists) {
+        settings_.put();
+    } else {
+        settings_.add();
+    }
+    const bool written = store_.error_code() == rt::store::kOk;
+    const std::string why = last_error();
+    settings_.unlock();
+    settings_.close();
+    if (!written) {
+        msg.error("RAPPELS, enregistrement 1 : le réglage n'a pas pu être écrit (" + why + ").");
+    }
+    return written;
+}
+
 bool AgendaFiles::walk(rt::store::Order order, Messages& msg,
                        const std::function<bool(std::int32_t record)>& each) {
     agenda_.set(order);

@@ -43,6 +43,13 @@ public:
     bool walk(rt::store::Order order, Messages& msg,
               const std::function<bool(std::int32_t record)>& each);
 
+    // Record 1 of the settings (open for writing): read under their lock, so that what the
+    // reminder has just written there is seen, changed in `rap` by `change` (told whether the
+    // record was there), and written back. False after telling the user why; `when_locked` is
+    // the message when the reminder holds the lock. The settings are closed in every case.
+    bool rewrite_settings(Messages& msg, std::string_view when_locked,
+                          const std::function<void(bool existed)>& change);
+
     // "EPHEMERI" / "RAPPELS", the names messages use.
     static constexpr std::string_view kAgendaName = "EPHEMERI";
     static constexpr std::string_view kSettingsName = "RAPPELS";

@@ -72,28 +72,10 @@ int run_demo(Context& c) {
     files.agenda().close();
 
     if (!files.open_settings(Access::Write, c.msg)) return kRefused;
-    rt::store::File& f = files.settings();
-    if (!f.lock()) {
-        c.msg.error(
-            "Le fichier RAPPELS est verrouillé par Rappelette en ce moment ; l'agenda "
-            "d'exemple est écrit, mais pas le réglage.");
-        f.close();
-        return kRefused;
-    }
-    f.get(1);
-    bool exists = files.store().error_code() == kOk;
-    files.rap = {};
-    if (exists) {
-        f.put();
-    } else {
-        f.add();
-    }
-    bool written = files.store().error_code() == kOk;
-    std::string why = files.last_error();
-    f.unlock();
-    f.close();
-    if (!written) {
-        c.msg.error("RAPPELS, enregistrement 1 : le réglage n'a pas pu être écrit (" + why + ").");
+    if (!files.rewrite_settings(c.msg,
+                                "Le fichier RAPPELS est verrouillé par Rappelette en ce moment ; "
+                                "l'agenda d'exemple est écrit, mais pas le réglage.",
+                                [&](bool) { files.rap = {}; })) {
         return kRefused;
     }
     c.msg.note("agenda d'exemple écrit dans " + path_text(c.folder) + " : " +

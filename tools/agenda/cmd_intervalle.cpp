@@ -47,29 +47,14 @@ int run_intervalle(Context& c) {
         c.out << shown(v) << '\n';
         return kSuccess;
     }
-    if (!f.lock()) {
-        c.msg.error(
-            "Le fichier RAPPELS est verrouillé par Rappelette en ce moment ; réessayez "
-            "dans un instant (rien n'a été modifié).");
-        f.close();
-        return kRefused;
-    }
-    // Read under the lock, so that a start stamp the reminder has just written is kept.
-    f.get(1);
-    bool exists = files.store().error_code() == kOk;
-    if (!exists) files.rap = {};
-    files.rap.RAPPELS = value;
-    if (exists) {
-        f.put();
-    } else {
-        f.add();
-    }
-    bool written = files.store().error_code() == kOk;
-    std::string why = files.last_error();
-    f.unlock();
-    f.close();
-    if (!written) {
-        c.msg.error("RAPPELS, enregistrement 1 : le réglage n'a pas pu être écrit (" + why + ").");
+    if (!files.rewrite_settings(c.msg,
+                                "Le fichier RAPPELS est verrouillé par Rappelette en ce moment ; "
+                                "réessayez dans un instant (rien n'a été modifié).",
+                                [&](bool existed) {
+                                    // A start stamp the reminder has just written is kept.
+                                    if (!existed) files.rap = {};
+                                    files.rap.RAPPELS = value;
+                                })) {
         return kRefused;
     }
     c.msg.note("RAPPELS, enregistrement 1 : intervalle réglé à " + shown(value));
