@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "announcements.h"
 #include "editor_fixture.h"
 #include "startup/dates.h"
 #include "startup/demarrage.h"
@@ -44,32 +45,6 @@ TEST_F(Day, ShowsTheReminderTextsInRecordOrder) {
     EXPECT_EQ(editor({"du-jour", "--date", "30/02/2025"}).code, kUsage);
     auto none = editor({"du-jour", "--date", "2025-02-07"});
     EXPECT_TRUE(contains(none.out, "(aucun évènement)"));
-}
-
-// What the reminder announced, read from its journal: the comment, the "Le ..." text, the type
-// word, and whether the very-important pop-up followed.
-struct Announcement {
-    std::string text, when, type;
-    bool important = false;
-};
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-std::vector<Announcement> announcements(const std::vector<testsupport::Entry>& journal) {
-    std::vector<Announcement> out;
-    for (const auto& e : journal) {
-        if (e.type() != "open") continue;
-        if (e.str("procedure") == "AFFICHE_EVENEMENT") {
-            out.push_back({trimmed(e.control("controls", 2)), trimmed(e.control("controls", 4)),
-                           trimmed(e.control("controls", 6))});
-        } else if (e.str("procedure") == "TRES_IMPORTANT" && !out.empty()) {
-            out.back().important = true;
-        }
-    }
-    return out;
 }
 
 // Every kind of rule and the corners of the calendar. Comments begin with a capital: the event

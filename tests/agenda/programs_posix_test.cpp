@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "agenda_process.h"
+#include "announcements.h"
 #include "startup/dates.h"
 #include "support/journal_json.h"
 #include "support/temp_dir.h"
@@ -16,6 +17,8 @@ namespace agendatest {
 namespace {
 
 using namespace std::chrono_literals;
+using agenda::Announcement;
+using agenda::announcements;
 
 bool contains(const std::string& s, const std::string& part) {
     return s.find(part) != std::string::npos;
@@ -26,11 +29,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
-}
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 
 class Programs : public ::testing::Test {
@@ -79,25 +77,6 @@ protected:
     std::filesystem::path scratch_ = root_ / "scratch";
     std::filesystem::path agenda_ = root_ / "agenda";
 };
-
-struct Announcement {
-    std::string text, when, type;
-    bool important = false;
-};
-
-std::vector<Announcement> announcements(const std::vector<testsupport::Entry>& journal) {
-    std::vector<Announcement> out;
-    for (const auto& e : journal) {
-        if (e.type() != "open") continue;
-        if (e.str("procedure") == "AFFICHE_EVENEMENT") {
-            out.push_back({trimmed(e.control("controls", 2)), trimmed(e.control("controls", 4)),
-                           trimmed(e.control("controls", 6))});
-        } else if (e.str("procedure") == "TRES_IMPORTANT" && !out.empty()) {
-            out.back().important = true;
-        }
-    }
-    return out;
-}
 
 // du-jour's lines after its heading; the "(aucun évènement)" line counts as none.
 std::vector<std::string> due_lines(const std::string& out) {
