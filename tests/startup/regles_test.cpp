@@ -135,12 +135,26 @@ TEST_F(ReglesTest, SerialZeroIsWeeklyOnSundays) {
     EXPECT_EQ(fire(0, "h"), -1);
 }
 
-TEST_F(ReglesTest, ShortDateWithoutABlankTakesTheWholeLongDate) {
-    PREPARER_IMAGE_D18("dd/MM/yyyy");
-    G.AGE.DATEEVENEMENT = SERIE_DE_DATE(2025, 3, 3);
-    G.AGE.UNIQUE = "a";
-    PREPARER_DATES_EVENEMENT();
-    EXPECT_EQ(G.DATE_COURTE.str(), "03/03/2025  ");
+TEST_F(ReglesTest, ShortDateIsTheLongDateUpToTheFirstBlankFromItsFourthCharacter) {
+    struct {
+        const char* motif;
+        const char* courte;  // DATE_COURTE, 12 characters
+    } cas[] = {
+        {"dd/MM/yyyy", "03/03/2025  "},         // no blank: the whole text
+        {"dMMMMyyyy", " 3mars2025  "},          // no blank, lowered, 11 characters
+        {"dd'XXXXXXXX'MMMMyyyy", "03xxxxxxxxma"},  // no blank, longer than 12: cut
+        {"d  MMMM yyyy", " 3 "},                // the blank at the fourth character ends it
+        {"MMMM d yyyy", "mars"},                // month first: the month name alone
+        {"d", " 3"},                            // shorter than four characters
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.motif);
+        PREPARER_IMAGE_D18(c.motif);
+        G.AGE.DATEEVENEMENT = SERIE_DE_DATE(2025, 3, 3);
+        G.AGE.UNIQUE = "a";
+        PREPARER_DATES_EVENEMENT();
+        EXPECT_EQ(G.DATE_COURTE, std::string_view(c.courte));
+    }
 }
 
 TEST(RegleDuCode, KnownCodes) {
