@@ -6,14 +6,14 @@
 #include <chrono>
 
 #include "data/ouvre_fichier_fixture.h"
-#include "data/peer_process.h"
 #include "runtime/store/fault_file_system.h"
+#include "support/store_peer_process.h"
 
 namespace {
 
-using datatest::Peer;
 using datatest::W;
 using rappelette::RAPPELS;
+using testsupport::StorePeer;
 namespace store = rt::store;
 using namespace std::chrono_literals;
 
@@ -21,8 +21,8 @@ class OuvreFichierPartage : public datatest::OnRealFiles {
   protected:
     void SetUp() override {
         OnRealFiles::SetUp();
-        ASSERT_TRUE(std::filesystem::exists(datatest::store_peer_program()))
-            << datatest::store_peer_program();
+        ASSERT_TRUE(std::filesystem::exists(testsupport::store_peer_program()))
+            << testsupport::store_peer_program();
         // The settings file exists with its record, closed, as another program would find it.
         ASSERT_EQ(ouvre(RAPPELS()), "");
         RAPPELS().add();
@@ -45,9 +45,9 @@ class OuvreFichierPartage : public datatest::OnRealFiles {
 };
 
 TEST_F(OuvreFichierPartage, FileHeldWithoutSharingGivesWarning30AccessDenied) {
-    Peer peer("hold", dir().path(), signals_.path(), {"RAPPELS:plain:12"});  // others: nothing
+    StorePeer peer("hold", dir().path(), signals_.path(), {"RAPPELS:plain:12"});  // others: nothing
     ASSERT_TRUE(peer.started());
-    ASSERT_EQ(peer.wait_ready(30s), 0);
+    ASSERT_EQ(peer.wait_code("RAPPELS", 30s), 0);
 
     expect_warning_30_then_disk_error(ouvre(RAPPELS()), "Access Denied (5)");
 
@@ -57,10 +57,10 @@ TEST_F(OuvreFichierPartage, FileHeldWithoutSharingGivesWarning30AccessDenied) {
 
 TEST_F(OuvreFichierPartage, LockOfAHolderThatDiedIsTakenOverSilently) {
     {
-        Peer peer("lock", dir().path(), signals_.path(), {"RAPPELS"});
+        StorePeer peer("lock", dir().path(), signals_.path(), {"RAPPELS"});
         ASSERT_TRUE(peer.started());
-        ASSERT_EQ(peer.wait_ready(30s), 0);
-        peer.kill_it();  // dies holding the lock: its mark stays behind
+        ASSERT_EQ(peer.wait_code("RAPPELS", 30s), 0);
+        peer.kill();  // dies holding the lock: its mark stays behind
     }
     // A virtual clock decides the ten seconds of stillness without waiting for them.
     auto fs = std::make_shared<store::FaultFileSystem>();
@@ -79,9 +79,9 @@ TEST_F(OuvreFichierPartage, LockOfAHolderThatDiedIsTakenOverSilently) {
 TEST_F(OuvreFichierPartage, LockOfAHolderStillWritingGivesWarning30) {
     // The holder rewrites its record all along, so the lock never looks abandoned; the store
     // gives up after its bounded wait (about thirty seconds of real time).
-    Peer peer("write", dir().path(), signals_.path(), {"RAPPELS"});
+    StorePeer peer("write", dir().path(), signals_.path(), {"RAPPELS"});
     ASSERT_TRUE(peer.started());
-    ASSERT_EQ(peer.wait_ready(30s), 0);
+    ASSERT_EQ(peer.wait_code("RAPPELS", 30s), 0);
 
     expect_warning_30_then_disk_error(ouvre(RAPPELS()), "File Is Already Locked (32)");
 

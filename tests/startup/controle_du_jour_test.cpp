@@ -11,8 +11,8 @@
 #include "data/globales.h"
 #include "startup/dates.h"
 #include "startup/demarrage.h"
-#include "data/peer_process.h"
 #include "support/journal_fixture.h"
+#include "support/store_peer_process.h"
 
 namespace rappelette {
 namespace {
@@ -160,9 +160,9 @@ TEST(ControleDuJour, AnAgendaHeldForWritingByAnotherProgramIsAnEmptyDay) {
     JournalRun run({}, testsupport::at(2025, 3, 3, 8, 0));
     run.write_agenda({agenda(kLundi3Mars2025, "u", "du jour")});
     run.write_settings(0);
-    datatest::Peer peer("hold", run.dir(), run.dir(), {"EPHEMERI:keyed:42"});
+    testsupport::StorePeer peer("hold", run.dir(), run.dir(), {"EPHEMERI:keyed:42"});
     ASSERT_TRUE(peer.started());
-    ASSERT_EQ(peer.wait_ready(std::chrono::seconds(20)), std::optional<int>(0));
+    ASSERT_EQ(peer.wait_code("EPHEMERI", std::chrono::seconds(20)), std::optional<int>(0));
     CONTROLE_DU_JOUR();
     EXPECT_TRUE(seen(run).empty());
     EXPECT_TRUE(run.entries("box").empty());

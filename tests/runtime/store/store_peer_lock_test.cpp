@@ -5,12 +5,14 @@
 #include <filesystem>
 
 #include "runtime/store/store_fixture.h"
-#include "runtime/store/store_peer_process.h"
+#include "support/store_peer_process.h"
 
 namespace storetest {
 namespace {
 
 using rt::store::File;
+using testsupport::store_peer_program;
+using testsupport::StorePeer;
 
 class StorePeerLockTest : public StoreTest {
 public:
@@ -20,7 +22,7 @@ public:
     void start_holder(std::unique_ptr<StorePeer>& peer, const char* action) {
         peer = std::make_unique<StorePeer>(action, dir.path(), signals.path(),
                                            std::vector<std::string>{"RAPPELS"});
-        ASSERT_TRUE(peer->started()) << peer_program();
+        ASSERT_TRUE(peer->started()) << store_peer_program();
         auto report = peer->wait_ready();
         ASSERT_TRUE(report);
         ASSERT_EQ((*report)["RAPPELS"], 0);

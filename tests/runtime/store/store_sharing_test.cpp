@@ -5,13 +5,15 @@
 #include <thread>
 
 #include "runtime/store/store_fixture.h"
-#include "runtime/store/store_peer_process.h"
+#include "support/store_peer_process.h"
 
 namespace storetest {
 namespace {
 
 using rt::store::AccessMode;
 using rt::store::File;
+using testsupport::store_peer_program;
+using testsupport::StorePeer;
 
 std::string hex(int mode) {
     char buf[8];
@@ -67,7 +69,7 @@ TEST_F(StoreSharingTest, TheProgramsModesAgainstAnotherProcess) {
         specs.push_back(file_for(c.held, c.asked) + ":plain:" + hex(c.held));
     }
     StorePeer peer("hold", dir.path(), signals.path(), specs);
-    ASSERT_TRUE(peer.started()) << peer_program();
+    ASSERT_TRUE(peer.started()) << store_peer_program();
     auto report = peer.wait_ready();
     ASSERT_TRUE(report);
     for (const auto& c : cases) {
