@@ -6,11 +6,15 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <thread>
 
-#include "agenda_process.h"
 #include "announcements.h"
 #include "startup/dates.h"
 #include "support/journal_json.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace agendatest {
@@ -19,6 +23,37 @@ namespace {
 using namespace std::chrono_literals;
 using agenda::Announcement;
 using agenda::announcements;
+using testsupport::ChildProcess;
+using testsupport::Finished;
+using testsupport::read_whole_file;
+
+std::filesystem::path editor_binary() {
+    return testsupport::built_program("tools/agenda/rappelette-agenda");
+}
+std::filesystem::path reminder_binary() { return testsupport::built_program("src/ravelot"); }
+std::filesystem::path peer_binary() {
+    return testsupport::built_program("tests/agenda/agenda_peer");
+}
+
+// A child in `cwd`, with `env` changed, writing to files of its own in `scratch`.
+testsupport::ChildOptions in_folder(const std::map<std::string, std::string>& env,
+                                    const std::filesystem::path& cwd,
+                                    const std::filesystem::path& scratch) {
+    testsupport::ChildOptions o;
+    o.working_dir = cwd;
+    o.env = env;
+    const std::string tag = std::to_string(std::random_device{}());
+    o.out = scratch / ("out-" + tag);
+    o.err = scratch / ("err-" + tag);
+    return o;
+}
+
+Finished run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+             const std::filesystem::path& cwd, const std::filesystem::path& scratch,
+             std::chrono::milliseconds limit = 60s) {
+    ChildProcess c(args, in_folder(env, cwd, scratch));
+    return c.finish(limit);
+}
 
 bool contains(const std::string& s, const std::string& part) {
     return s.find(part) != std::string::npos;
@@ -63,7 +98,7 @@ protected:
         env["RAPPELETTE_JOURNAL"] = journal.string();
         auto f = run({reminder_binary().string()}, env, agenda_, scratch_, 60s);
         EXPECT_EQ(f.code, 0) << f.err;
-        return testsupport::parse_journal(slurp(journal));
+        return testsupport::parse_journal(read_whole_file(journal));
     }
 
     void need_reminder() {
@@ -174,16 +209,16 @@ TEST_F(Programs, WritesAreRefusedWhileAnotherProcessHoldsTheAgenda) {
     ASSERT_EQ(editor({"ajouter", "01/01/2025", "u", "Avant"}).code, 0);
     auto ready = scratch_ / "peer-ready", stop = scratch_ / "peer-stop";
     {
-        Child peer({peer_binary().string(), agenda_.string(), "EPHEMERI", "22", "0", ready.string(),
-                    stop.string()},
-                   {}, agenda_, scratch_);
+        ChildProcess peer({peer_binary().string(), agenda_.string(), "EPHEMERI", "22", "0",
+                           ready.string(), stop.string()},
+                          in_folder({}, agenda_, scratch_));
         ASSERT_TRUE(peer.started());
         auto end = std::chrono::steady_clock::now() + 20s;
         while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(5ms);
         }
         ASSERT_TRUE(std::filesystem::exists(ready)) << "the peer never opened the agenda";
-        ASSERT_EQ(slurp(ready), "0\n");
+        ASSERT_EQ(read_whole_file(ready), "0\n");
 
         for (auto args : {std::vector<std::string>{"ajouter", "02/01/2025", "u", "Pendant"},
                           {"supprimer", "1"},
@@ -200,7 +235,7 @@ TEST_F(Programs, WritesAreRefusedWhileAnotherProcessHoldsTheAgenda) {
         EXPECT_EQ(l.code, 0) << l.err;
         EXPECT_TRUE(contains(l.out, "Avant"));
         std::ofstream(stop) << "stop\n";
-        auto f = peer.wait(20s);
+        auto f = peer.finish(20s);
         EXPECT_EQ(f.code, 0);
     }
     auto after = editor({"ajouter", "02/01/2025", "u", "Après"});
@@ -215,19 +250,19 @@ TEST_F(Programs, TheIntervalIsRefusedWhileAnotherProcessLocksTheSettings) {
     ASSERT_EQ(editor({"intervalle", "5m"}).code, 0);
     auto ready = scratch_ / "lock-ready", stop = scratch_ / "lock-stop";
     {
-        Child peer({peer_binary().string(), agenda_.string(), "RAPPELS", "42", "1", ready.string(),
-                    stop.string()},
-                   {}, agenda_, scratch_);
+        ChildProcess peer({peer_binary().string(), agenda_.string(), "RAPPELS", "42", "1",
+                           ready.string(), stop.string()},
+                          in_folder({}, agenda_, scratch_));
         auto end = std::chrono::steady_clock::now() + 20s;
         while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(5ms);
         }
-        ASSERT_EQ(slurp(ready), "0\n");
+        ASSERT_EQ(read_whole_file(ready), "0\n");
         auto w = editor({"intervalle", "1h"});
         EXPECT_EQ(w.code, 1) << w.err;
         EXPECT_TRUE(contains(w.err, "RAPPELS est verrouillé")) << w.err;
         std::ofstream(stop) << "stop\n";
-        peer.wait(20s);
+        peer.finish(20s);
     }
     EXPECT_TRUE(contains(editor({"intervalle"}).out, "5 min"));
     EXPECT_EQ(editor({"intervalle", "1h"}).code, 0);
@@ -244,11 +279,11 @@ TEST_F(Programs, AnImportKilledHalfwayLeavesASoundAgendaAndCanBeFinished) {
     ASSERT_EQ(editor({"lister"}).code, 0);  // creates the files
     for (auto delay : {5ms, 30ms, 80ms, 200ms}) {
         auto env = base_env("2025-02-05T10:00:00");
-        Child c({editor_binary().string(), "importer", (scratch_ / "gros.csv").string()}, env,
-                agenda_, scratch_);
+        ChildProcess c({editor_binary().string(), "importer", (scratch_ / "gros.csv").string()},
+                       in_folder(env, agenda_, scratch_));
         std::this_thread::sleep_for(delay);
-        c.kill_now();
-        c.wait(10s);
+        c.kill();
+        c.finish(10s);
         auto v = editor({"verifier"});
         EXPECT_EQ(v.code, 0) << delay.count() << "ms: " << v.err;
         auto listed = lines_of(editor({"lister"}).out);

@@ -3,20 +3,48 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-
+#include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "e2e/run_program.h"
 #include "support/journal_json.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::read_whole_file;
+
+struct Outcome {
+    int exit_code = -1;  // -1: did not end by itself in time (then killed)
+    std::string out, err;
+};
+
+// Runs the reminder in `dir` with no standard input and, of the variables of ours, only those
+// in `env`; gives back its exit code and what it wrote.
+Outcome run_ravelot(const fs::path& dir, const std::map<std::string, std::string>& env) {
+    testsupport::ChildOptions o;
+    o.working_dir = dir;
+    for (const auto& [name, value] : testsupport::this_environment()) {
+        if (name.rfind("RAPPELETTE_", 0) == 0) o.env[name] = "";  // removed
+    }
+    for (const auto& [name, value] : env) o.env[name] = value;
+    o.out = dir / ".stdout";
+    o.err = dir / ".stderr";
+    Outcome outcome;
+    testsupport::ChildProcess child({testsupport::built_program("src/ravelot").string()}, o);
+    if (!child.started()) return outcome;
+    const testsupport::Finished f = child.finish(std::chrono::seconds(120));
+    if (!f.killed) outcome.exit_code = f.code >= 0 ? f.code : 128 + f.signal;
+    outcome.out = f.out;
+    outcome.err = f.err;
+    fs::remove(o.out);
+    fs::remove(o.err);
+    return outcome;
+}
 
 struct Seen {
     std::vector<std::string> boxes;  // captions
@@ -44,7 +72,7 @@ struct Case {
 };
 
 TEST(RavelotOnDamagedFiles, ShowsTheWarningsEndsWithZeroAndChangesNothing) {
-    const fs::path ravelot = e2e::program("src/ravelot");
+    const fs::path ravelot = testsupport::built_program("src/ravelot");
     ASSERT_TRUE(fs::exists(ravelot)) << ravelot;
     const fs::path corpus = fs::path(RAPPELETTE_FIXTURES) / "damaged";
     const std::vector<std::string> none;
@@ -69,16 +97,16 @@ TEST(RavelotOnDamagedFiles, ShowsTheWarningsEndsWithZeroAndChangesNothing) {
         SCOPED_TRACE(c.folder);
         testsupport::TempDir dir;
         fs::copy(corpus / c.folder, dir.path(), fs::copy_options::recursive);
-        const std::string before = e2e::bytes_of(dir / c.file);
+        const std::string before = read_whole_file(dir / c.file);
         ASSERT_FALSE(before.empty() && std::string(c.folder) != "ephemeri-empty" &&
                      std::string(c.folder) != "rappels-empty");
 
-        auto o = e2e::run(ravelot, dir.path(), {}, {"RAPPELETTE_FENETRES=journal"});
+        auto o = run_ravelot(dir.path(), {{"RAPPELETTE_FENETRES", "journal"}});
         EXPECT_EQ(o.exit_code, 0) << o.err;
         Seen s = seen(o.out);
         EXPECT_EQ(s.boxes, c.boxes) << o.out;
         EXPECT_EQ(s.halts, c.halts) << o.out;
-        EXPECT_EQ(e2e::bytes_of(dir / c.file), before) << "the damaged file was changed";
+        EXPECT_EQ(read_whole_file(dir / c.file), before) << "the damaged file was changed";
         EXPECT_FALSE(fs::exists(dir / "EPHEMERI.rpl") && std::string(c.file) != "EPHEMERI.rpl")
             << "the agenda is never created";
     }
@@ -88,7 +116,7 @@ TEST(RavelotOnDamagedFiles, WarningOneNamesTheFileAndTheStoreError) {
     testsupport::TempDir dir;
     fs::copy(fs::path(RAPPELETTE_FIXTURES) / "damaged" / "rappels-other-layout", dir.path(),
              fs::copy_options::recursive);
-    auto o = e2e::run(e2e::program("src/ravelot"), dir.path(), {}, {"RAPPELETTE_FENETRES=journal"});
+    auto o = run_ravelot(dir.path(), {{"RAPPELETTE_FENETRES", "journal"}});
     Seen s = seen(o.out);
     ASSERT_EQ(s.texts.size(), 1u) << o.out;
     EXPECT_EQ(s.texts[0],
@@ -99,7 +127,7 @@ TEST(RavelotOnDamagedFiles, WarningOneNamesTheFileAndTheStoreError) {
 TEST(RavelotOnDamagedFiles, ADirectoryWhereTheSettingsShouldBeIsReportedNotCrashedOn) {
     testsupport::TempDir dir;
     fs::create_directory(dir / "RAPPELS.rpl");
-    auto o = e2e::run(e2e::program("src/ravelot"), dir.path(), {}, {"RAPPELETTE_FENETRES=journal"});
+    auto o = run_ravelot(dir.path(), {{"RAPPELETTE_FENETRES", "journal"}});
     EXPECT_EQ(o.exit_code, 0) << o.err;
     Seen s = seen(o.out);
     ASSERT_FALSE(s.halts.empty()) << o.out;
