@@ -72,7 +72,12 @@ std::unique_ptr<Runtime> make_platform_runtime(const std::filesystem::path& dire
         std::filesystem::path file{std::string(a)};
         std::error_code ec;
         if (std::filesystem::is_regular_file(file, ec)) {
-            script = journal::read_actions_file(file);
+            journal::ScriptReport read;
+            script = journal::read_actions_file(file, &read);
+            if (read.cut) {
+                notes.push_back(
+                    "RAPPELETTE_ACTIONS is longer than a script may be; the rest is left unread");
+            }
         } else {
             notes.push_back("RAPPELETTE_ACTIONS names no readable file; no answers scripted");
         }

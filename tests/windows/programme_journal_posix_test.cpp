@@ -62,5 +62,35 @@ TEST(ProgrammeJournal, AHostileScriptNeitherCrashesNorHangsTheProgram) {
     EXPECT_EQ(opened, 3u);  // the event, its pop-up, the wait
 }
 
+TEST(ProgrammeJournal, AHugeScriptIsReadOnlyToItsBoundWithANote) {
+    ASSERT_TRUE(std::filesystem::exists(kProgram)) << kProgram;
+    testsupport::TempDir dir;
+    day_files(dir.path());
+    const auto journal = dir.path() / "journal.jsonl";
+    const auto actions = dir.path() / "actions";
+    {
+        std::ofstream a(actions, std::ios::binary);
+        a << "\xEF\xBB\xBFOK\nclic\nRelancer Rappelette\n";
+    }
+    std::filesystem::resize_file(actions, 1024u * 1024 * 1024);  // a sparse gigabyte, one line
+    ASSERT_TRUE(run_program(dir.path(), {"RAPPELETTE_ACTIONS=" + actions.string(),
+                                         "RAPPELETTE_JOURNAL=" + journal.string(),
+                                         "RAPPELETTE_HORLOGE=2025-03-03T10:00:00"}));
+    auto lines = testsupport::parse_journal(read_file(journal));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].num("actions"), 3);
+    std::size_t notes = 0;
+    for (const auto& e : lines) notes += e.type() == "note" ? 1u : 0u;
+    EXPECT_EQ(notes, 1u);
+    // The three answers, the first behind its byte order mark, ran the whole day.
+    std::vector<std::string> ignored;
+    for (const auto& e : lines) {
+        if (e.type() == "ignored") ignored.push_back(e.str("action"));
+    }
+    EXPECT_TRUE(ignored.empty());
+    EXPECT_EQ(count(lines, "start"), 1u);
+    EXPECT_EQ(count(lines, "end"), 1u);
+}
+
 }  // namespace
 }  // namespace rappelette

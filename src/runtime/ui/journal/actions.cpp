@@ -1,5 +1,6 @@
 #include "runtime/ui/journal/actions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 
@@ -9,6 +10,8 @@
 namespace rt::ui::journal {
 
 namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) {
@@ -94,10 +97,12 @@ Action parse_action(std::string_view raw) {
     return a;
 }
 
-std::vector<Action> read_actions(std::istream& in) {
+std::vector<Action> read_actions(std::istream& in, ScriptReport* report) {
     std::vector<Action> out;
+    ScriptReport r;
     std::string line;
     bool too_long = false;
+    bool at_start = true;  // a byte order mark may come first, and only there
     auto finish = [&]() {
         std::string_view t = trim(line);
         if (too_long) {
@@ -107,40 +112,82 @@ std::vector<Action> read_actions(std::istream& in) {
         }
         line.clear();
         too_long = false;
+        ++r.lines;
     };
-    std::streambuf* buf = in.rdbuf();
-    if (buf == nullptr) return out;
-    for (;;) {
-        if (out.size() >= kMaxActions) break;
-        const int c = buf->sbumpc();
-        if (c == std::char_traits<char>::eof()) {
-            if (!line.empty() || too_long) finish();
-            break;
-        }
-        if (c == '\n') {
-            finish();
-            continue;
-        }
-        if (line.size() < kMaxLineLength) {
-            line += static_cast<char>(c);
+    auto take = [&](char c) {
+        if (at_start && r.lines == 0 && line.size() < kUtf8Bom.size()) {
+            line += c;
+            if (line.size() == kUtf8Bom.size() || line.back() != kUtf8Bom[line.size() - 1]) {
+                at_start = false;
+                if (line == kUtf8Bom) line.clear();
+            }
+        } else if (line.size() < kMaxLineLength) {
+            line += c;
         } else {
             too_long = true;
         }
+    };
+    std::streambuf* buf = in.rdbuf();
+    if (buf == nullptr) {
+        if (report != nullptr) *report = r;
+        return out;
     }
+    // Every byte counts towards the bound, answer or not, so that no file, however large and
+    // whatever it holds, is read much further than a full script would be.
+    char chunk[65536];
+    bool at_end = false;
+    while (!at_end && out.size() < kMaxActions && r.lines < kMaxScriptLines &&
+           r.bytes < kMaxScriptBytes) {
+        const std::size_t want = std::min(sizeof chunk, kMaxScriptBytes - r.bytes);
+        const auto got =
+            static_cast<std::size_t>(buf->sgetn(chunk, static_cast<std::streamsize>(want)));
+        if (got == 0) {
+            at_end = true;
+            break;
+        }
+        std::size_t i = 0;
+        for (; i < got; ++i) {
+            if (out.size() >= kMaxActions || r.lines >= kMaxScriptLines) break;
+            if (chunk[i] == '\n') {
+                finish();
+            } else {
+                take(chunk[i]);
+            }
+        }
+        r.bytes += i;
+        if (i < got) {
+            // Bytes read past a bound go back, so that the stream stands where the script ended.
+            buf->pubseekoff(static_cast<std::streamoff>(i) - static_cast<std::streamoff>(got),
+                            std::ios::cur, std::ios::in);
+            break;
+        }
+    }
+    if (at_end) {
+        if (!line.empty() || too_long) finish();
+    } else {
+        // Cut at a bound: the line under way is dropped rather than read in part.
+        r.cut = buf->sgetc() != std::char_traits<char>::eof() || !line.empty() || too_long;
+    }
+    if (report != nullptr) *report = r;
     return out;
 }
 
-std::vector<Action> read_actions_file(const std::filesystem::path& file) {
+std::vector<Action> read_actions_file(const std::filesystem::path& file, ScriptReport* report) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    return read_actions(in);
+    if (!in) {
+        if (report != nullptr) *report = {};
+        return {};
+    }
+    return read_actions(in, report);
 }
 
 std::vector<Action> parse_actions(const std::vector<std::string>& lines) {
     std::vector<Action> out;
     for (const auto& l : lines) {
         if (out.size() >= kMaxActions) break;
-        std::string_view t = trim(l);
+        std::string_view t = l;
+        if (&l == &lines.front() && t.starts_with(kUtf8Bom)) t.remove_prefix(kUtf8Bom.size());
+        t = trim(t);
         if (t.size() > kMaxLineLength) {
             out.push_back(invalid(t.substr(0, 40), "line too long"));
         } else if (!t.empty() && t.front() != '#') {

@@ -38,15 +38,29 @@ struct Action {
 inline constexpr std::size_t kMaxLineLength = 256;
 inline constexpr std::size_t kMaxActions = 100'000;
 inline constexpr long long kMaxWaitSeconds = 7LL * 24 * 3600;
+// What a script of kMaxActions answers of the longest kind takes, end of line included: past
+// it, or past kMaxScriptLines lines of any kind, the rest of the file is left unread.
+inline constexpr std::size_t kMaxScriptBytes = kMaxActions * (kMaxLineLength + 1);
+inline constexpr std::size_t kMaxScriptLines = 10 * kMaxActions;
 
 // One line, without its end of line; surrounding blanks do not matter.
 Action parse_action(std::string_view line);
 
-// Reads at most kMaxActions actions; a line longer than kMaxLineLength becomes an Invalid action
-// without being held in memory whole. Blank lines and lines starting with "#" are skipped.
-std::vector<Action> read_actions(std::istream& in);
+// How much of a script was read, and whether a bound left some of it unread.
+struct ScriptReport {
+    std::size_t bytes = 0;
+    std::size_t lines = 0;
+    bool cut = false;
+};
+
+// Reads at most kMaxActions actions, kMaxScriptLines lines and kMaxScriptBytes bytes; a line
+// longer than kMaxLineLength becomes an Invalid action without being held in memory whole.
+// Blank lines and lines starting with "#" are skipped; a UTF-8 byte order mark at the very
+// start is dropped. At a bound the line under way is dropped and the rest is left unread.
+std::vector<Action> read_actions(std::istream& in, ScriptReport* report = nullptr);
 // Nothing when the file cannot be read.
-std::vector<Action> read_actions_file(const std::filesystem::path& file);
+std::vector<Action> read_actions_file(const std::filesystem::path& file,
+                                      ScriptReport* report = nullptr);
 std::vector<Action> parse_actions(const std::vector<std::string>& lines);
 
 // The name of a key for `touche`: "F10" -> 121; 0 when unknown.
