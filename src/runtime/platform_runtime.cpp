@@ -128,11 +128,16 @@ void DeferredStarter::run() {
     pending_.clear();
     if (session_) session_->journal.write(journal::Line("end"));
     for (const auto& [program, directory] : requests) {
-        // The copy started may itself start one fewer.
+        // The copy started may itself start one fewer; and a virtual clock goes on in it from
+        // where this copy's stopped, not from this copy's own start.
         if (session_) {
             set_environment_variable(
                 "RAPPELETTE_LANCEMENTS",
                 std::to_string(generations_left_ > 0 ? generations_left_ - 1 : 0));
+            if (journal::parse_local_time(environment("RAPPELETTE_HORLOGE"))) {
+                set_environment_variable("RAPPELETTE_HORLOGE",
+                                         journal::format_local_time(session_->clock.now()));
+            }
             session_->journal.stream().flush();
         }
         const bool ok = real_->start(program, directory);

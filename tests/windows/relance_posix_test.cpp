@@ -89,6 +89,16 @@ TEST_P(Relaunch, StartsExactlyOneFreshCopyThatRunsItsDayWithoutASharingConflict)
     EXPECT_EQ(starts[0].str("program"), std::filesystem::canonical(kProgram).string());
     EXPECT_EQ(count(lines, "started"), 1u);
     EXPECT_GT(started_at, first_end);
+
+    // The second copy's clock goes on from the end of the first, not from its start again: by
+    // the timer that is the pop-up's ten seconds and the hour's wait less a second later.
+    std::vector<std::string> begins;
+    for (const auto& e : lines) {
+        if (e.type() == "begin") begins.push_back(e.str("at"));
+    }
+    ASSERT_EQ(begins.size(), 2u);
+    EXPECT_EQ(begins[1], lines[first_end].str("at"));
+    EXPECT_EQ(begins[1], GetParam().empty() ? "2025-03-03T11:00:09.00" : "2025-03-03T10:00:00.00");
 }
 
 INSTANTIATE_TEST_SUITE_P(ByTheButtonAndByTheTimer, Relaunch,

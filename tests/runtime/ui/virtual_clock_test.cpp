@@ -43,5 +43,22 @@ TEST(VirtualClock, ParsesTheEnvironmentFormatAndRejectsTheRest) {
     }
 }
 
+TEST(VirtualClock, ReadsBackTheTimeItWrites) {
+    // A copy started by this one is handed the time as the journal writes it, hundredths included.
+    for (const auto& x : {t(2025, 3, 3, 10, 59, 59, 990), t(2024, 2, 29, 0, 0, 0),
+                          t(9999, 12, 31, 23, 59, 59, 10), t(2025, 3, 4, 0, 0, 0, 50)}) {
+        const std::string text = format_local_time(x);
+        auto back = parse_local_time(text);
+        ASSERT_TRUE(back) << text;
+        EXPECT_EQ(format_local_time(*back), text);
+        EXPECT_EQ(back->millisecond, x.millisecond) << text;
+    }
+    for (const char* bad :
+         {"2025-03-03T10:00:00.", "2025-03-03T10:00:00.5", "2025-03-03T10:00:00.123",
+          "2025-03-03T10:00:00.ab", "2025-03-03T10:00:00,50", "2025-03-03T10:00:00.-1"}) {
+        EXPECT_FALSE(parse_local_time(bad)) << bad;
+    }
+}
+
 }  // namespace
 }  // namespace rt::ui::journal

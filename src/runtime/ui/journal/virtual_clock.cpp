@@ -70,9 +70,9 @@ void VirtualClock::advance_to(long long elapsed) noexcept {
 }
 
 std::optional<system::LocalTime> parse_local_time(std::string_view s) {
-    // AAAA-MM-JJTHH:MM:SS: 19 characters exactly.
-    if (s.size() != 19 || s[4] != '-' || s[7] != '-' || (s[10] != 'T' && s[10] != ' ') ||
-        s[13] != ':' || s[16] != ':') {
+    // AAAA-MM-JJTHH:MM:SS, 19 characters, or 22 with the hundredths the journal writes (.cc).
+    if ((s.size() != 19 && (s.size() != 22 || s[19] != '.')) || s[4] != '-' || s[7] != '-' ||
+        (s[10] != 'T' && s[10] != ' ') || s[13] != ':' || s[16] != ':') {
         return std::nullopt;
     }
     auto number = [&](std::size_t at, std::size_t n, int& out) {
@@ -86,6 +86,10 @@ std::optional<system::LocalTime> parse_local_time(std::string_view s) {
     if (!number(0, 4, t.year) || !number(5, 2, t.month) || !number(8, 2, t.day) ||
         !number(11, 2, t.hour) || !number(14, 2, t.minute) || !number(17, 2, t.second)) {
         return std::nullopt;
+    }
+    if (int hundredths = 0; s.size() == 22) {
+        if (!number(20, 2, hundredths)) return std::nullopt;
+        t.millisecond = hundredths * 10;
     }
     if (t.year < 1801 || t.month < 1 || t.month > 12 || t.day < 1 ||
         t.day > month_length(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 59) {

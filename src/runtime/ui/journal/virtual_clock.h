@@ -23,7 +23,8 @@ private:
     long long elapsed_ = 0;
 };
 
-// "AAAA-MM-JJTHH:MM:SS" (a blank may stand for the T); nothing when malformed or not a real date.
+// "AAAA-MM-JJTHH:MM:SS" (a blank may stand for the T), with or without ".cc" hundredths as
+// format_local_time writes them; nothing when malformed or not a real date.
 std::optional<system::LocalTime> parse_local_time(std::string_view text);
 
 // "2025-03-03T10:00:00.00".
