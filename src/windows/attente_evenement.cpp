@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -15,8 +16,24 @@ namespace rappelette {
 
 namespace {
 
-constexpr LONG UNE_JOURNEE = HEURE_MAX;           // a day, in hundredths of a second
-constexpr LONG INTERVALLE_MAX = HEURE_MAX - 100;  // 23:59:59 once adjusted
+constexpr long long UNE_JOURNEE = HEURE_MAX;  // a day, in hundredths of a second
+
+LONG SATURER(long long v) {
+    if (v > std::numeric_limits<LONG>::max()) return std::numeric_limits<LONG>::max();
+    if (v < std::numeric_limits<LONG>::min()) return std::numeric_limits<LONG>::min();
+    return static_cast<LONG>(v);
+}
+
+// Today's serial and the clock reading, both of the same day even when midnight passes
+// between the two readings of the clock.
+void LIRE_JOUR_ET_HEURE(LONG& jour, LONG& heure) {
+    jour = AUJOURDHUI();
+    heure = HORLOGE();
+    if (const LONG apres = AUJOURDHUI(); apres != jour) {
+        jour = apres;
+        heure = HORLOGE();
+    }
+}
 
 // Hours, minutes and seconds of a time value as "T4" shows them.
 void DECOUPER(LONG valeur, BYTE& heures, BYTE& minutes, BYTE& secondes) {
@@ -39,12 +56,18 @@ void RELANCER() {
 
 }  // namespace
 
-LONG INTERVALLE_AJUSTE(LONG rappels) {
-    return rappels > INTERVALLE_MAX ? UNE_JOURNEE : rappels + 100;
+LONG INTERVALLE_AJUSTE(LONG rappels) { return SATURER(static_cast<long long>(rappels) + 100); }
+
+LONG TEMPS_ECOULE(LONG jour_debut, LONG debut, LONG jour, LONG heure) {
+    // The clock gives 0 at exactly midnight and 1 a hundredth later: both are the first
+    // hundredth of the day.
+    const long long de = debut == 0 ? 1 : debut;
+    const long long a = heure == 0 ? 1 : heure;
+    return SATURER((static_cast<long long>(jour) - jour_debut) * UNE_JOURNEE + (a - de));
 }
 
-LONG TEMPS_ECOULE(LONG demarrage, LONG heure) {
-    return heure >= demarrage ? heure - demarrage : heure + UNE_JOURNEE - demarrage;
+LONG TEMPS_RESTANT_DE(LONG intervalle, LONG ecoule) {
+    return SATURER(static_cast<long long>(intervalle) - ecoule);
 }
 
 void ATTENTE_EVENEMENT() {
@@ -53,6 +76,7 @@ void ATTENTE_EVENEMENT() {
     BYTE INTERVALLE_HEURES = 0;
     BYTE INTERVALLE_MINUTES = 0;
     BYTE INTERVALLE_SECONDES = 0;
+    LONG JOUR_DEMARRAGE = 0;  // the day of RAP.DEMARRAGE; the file keeps only the time
 
     ETAT_FENETRE f;
     CREER_FENETRE(f, DEFINITION_ATTENTE_EVENEMENT(),
@@ -61,7 +85,7 @@ void ATTENTE_EVENEMENT() {
                    Variable::byte(&G.RESTE_HEURES), Variable::byte(&G.RESTE_MINUTES),
                    Variable::byte(&G.RESTE_SECONDES), Variable::long_(&G.HEURE_ACTUELLE)},
                   UTILISE_RAPPELS);
-    G.RAP.DEMARRAGE = HORLOGE();
+    LIRE_JOUR_ET_HEURE(JOUR_DEMARRAGE, G.RAP.DEMARRAGE);
     RAPPELS().put();
     G.RAP.RAPPELS = INTERVALLE_AJUSTE(G.RAP.RAPPELS);  // in memory only
     DECOUPER(G.RAP.RAPPELS, INTERVALLE_HEURES, INTERVALLE_MINUTES, INTERVALLE_SECONDES);
@@ -74,12 +98,15 @@ void ATTENTE_EVENEMENT() {
         BRANCHES_STANDARD(f);
 
         if (ui.event() == rt::ui::kTimer) {
-            G.HEURE_ACTUELLE = HORLOGE();
-            const LONG ecoule = TEMPS_ECOULE(G.RAP.DEMARRAGE, G.HEURE_ACTUELLE);
-            G.TEMPS_RESTANT = G.RAP.RAPPELS - ecoule;
+            LONG jour = 0;
+            LIRE_JOUR_ET_HEURE(jour, G.HEURE_ACTUELLE);
+            const LONG ecoule =
+                TEMPS_ECOULE(JOUR_DEMARRAGE, G.RAP.DEMARRAGE, jour, G.HEURE_ACTUELLE);
+            // "T4" shows 0, a negative time and one beyond a day as blank fields.
+            G.TEMPS_RESTANT = TEMPS_RESTANT_DE(G.RAP.RAPPELS, ecoule);
             DECOUPER(G.TEMPS_RESTANT, G.RESTE_HEURES, G.RESTE_MINUTES, G.RESTE_SECONDES);
             ui.redisplay(f.FENETRE);
-            if (ecoule + 200 >= G.RAP.RAPPELS) {
+            if (static_cast<long long>(ecoule) + 200 >= G.RAP.RAPPELS) {
                 ui.post(f.FENETRE, rt::ui::kCloseDown);
                 RELANCER();
             }

@@ -235,24 +235,105 @@ TEST(AttenteEvenement, AWaitAcrossMidnightEndsAtItsMomentWithTheRightCountdown) 
     EXPECT_EQ(run.entries("start").size(), 1u);
 }
 
-TEST(AttenteEvenement, AnIntervalOfADayOrMoreIsCappedAt235959) {
-    for (LONG rappels : {8'639'900, 8'640'000, 2'147'483'647}) {
-        JournalRun run({"Quitter Rappelette", "Oui"});
-        after_the_scan(run, rappels);
+TEST(AttenteEvenement, AReadingOfExactlyMidnightCountsAsTheFirstHundredthOfTheDay) {
+    // The clock reads 0 at 00:00:00.00 and 1 a hundredth later: a tick or a start at that very
+    // instant must not count one hundredth short.
+    struct Case {
+        int hour, minute, second;
+        LONG rappels;
+        long long relaunch_after;
+    } cases[] = {
+        {23, 59, 30, 6'000, 59},  // the thirtieth tick falls on midnight exactly
+        {0, 0, 0, 201, 2},        // the wait starts on midnight exactly
+        {0, 0, 0, 6'000, 59},
+    };
+    for (const auto& c : cases) {
+        JournalRun run({}, testsupport::at(2025, 3, 3, c.hour, c.minute, c.second));
+        after_the_scan(run, c.rappels);
         ATTENTE_EVENEMENT();
-        auto open = run.entries("open").at(0);
-        EXPECT_EQ(open.control("controls", 2), "23") << rappels;
-        EXPECT_EQ(open.control("controls", 4), "59") << rappels;
-        EXPECT_EQ(open.control("controls", 6), "59") << rappels;
-        EXPECT_EQ(run.read_settings().RAPPELS, rappels) << rappels;
+        EXPECT_EQ(seconds(run), c.relaunch_after) << c.hour << " " << c.rappels;
+        EXPECT_EQ(run.entries("start").size(), 1u);
+        if (c.rappels != 6'000) continue;
+        auto shown = countdowns(run.entries());
+        ASSERT_EQ(shown.size(), 2u + 59u);
+        for (int k = 1; k <= 59; ++k) {
+            EXPECT_EQ(shown[static_cast<std::size_t>(1 + k)], (Shown{"  ", "  ", two(60 - k)}))
+                << c.hour << ": tick " << k;
+        }
     }
 }
 
-TEST(AttenteEvenement, ALongestWaitEndsWithinTheDay) {
+TEST(AttenteEvenement, AGapOfADayOrMoreIsCountedWhole) {
+    // The confirmation box is held open (or the machine sleeps) for `held` seconds, then "Non":
+    // the late tick counts the whole gap, days included.
+    struct Case {
+        long long held;
+        Shown first_tick;
+        long long relaunch_after;
+    } cases[] = {
+        {1'800, {"  ", "30", "  "}, 3'599},         // half an hour: the wait goes on
+        {84'600, {"  ", "  ", "  "}, 84'600},       // 23.5 hours
+        {86'400, {"  ", "  ", "  "}, 86'400},       // a day to the second
+        {174'600, {"  ", "  ", "  "}, 174'600},     // 48.5 hours
+        {7 * 86'400, {"  ", "  ", "  "}, 604'800},  // a week
+    };
+    for (const auto& c : cases) {
+        JournalRun run({"Quitter Rappelette", "attendre " + std::to_string(c.held), "Non"});
+        after_the_scan(run, 360'000);
+        ATTENTE_EVENEMENT();
+        auto shown = countdowns(run.entries());
+        ASSERT_GE(shown.size(), 3u) << c.held;
+        EXPECT_EQ(shown[2], c.first_tick) << c.held;
+        EXPECT_EQ(seconds(run), c.relaunch_after) << c.held;
+        EXPECT_EQ(run.entries("start").size(), 1u) << c.held;
+    }
+}
+
+TEST(AttenteEvenement, AnIntervalOfTwoDaysWaitsTwoDays) {
+    JournalRun run({"attendre 1", "Quitter Rappelette", "attendre 172699", "Non"});
+    after_the_scan(run, 17'280'000);
+    ATTENTE_EVENEMENT();
+    auto open = run.entries("open").at(0);
+    EXPECT_EQ((Shown{open.control("controls", 2), open.control("controls", 4),
+                     open.control("controls", 6)}),
+              (Shown{"  ", "  ", "  "}));
+    auto shown = countdowns(run.entries());
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown[2], (Shown{"  ", "  ", "  "}));  // two days less a second: beyond a day
+    EXPECT_EQ(shown[3], (Shown{"  ", " 1", "40"}));  // after the box, 172 700 s in
+    EXPECT_EQ(shown_at_relaunch(run.entries()), (Shown{"  ", "  ", " 1"}));
+    EXPECT_EQ(seconds(run), 172'799);
+    EXPECT_EQ(run.read_settings().RAPPELS, 17'280'000);
+}
+
+TEST(AttenteEvenement, AnIntervalBeyondADayShowsBlankIntervalFields) {
+    struct Case {
+        LONG rappels;
+        Shown interval;
+    } cases[] = {
+        {8'639'900, {"23", "59", "59"}},  // 8 640 000 once adjusted: still a time of the day
+        {8'639'901, {"  ", "  ", "  "}},     {8'640'000, {"  ", "  ", "  "}},
+        {2'147'483'547, {"  ", "  ", "  "}}, {2'147'483'647, {"  ", "  ", "  "}},
+    };
+    for (const auto& c : cases) {
+        JournalRun run({"attendre 2", "Quitter Rappelette", "Oui"});
+        after_the_scan(run, c.rappels);
+        ATTENTE_EVENEMENT();
+        auto open = run.entries("open").at(0);
+        EXPECT_EQ((Shown{open.control("controls", 2), open.control("controls", 4),
+                         open.control("controls", 6)}),
+                  c.interval)
+            << c.rappels;
+        EXPECT_TRUE(run.entries("start").empty()) << c.rappels;  // two ticks, no relaunch
+        EXPECT_EQ(run.read_settings().RAPPELS, c.rappels) << c.rappels;
+    }
+}
+
+TEST(AttenteEvenement, AOneDayIntervalWaitsADayLessASecond) {
     JournalRun run({}, testsupport::at(2025, 3, 3, 18, 0, 0));
     after_the_scan(run, 8'640'000);
     ATTENTE_EVENEMENT();
-    EXPECT_EQ(seconds(run), 86'398);
+    EXPECT_EQ(seconds(run), 86'399);
     // A day of ticks: read the journal as text rather than line by line.
     const std::string journal = run.journal();
     auto count = [&](const std::string& what) {
@@ -268,18 +349,41 @@ TEST(AttenteEvenement, ALongestWaitEndsWithinTheDay) {
 }
 
 TEST(CountdownArithmetic, ElapsedTimeAndAdjustedInterval) {
+    constexpr LONG kMax = 2'147'483'647;
+    constexpr LONG kMin = -kMax - 1;
+    constexpr LONG d = 82'000;  // a day serial
     struct Case {
-        LONG start, now, elapsed;
+        LONG start_day, start, day, now, elapsed;
     } cases[] = {
-        {3'600'001, 3'600'101, 100}, {3'600'001, 3'600'001, 0},
-        {8'637'051, 51, 3'000},                             // across midnight
-        {8'640'000, 1, 1},           {100, 99, 8'639'999},  // a clock set back counts as a crossing
+        {d, 3'600'001, d, 3'600'101, 100},
+        {d, 3'600'001, d, 3'600'001, 0},
+        {d, 8'637'051, d + 1, 51, 3'000},  // across midnight
+        {d, 8'640'000, d + 1, 1, 1},
+        {d, 100, d + 1, 99, 8'639'999},
+        {d, 100, d, 99, -1},                           // a clock set back on the same day
+        {d, 3'600'001, d + 2, 3'600'001, 17'280'000},  // two days
+        {d, 3'600'001, d + 2, 1'800'001, 15'480'000},  // 48.5 hours less a day
+        {d, 0, d, 101, 100},                           // midnight exactly reads as 1
+        {d, 8'639'901, d + 1, 0, 100},
+        {d, 0, d + 1, 0, 8'640'000},
+        {4, 1, 2'994'626, 8'640'000, kMax},  // beyond the LONG range
+        {2'994'626, 8'640'000, 4, 1, kMin},
     };
-    for (const auto& c : cases) EXPECT_EQ(TEMPS_ECOULE(c.start, c.now), c.elapsed);
+    for (const auto& c : cases) {
+        EXPECT_EQ(TEMPS_ECOULE(c.start_day, c.start, c.day, c.now), c.elapsed)
+            << c.start << " -> " << c.now;
+    }
     EXPECT_EQ(INTERVALLE_AJUSTE(360'000), 360'100);
     EXPECT_EQ(INTERVALLE_AJUSTE(8'639'900), 8'640'000);
-    EXPECT_EQ(INTERVALLE_AJUSTE(8'639'901), 8'640'000);
-    EXPECT_EQ(INTERVALLE_AJUSTE(2'147'483'647), 8'640'000);
+    EXPECT_EQ(INTERVALLE_AJUSTE(8'639'901), 8'640'001);
+    EXPECT_EQ(INTERVALLE_AJUSTE(kMax - 100), kMax);
+    EXPECT_EQ(INTERVALLE_AJUSTE(kMax - 99), kMax);
+    EXPECT_EQ(INTERVALLE_AJUSTE(kMax), kMax);
+    EXPECT_EQ(TEMPS_RESTANT_DE(360'100, 100), 360'000);
+    EXPECT_EQ(TEMPS_RESTANT_DE(6'100, 14'000), -7'900);
+    EXPECT_EQ(TEMPS_RESTANT_DE(kMax, kMin), kMax);
+    EXPECT_EQ(TEMPS_RESTANT_DE(1, kMax), 1 - kMax);
+    EXPECT_EQ(TEMPS_RESTANT_DE(kMin, 1), kMin);
 }
 
 }  // namespace
