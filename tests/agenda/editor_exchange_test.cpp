@@ -196,5 +196,59 @@ TEST_F(Exchange, ImportNamesAMissingFile) {
     EXPECT_TRUE(contains(d.err, "n'est pas un fichier ordinaire")) << d.err;
 }
 
+// An export aimed at one of the store's own files would replace it with CSV or iCalendar: the
+// agenda, its settings, or the journal a cut write leaves for the store to roll back from.
+struct StoreTarget {
+    std::string name;  // relative to the folder; may go through sub/..
+    std::string file;  // the one the message names
+    bool hard_link = false;
+    friend std::ostream& operator<<(std::ostream& os, const StoreTarget& t) { return os << t.name; }
+};
+
+class ExportOverTheStore : public Exchange, public ::testing::WithParamInterface<StoreTarget> {};
+
+TEST_P(ExportOverTheStore, IsRefusedAndTouchesNothing) {
+    fill();
+    ASSERT_EQ(editor({"intervalle", "1h"}).code, kSuccess);
+    std::filesystem::create_directory(file("sub"));
+    if (GetParam().hard_link) {
+        std::error_code ec;
+        std::filesystem::create_hard_link(file("EPHEMERI.rpl"), file("lien.rpl"), ec);
+        if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+    }
+    const auto agenda = read_file_capped(file("EPHEMERI.rpl"), 1 << 20);
+    const auto settings = read_file_capped(file("RAPPELS.rpl"), 1 << 20);
+    ASSERT_TRUE(agenda && settings);
+    const std::string before = editor({"lister"}).out;
+
+    auto e = editor({"exporter", path_text(dir_.path() / GetParam().name)});
+    EXPECT_EQ(e.code, kRefused) << e.err;
+    EXPECT_TRUE(contains(e.err, "erreur : ")) << e.err;
+    EXPECT_TRUE(contains(e.err, "le fichier " + GetParam().file)) << e.err;
+    EXPECT_EQ(*read_file_capped(file("EPHEMERI.rpl"), 1 << 20), *agenda);
+    EXPECT_EQ(*read_file_capped(file("RAPPELS.rpl"), 1 << 20), *settings);
+    EXPECT_FALSE(std::filesystem::exists(file("EPHEMERI.rpl.journal")));
+    EXPECT_FALSE(std::filesystem::exists(file("RAPPELS.rpl.lock")));
+    EXPECT_EQ(editor({"lister"}).out, before);
+    EXPECT_EQ(editor({"verifier"}).code, kSuccess);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExportOverTheStore,
+                         ::testing::Values(StoreTarget{"EPHEMERI.rpl", "EPHEMERI"},
+                                           StoreTarget{"RAPPELS.rpl", "RAPPELS"},
+                                           StoreTarget{"sub/../EPHEMERI.rpl", "EPHEMERI"},
+                                           StoreTarget{"EPHEMERI.rpl.journal", "EPHEMERI"},
+                                           StoreTarget{"EPHEMERI.rpl.lock", "EPHEMERI"},
+                                           StoreTarget{"RAPPELS.rpl.journal", "RAPPELS"},
+                                           StoreTarget{"RAPPELS.rpl.lock", "RAPPELS"},
+                                           StoreTarget{"lien.rpl", "EPHEMERI", true}));
+
+TEST_F(Exchange, AnExportBesideTheStoreIsStillWritten) {
+    fill();
+    auto e = editor({"exporter", path_text(file("EPHEMERI.csv"))});
+    EXPECT_EQ(e.code, kSuccess) << e.err;
+    EXPECT_TRUE(std::filesystem::exists(file("EPHEMERI.csv")));
+}
+
 }  // namespace
 }  // namespace agenda

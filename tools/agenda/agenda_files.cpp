@@ -30,6 +30,27 @@ std::string AgendaFiles::last_error() const {
     return s;
 }
 
+std::string_view AgendaFiles::owner_of(const std::filesystem::path& target) {
+    const std::pair<rt::store::File*, std::string_view> owners[] = {{&agenda_, kAgendaName},
+                                                                    {&settings_, kSettingsName}};
+    for (const auto& [file, name] : owners) {
+        const std::filesystem::path record_file = file->path();
+        for (const char* side : {"", ".journal", ".lock"}) {
+            std::filesystem::path p = record_file;
+            p += side;
+            if (same_file(target, p)) return name;
+        }
+        // NAME.rpl.new-PID, while another process creates the file.
+        const std::string stem = path_text(record_file.filename()) + ".new-";
+        if (same_file(target.parent_path().empty() ? "." : target.parent_path(),
+                      record_file.parent_path()) &&
+            path_text(target.filename()).starts_with(stem)) {
+            return name;
+        }
+    }
+    return {};
+}
+
 bool AgendaFiles::open_agenda(Access access, Messages& msg) {
     return open(agenda_, kAgendaName, access, msg);
 }

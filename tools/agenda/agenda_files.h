@@ -50,6 +50,11 @@ public:
     bool rewrite_settings(Messages& msg, std::string_view when_locked,
                           const std::function<void(bool existed)>& change);
 
+    // "EPHEMERI" or "RAPPELS" when `target` is one of the store's own files for them (the record
+    // file, its rollback journal, its lock mark, the image of a file being created); else empty.
+    // Writing anything else there would destroy the agenda or its settings.
+    std::string_view owner_of(const std::filesystem::path& target);
+
     // "EPHEMERI" / "RAPPELS", the names messages use.
     static constexpr std::string_view kAgendaName = "EPHEMERI";
     static constexpr std::string_view kSettingsName = "RAPPELS";

@@ -194,6 +194,15 @@ int run_exporter(Context& c) {
         return kUsage;
     }
     AgendaFiles files(c.folder);
+    if (file) {
+        if (std::string_view owner = files.owner_of(*file); !owner.empty()) {
+            c.msg.error("« " + path_text(*file) + " » est le fichier " + std::string(owner) +
+                        " de l'agenda, ou l'un de ses fichiers de travail : l'export le "
+                        "remplacerait et le détruirait. Rien n'a été écrit ; donnez un autre nom, "
+                        "par exemple agenda.csv ou agenda.ics.");
+            return kRefused;
+        }
+    }
     if (!files.open_agenda(Access::Read, c.msg)) return kRefused;
     std::vector<ExportEvent> events;
     bool read_all = files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {

@@ -16,6 +16,36 @@ std::filesystem::path path_from_utf8(std::string_view utf8) {
     return std::filesystem::path(u8);
 }
 
+namespace {
+
+std::filesystem::path resolved(const std::filesystem::path& p) {
+    std::error_code ec;
+    std::filesystem::path r = std::filesystem::weakly_canonical(p, ec);
+    if (ec) r = std::filesystem::absolute(p, ec).lexically_normal();
+    return r;
+}
+
+}  // namespace
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
+#ifdef _WIN32
+    std::wstring x = resolved(a).wstring(), y = resolved(b).wstring();
+    auto lower = [](std::wstring& s) {
+        for (wchar_t& c : s) {
+            if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+            if (c == L'/') c = L'\\';
+        }
+    };
+    lower(x);
+    lower(y);
+    return x == y;
+#else
+    return resolved(a) == resolved(b);
+#endif
+}
+
 Parsed<std::string> read_file_capped(const std::filesystem::path& path, std::size_t max_bytes) {
     using R = Parsed<std::string>;
     std::error_code ec;

@@ -24,6 +24,11 @@ std::string write_file_atomically(const std::filesystem::path& path, std::string
 std::string flush_and_replace(const std::filesystem::path& temporary,
                               const std::filesystem::path& target);
 
+// Whether `a` and `b` name the same file: the same file on disk (links included) when both
+// exist, else the same path once made absolute and resolved as far as it exists (without regard
+// to case on Windows, whose file names ignore it).
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // A path as UTF-8 for messages.
 std::string path_text(const std::filesystem::path& path);
 
