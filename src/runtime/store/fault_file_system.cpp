@@ -1,6 +1,9 @@
 #include "runtime/store/fault_file_system.h"
 
+#include <new>
 #include <vector>
+
+#include "runtime/store/fault_durability.h"
 
 namespace rt::store {
 
@@ -10,6 +13,12 @@ struct FaultFileSystem::State {
         int at;  // the count of `kind` at which to fail
         Mode mode;
         SysError error;
+        std::size_t persisted = 0;  // a power cut's sync: what reached the disk all the same
+    };
+    // How the call that struck is to fail.
+    struct Strike {
+        Mode mode = Mode::Once;
+        std::size_t persisted = 0;
     };
     std::array<int, kCallKinds> counts{};
     std::vector<Planned> planned;
@@ -18,9 +27,10 @@ struct FaultFileSystem::State {
     bool virtual_clock = false;
     std::chrono::steady_clock::time_point virtual_now{};
     std::function<void(std::chrono::milliseconds)> on_sleep;
+    DurableImage image;
 
-    // Counts the call; gives the error it must fail with, and whether a write is to be cut.
-    SysError enter(Call kind, bool* cut = nullptr) {
+    // Counts the call; gives the error it must fail with, and how (a cut write, a power cut).
+    SysError enter(Call kind, Strike* strike = nullptr) {
         int& c = counts[static_cast<std::size_t>(kind)];
         ++c;
         if (crashed) return crash_error;
@@ -32,11 +42,15 @@ struct FaultFileSystem::State {
                 e.code = 5;
                 e.text = "Injected failure";
             }
+            if (it->mode == Mode::Throw) {
+                planned.erase(it);
+                throw std::bad_alloc();
+            }
             if (it->mode != Mode::Once) {
                 crashed = true;
                 crash_error = e;
             }
-            if (cut) *cut = it->mode == Mode::Cut;
+            if (strike) *strike = {it->mode, it->persisted};
             planned.erase(it);
             return e;
         }
@@ -50,20 +64,28 @@ using Call = FaultFileSystem::Call;
 
 class FaultHandle final : public FileHandle {
 public:
-    FaultHandle(std::unique_ptr<FileHandle> inner, std::shared_ptr<FaultFileSystem::State> s)
-        : inner_(std::move(inner)), s_(std::move(s)) {}
+    FaultHandle(std::unique_ptr<FileHandle> inner, std::shared_ptr<FaultFileSystem::State> s,
+                std::shared_ptr<DurableImage::Node> node)
+        : inner_(std::move(inner)), s_(std::move(s)), node_(std::move(node)) {}
 
     Result<std::size_t> read_at(std::uint64_t offset, std::span<std::byte> out) override {
         if (auto e = s_->enter(Call::Read); !e.ok()) return {e, 0};
         return inner_->read_at(offset, out);
     }
     SysError write_at(std::uint64_t offset, std::span<const std::byte> data) override {
-        bool cut = false;
-        if (auto e = s_->enter(Call::Write, &cut); !e.ok()) {
-            if (cut) (void)inner_->write_at(offset, data.first(data.size() / 2));
+        FaultFileSystem::State::Strike strike;
+        if (auto e = s_->enter(Call::Write, &strike); !e.ok()) {
+            if (strike.mode == FaultFileSystem::Mode::Cut) {
+                auto half = data.first(data.size() / 2);
+                if (inner_->write_at(offset, half).ok() && node_) {
+                    DurableImage::wrote(*node_, offset, half);
+                }
+            }
             return e;
         }
-        return inner_->write_at(offset, data);
+        auto e = inner_->write_at(offset, data);
+        if (e.ok() && node_) DurableImage::wrote(*node_, offset, data);
+        return e;
     }
     Result<std::uint64_t> size() override {
         if (auto e = s_->enter(Call::Size); !e.ok()) return {e, 0};
@@ -71,11 +93,21 @@ public:
     }
     SysError resize(std::uint64_t size) override {
         if (auto e = s_->enter(Call::Resize); !e.ok()) return e;
-        return inner_->resize(size);
+        auto e = inner_->resize(size);
+        if (e.ok() && node_) DurableImage::resized(*node_, size);
+        return e;
     }
     SysError sync() override {
-        if (auto e = s_->enter(Call::Sync); !e.ok()) return e;
-        return inner_->sync();
+        FaultFileSystem::State::Strike strike;
+        if (auto e = s_->enter(Call::Sync, &strike); !e.ok()) {
+            if (strike.mode == FaultFileSystem::Mode::PowerCut && node_) {
+                DurableImage::synced(*node_, strike.persisted);
+            }
+            return e;
+        }
+        auto e = inner_->sync();
+        if (e.ok() && node_) DurableImage::synced(*node_);
+        return e;
     }
     SysError try_lock(bool exclusive) override {
         if (auto e = s_->enter(Call::Lock); !e.ok()) return e;
@@ -89,6 +121,7 @@ public:
 private:
     std::unique_ptr<FileHandle> inner_;
     std::shared_ptr<FaultFileSystem::State> s_;
+    std::shared_ptr<DurableImage::Node> node_;
 };
 
 }  // namespace
@@ -101,6 +134,17 @@ void FaultFileSystem::fail(Call kind, int nth, Mode mode, SysError error) {
     int at = state_->counts[static_cast<std::size_t>(kind)] + nth;
     state_->planned.push_back({kind, at, mode, std::move(error)});
 }
+
+void FaultFileSystem::track_durability(const std::filesystem::path& folder) {
+    state_->image.track(folder);
+}
+
+void FaultFileSystem::power_cut(Call kind, int nth, std::size_t persisted) {
+    int at = state_->counts[static_cast<std::size_t>(kind)] + nth;
+    state_->planned.push_back({kind, at, Mode::PowerCut, {}, persisted});
+}
+
+void FaultFileSystem::restore_after_power_cut() { state_->image.restore(); }
 
 void FaultFileSystem::clear() {
     state_->counts.fill(0);
@@ -125,7 +169,9 @@ Result<std::unique_ptr<FileHandle>> FaultFileSystem::open(const std::filesystem:
     if (auto e = state_->enter(Call::Open); !e.ok()) return {e, nullptr};
     auto r = inner_->open(path, options);
     if (!r.ok()) return r;
-    return {SysError::none(), std::make_unique<FaultHandle>(std::move(r.value), state_)};
+    auto node = state_->image.opened(path, options.disposition);
+    return {SysError::none(),
+            std::make_unique<FaultHandle>(std::move(r.value), state_, std::move(node))};
 }
 
 Result<FileInfo> FaultFileSystem::stat(const std::filesystem::path& path) {
@@ -135,18 +181,28 @@ Result<FileInfo> FaultFileSystem::stat(const std::filesystem::path& path) {
 
 SysError FaultFileSystem::remove(const std::filesystem::path& path) {
     if (auto e = state_->enter(Call::Remove); !e.ok()) return e;
-    return inner_->remove(path);
+    auto e = inner_->remove(path);
+    if (e.ok()) state_->image.removed(path);
+    return e;
 }
 
 SysError FaultFileSystem::rename_new(const std::filesystem::path& from,
                                      const std::filesystem::path& to) {
     if (auto e = state_->enter(Call::Rename); !e.ok()) return e;
-    return inner_->rename_new(from, to);
+    auto e = inner_->rename_new(from, to);
+    if (e.ok()) state_->image.renamed(from, to);
+    return e;
 }
 
 SysError FaultFileSystem::sync_directory(const std::filesystem::path& directory) {
-    if (auto e = state_->enter(Call::SyncDirectory); !e.ok()) return e;
-    return inner_->sync_directory(directory);
+    State::Strike strike;
+    if (auto e = state_->enter(Call::SyncDirectory, &strike); !e.ok()) {
+        if (strike.mode == Mode::PowerCut) state_->image.folder_synced(directory, strike.persisted);
+        return e;
+    }
+    auto e = inner_->sync_directory(directory);
+    if (e.ok()) state_->image.folder_synced(directory);
+    return e;
 }
 
 std::chrono::steady_clock::time_point FaultFileSystem::now() {

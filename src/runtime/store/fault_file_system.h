@@ -2,7 +2,10 @@
 // A file layer that fails on request, for tests: wraps a real one and makes the N-th call of a
 // kind fail, either once (a passing error the store must survive) or as a crash (that call and
 // every later one fail, as if the process had died there; a cut write first writes half of its
-// bytes). It can also run a virtual clock, so that waits are decided without waiting.
+// bytes), or by throwing std::bad_alloc, as an allocation inside it would. With its folder
+// tracked (track_durability), it also keeps what a power cut would leave of it: the N-th call
+// can be a power cut, and restore_after_power_cut() then puts the folder into that state. It can
+// also run a virtual clock, so that waits are decided without waiting.
 
 #include <array>
 #include <chrono>
@@ -32,15 +35,28 @@ public:
     static constexpr std::size_t kCallKinds = 12;
 
     enum class Mode : std::uint8_t {
-        Once,   // only that call fails
-        Crash,  // that call and every later call of any kind fail
-        Cut,    // like Crash; a write first writes the first half of its bytes
+        Once,      // only that call fails
+        Crash,     // that call and every later call of any kind fail
+        Cut,       // like Crash; a write first writes the first half of its bytes
+        Throw,     // that call throws std::bad_alloc; later calls go through
+        PowerCut,  // like Crash; see power_cut()
     };
 
     explicit FaultFileSystem(std::shared_ptr<FileSystem> inner = nullptr);
 
     // Makes the `nth` call (1 = the next one) of `kind`, counted from now, fail with `error`.
     void fail(Call kind, int nth, Mode mode = Mode::Once, SysError error = {});
+    // From now on, keeps for `folder` what a power cut would leave of it: each file as of its
+    // last sync(), the folder's entries as of its last sync_directory(). Taken as durable now.
+    void track_durability(const std::filesystem::path& folder);
+    // Makes the `nth` call of `kind` a power cut: it fails, and every later call with it. When
+    // that call is a sync() or sync_directory(), the first `persisted` changes waiting on that
+    // file or folder had reached the disk all the same.
+    void power_cut(Call kind, int nth, std::size_t persisted = 0);
+    // Rewrites the tracked folder as the power cut left it (as one now would, when none struck).
+    // Only once nothing holds the folder's files open any more: the store and its files are gone.
+    void restore_after_power_cut();
+
     void clear();                // no more failures, counts from zero, not crashed
     int count(Call kind) const;  // calls of `kind` since the last clear()
     bool crashed() const;
