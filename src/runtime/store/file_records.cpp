@@ -61,15 +61,20 @@ Outcome File::Impl::refresh() {
         hd->record_length != header.record_length) {
         return Outcome::fail(kInvalidRecordDeclaration);
     }
+    // A file cut short behind the store's back no longer holds what its header promises: no
+    // operation may trust it, and eof() then ends any walk.
+    auto size = handle->size();
+    if (!size.ok()) return Outcome::system(size.error);
+    const std::uint64_t records_end =
+        std::uint64_t{hd->header_size} + std::uint64_t{hd->record_length} * hd->record_count;
+    if (size.value < records_end) return Outcome::fail(kInvalidRecordDeclaration);
     if (hd->generation == header.generation && hd->record_count == header.record_count) {
         return Outcome::success();
     }
     const std::uint32_t n = hd->record_count;
     if (keyed()) {
         std::vector<std::byte> block(format::key_block_size(n));
-        const std::uint64_t at =
-            std::uint64_t{hd->header_size} + std::uint64_t{hd->record_length} * n;
-        r = handle->read_at(at, block);
+        r = handle->read_at(records_end, block);
         if (!r.ok()) return Outcome::system(r.error);
         auto k = format::decode_key(std::span(block).first(r.value), n);
         if (!k) return Outcome::fail(kKeyMustBeRebuilt);
@@ -284,7 +289,13 @@ void File::next() {
     if (m.position >= m.header.record_count) return m.report(Outcome::fail(kRecordNotAvailable));
     const std::uint32_t n = m.order == Order::Key ? m.key[m.position] : m.position + 1;
     std::vector<std::byte> rec;
-    if (auto o = m.read_record(n, rec); !o.ok()) return m.report(o);
+    if (auto o = m.read_record(n, rec); !o.ok()) {
+        // Past the record that cannot be read, so that a walk (eof, next) always ends; the
+        // buffer keeps what it had and no record is current.
+        ++m.position;
+        m.current = 0;
+        return m.report(o);
+    }
     std::copy(rec.begin(), rec.end(), m.buffer.begin());
     m.current = static_cast<std::int32_t>(n);
     ++m.position;

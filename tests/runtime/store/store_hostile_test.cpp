@@ -1,0 +1,106 @@
+// A file cut short under an open File: every operation gives a code and a walk (eof, next) ends
+// within the records the header promised, whatever it meets.
+
+#include <filesystem>
+
+#include "runtime/store/fault_file_system.h"
+#include "runtime/store/format.h"
+#include "runtime/store/store_fixture.h"
+
+namespace storetest {
+namespace {
+
+using rt::store::FaultFileSystem;
+using rt::store::File;
+namespace format = rt::store::format;
+namespace fs = std::filesystem;
+
+class StoreHostileTest : public StoreTest {
+public:
+    std::uint64_t header_size(const Layout& l) const {
+        return format::encode_header(l, 0, 1).size();
+    }
+};
+
+struct Cut {
+    const char* what;
+    bool keyed;
+    int read_first;  // records read before the cut
+    // Where the file ends, in records past the header (fractions cut inside a record).
+    double keep_records;
+};
+
+TEST_F(StoreHostileTest, AFileCutShortUnderAnOpenFileEndsTheWalk) {
+    const Cut cuts[] = {
+        {"agenda cut inside record 2 before the walk", true, 0, 1.5},
+        {"agenda cut inside record 3 during the walk", true, 1, 2.5},
+        {"agenda cut to its header during the walk", true, 2, 0},
+        {"settings cut inside record 2 before the walk", false, 0, 1.5},
+        {"settings cut inside record 3 during the walk", false, 1, 2.25},
+    };
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+        Event ebuf;
+        Settings sbuf;
+        const Layout l = c.keyed ? keyed_layout() : plain_layout();
+        if (c.keyed) {
+            make_keyed({event(30, "c"), event(10, "a"), event(20, "b")});
+        } else {
+            make_plain({settings(1, 1), settings(2, 2), settings(3, 3)});
+        }
+        File f(store, l, c.keyed ? ebuf.span() : sbuf.span());
+        f.open(0x22);
+        ASSERT_EQ(code(), 0);
+        f.set();
+        for (int i = 0; i < c.read_first; ++i) f.next();
+        ASSERT_EQ(code(), 0);
+        const auto size =
+            static_cast<std::uint64_t>(static_cast<double>(header_size(l)) +
+                                       c.keep_records * static_cast<double>(l.record_length));
+        fs::resize_file(f.path(), size);
+
+        // The reminder's walk: as long as eof() says a record follows, next() reads it.
+        const auto before_e = ebuf.bytes;
+        const auto before_s = sbuf.bytes;
+        int steps = 0;
+        while (!f.eof() && steps <= 3) {
+            f.next();
+            ++steps;
+        }
+        EXPECT_TRUE(f.eof());
+        EXPECT_LE(c.read_first + steps, 3) << "the walk went past the records it was promised";
+        // What could not be read left the buffer as the last good read made it.
+        if (steps > 0 && code() != 0) {
+            EXPECT_EQ(ebuf.bytes, before_e);
+            EXPECT_EQ(sbuf.bytes, before_s);
+        }
+    }
+}
+
+TEST_F(StoreHostileTest, NextMovesPastARecordItCannotRead) {
+    make_keyed({event(30, "c"), event(10, "a"), event(20, "b")});
+    auto fault = std::make_shared<FaultFileSystem>();
+    rt::store::Store s(dir.path(), fault);
+    Event buf;
+    File f(s, keyed_layout(), buf.span());
+    f.open(0x22);
+    ASSERT_EQ(s.error_code(), 0);
+    f.set();
+    f.next();
+    ASSERT_EQ(buf.comment(), "c");
+    // The second read of the next next(): the first brings the header up to date.
+    fault->fail(FaultFileSystem::Call::Read, 2);
+    f.next();
+    EXPECT_EQ(s.error_code(), rt::store::kFileSystemError);
+    EXPECT_EQ(buf.comment(), "c");
+    EXPECT_FALSE(f.eof());
+    f.next();
+    EXPECT_EQ(s.error_code(), 0);
+    EXPECT_EQ(buf.comment(), "b");
+    EXPECT_EQ(f.current_record(), 3);
+    EXPECT_TRUE(f.eof());
+}
+
+}  // namespace
+}  // namespace storetest
