@@ -31,20 +31,29 @@ StorePeer::~StorePeer() {
 std::optional<std::map<std::string, int>> StorePeer::wait_ready(std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (true) {
-        // Looked at before the peer's end: a peer that reports and ends at once still counts.
+        // Looked at before the report: a peer that reports and ends at once still counts.
         const bool ended = !process_.running();
-        // The report appears whole (the peer renames it into place).
-        if (std::filesystem::exists(ready_)) {
-            std::map<std::string, int> report;
-            std::ifstream in(ready_);
-            std::string name;
-            int code = 0;
-            while (in >> name >> code) report[name] = code;
-            return report;
+        if (auto report = read_report()) return report;
+        if ((ended && !std::filesystem::exists(ready_)) ||
+            std::chrono::steady_clock::now() >= end) {
+            return std::nullopt;
         }
-        if (ended || std::chrono::steady_clock::now() >= end) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+std::optional<std::map<std::string, int>> StorePeer::read_report() const {
+    // The report appears whole (the peer renames it into place), but under Wine a file just
+    // renamed into place refuses to open for a moment (a sharing violation): it is then taken
+    // as not there yet. A report always names at least one file.
+    std::ifstream in(ready_);
+    if (!in.is_open()) return std::nullopt;
+    std::map<std::string, int> report;
+    std::string name;
+    int code = 0;
+    while (in >> name >> code) report[name] = code;
+    if (report.empty()) return std::nullopt;
+    return report;
 }
 
 std::optional<int> StorePeer::wait_code(const std::string& name, std::chrono::milliseconds limit) {

@@ -44,6 +44,8 @@ public:
     void kill() { process_.kill(); }
 
 private:
+    std::optional<std::map<std::string, int>> read_report() const;
+
     std::filesystem::path ready_, stop_;
     ChildProcess process_;
 };
