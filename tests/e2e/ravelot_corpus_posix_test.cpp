@@ -11,6 +11,7 @@
 
 #include "support/journal_json.h"
 #include "support/process.h"
+#include "support/store_peer_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -132,6 +133,49 @@ TEST(RavelotOnDamagedFiles, ADirectoryWhereTheSettingsShouldBeIsReportedNotCrash
     Seen s = seen(o.out);
     ASSERT_FALSE(s.halts.empty()) << o.out;
     EXPECT_TRUE(fs::is_directory(dir / "RAPPELS.rpl"));
+}
+
+}  // namespace
+
+namespace {
+
+// A folder whose settings file exists (the reminder makes it, empty, on its first run).
+void first_run(const fs::path& dir) {
+    ASSERT_EQ(run_ravelot(dir, {{"RAPPELETTE_FENETRES", "journal"}}).exit_code, 0);
+    ASSERT_TRUE(fs::exists(dir / "RAPPELS.rpl"));
+}
+
+TEST(RavelotOnLockedSettings, ALockLeftByAHolderThatDiedIsTakenOverSilently) {
+    testsupport::TempDir dir, signals;
+    first_run(dir.path());
+    {
+        testsupport::StorePeer peer("lock", dir.path(), signals.path(), {"RAPPELS"});
+        ASSERT_TRUE(peer.started());
+        ASSERT_EQ(peer.wait_code("RAPPELS"), std::optional<int>(0));
+        peer.kill();  // its lock mark stays behind
+    }
+    const std::string before = read_whole_file(dir / "RAPPELS.rpl");
+    auto o = run_ravelot(dir.path(), {{"RAPPELETTE_FENETRES", "journal"}});
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    Seen s = seen(o.out);
+    EXPECT_TRUE(s.boxes.empty()) << o.out;
+    EXPECT_TRUE(s.halts.empty()) << o.out;
+    EXPECT_EQ(read_whole_file(dir / "RAPPELS.rpl"), before);
+}
+
+TEST(RavelotOnLockedSettings, SettingsHeldAgainstOurSharingEndWithWarning30) {
+    testsupport::TempDir dir, signals;
+    first_run(dir.path());
+    testsupport::StorePeer peer("hold", dir.path(), signals.path(), {"RAPPELS:plain:12"});
+    ASSERT_TRUE(peer.started());
+    ASSERT_EQ(peer.wait_code("RAPPELS"), std::optional<int>(0));
+    auto o = run_ravelot(dir.path(), {{"RAPPELETTE_FENETRES", "journal"}});
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    Seen s = seen(o.out);
+    ASSERT_EQ(s.boxes, std::vector<std::string>{"Erreur accès fichier"}) << o.out;
+    EXPECT_EQ(s.texts[0],
+              "Ouverture fichier (RAPPELS) impossible.  Erreur: Access Denied (5).");
+    EXPECT_EQ(s.halts, std::vector<std::string>{"Erreur disque"});
 }
 
 }  // namespace
