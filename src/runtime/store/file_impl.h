@@ -68,6 +68,9 @@ struct File::Impl {
 
     // Kept across opens: the plain kind's "Recover=N", 0 when not sent.
     int recover_seconds = 0;
+    // The last open() found no file: a file that create() meets next was made by someone else
+    // in between, and is left as it is.
+    bool missing_at_open = false;
 
     FileSystem& fs() { return store.fs(); }
     bool keyed() const { return layout.kind == Kind::Keyed; }
@@ -89,7 +92,8 @@ struct File::Impl {
     std::uint64_t record_offset(std::uint32_t n) const;
 
     Outcome do_open(std::uint8_t mode);
-    Outcome do_create();
+    Outcome already_created(bool& created);
+    Outcome do_create(bool appeared_since_open);
     Outcome do_build();
     Outcome do_close();
     Outcome do_put();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
+#include <random>
+#include <utility>
 
 #include "runtime/store/file_impl.h"
 #include "runtime/store/journal.h"
@@ -34,6 +37,14 @@ OpenOptions exclusive_options() {
     o.share_read = false;
     o.share_write = false;
     return o;
+}
+
+// Eight hex digits of chance: names of this call's own beside the file.
+std::string unique_suffix() {
+    std::random_device rd;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08x", static_cast<unsigned>(rd()));
+    return buf;
 }
 
 std::string lower_trimmed(std::string_view s) {
@@ -255,7 +266,30 @@ Outcome File::Impl::do_close() {
     return o;
 }
 
-Outcome File::Impl::do_create() {
+// Whether the file is already what create() would make of it: an empty file of this
+// declaration, with no change of another open in progress. Read under the shared gate, taking no
+// part in sharing, so that a creator that came first and has the file open is not disturbed.
+Outcome File::Impl::already_created(bool& created) {
+    created = false;
+    auto present = journal::present(fs(), data_path);
+    if (!present.ok()) return Outcome::system(present.error);
+    if (present.value) return Outcome::success();
+    OpenOptions o;
+    o.read = true;
+    o.sharing = false;
+    auto h = fs().open(data_path, o);
+    if (!h.ok()) {
+        // Gone again, or held against readers: the full path below says what it is.
+        return Outcome::success();
+    }
+    GateGuard guard;
+    if (auto g = take_gate(*h.value, false, guard); !g.ok()) return Outcome::success();
+    Loaded loaded;
+    if (load(*h.value, false, true, loaded).ok() && loaded.header.record_count == 0) created = true;
+    return Outcome::success();
+}
+
+Outcome File::Impl::do_create(bool appeared_since_open) {
     if (auto d = check_declaration(); !d.ok()) return d;
     if (auto l = foreign_lock(false); !l.ok()) return l;
 
@@ -268,13 +302,22 @@ Outcome File::Impl::do_create() {
     auto st = fs().stat(data_path);
     if (!st.ok()) return Outcome::system(st.error);
     if (st.value.exists && st.value.is_directory) return Outcome::fail(kAccessDenied);
-    if (!st.value.exists) {
+    if (st.value.exists) {
+        // Another creator made the file since this File's open found it missing (two copies of
+        // the program started together): it is created, and what it may hold already is theirs.
+        if (appeared_since_open) return Outcome::success();
+        // Nor is an empty file of ours emptied again: that would only shut out its creator.
+        bool created = false;
+        if (auto o = already_created(created); !o.ok()) return o;
+        if (created) return Outcome::success();
+    } else {
         // A new file appears whole or not at all: written aside, then renamed into place (nobody
         // can hold a file open that does not exist yet, so the rename breaks no one's locks).
+        // The aside name is this call's own, so that two creators never write into one image.
         auto tmp = data_path;
-        tmp += ".new-" + std::to_string(fs().process_id());
+        tmp += ".new-" + std::to_string(fs().process_id()) + "-" + unique_suffix();
         OpenOptions o;
-        o.disposition = OpenOptions::Disposition::CreateTruncate;
+        o.disposition = OpenOptions::Disposition::CreateNew;
         o.read = true;
         o.write = true;
         o.sharing = false;
@@ -294,10 +337,12 @@ Outcome File::Impl::do_create() {
             return Outcome::success();
         }
         (void)fs().remove(tmp);
-        if (e.kind != SysError::Kind::AlreadyExists) return Outcome::system(e);
-        // Someone created it meanwhile: replace it like any existing file.
+        // Another creator's file came first: it is created, and it is theirs to fill.
+        if (e.kind == SysError::Kind::AlreadyExists) return Outcome::success();
+        return Outcome::system(e);
     }
 
+    // A file that stood before this call: made empty, through the journal like any change.
     std::unique_ptr<FileHandle> h;
     if (auto o = open_exclusive(h); !o.ok()) return o;
     GateGuard guard;
@@ -362,7 +407,9 @@ void File::open(std::uint8_t mode) {
         impl_->report(Outcome::fail(kFileAlreadyOpen));
         return;
     }
-    impl_->report(impl_->do_open(mode));
+    Outcome o = impl_->do_open(mode);
+    impl_->missing_at_open = o.code == kFileNotFound;
+    impl_->report(o);
 }
 
 void File::close() {
@@ -378,10 +425,11 @@ void File::create() {
         impl_->report(Outcome::fail(kFileAlreadyOpen));
         return;
     }
-    impl_->report(impl_->do_create());
+    impl_->report(impl_->do_create(std::exchange(impl_->missing_at_open, false)));
 }
 
 void File::build() {
+    impl_->missing_at_open = false;
     if (impl_->handle) {
         impl_->report(Outcome::fail(kFileAlreadyOpen));
         return;
