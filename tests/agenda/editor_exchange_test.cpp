@@ -104,6 +104,29 @@ TEST_F(Exchange, AFileWithABadLineImportsNothingUnlessPartialIsAsked) {
     EXPECT_TRUE(contains(partial.err, "3 ligne(s) refusée(s)")) << partial.err;
 }
 
+TEST_F(Exchange, PartialImportLeavesOutAnEventWhoseRuleWasRefused) {
+    // Its RRULE has a byte that is no text: imported without it, the daily event would become
+    // one that happens once.
+    write_file("abime.ics",
+               "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+               "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20250205\r\nSUMMARY:Chaque jour\r\n"
+               "RRULE:FREQ=DAILY\x01\r\nEND:VEVENT\r\n"
+               "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20250206\r\nSUMMARY:Une fois\r\nEND:VEVENT\r\n"
+               "END:VCALENDAR\r\n");
+    const std::string name = path_text(file("abime.ics"));
+    auto r = editor({"importer", name, "--partiel"});
+    EXPECT_EQ(r.code, kSuccess) << r.err;
+    EXPECT_TRUE(contains(r.err, name + ", ligne 6 : la ligne contient des octets binaires"))
+        << r.err;
+    EXPECT_TRUE(
+        contains(r.err, name + ", ligne 3 : l'évènement des lignes 3 à 7 n'est pas importé"))
+        << r.err;
+    EXPECT_TRUE(contains(r.err, "1 évènement(s) importé(s)")) << r.err;
+    auto l = editor({"lister"}).out;
+    EXPECT_TRUE(contains(l, "Une fois"));
+    EXPECT_FALSE(contains(l, "Chaque jour")) << l;
+}
+
 TEST_F(Exchange, ImportingAgainAddsNothingTwice) {
     write_file("a.csv", "01/03/2025;u;un\n01/03/2025;u;un\n02/03/2025;h;deux\n");
     ASSERT_EQ(editor({"importer", path_text(file("a.csv"))}).code, kSuccess);

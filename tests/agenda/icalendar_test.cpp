@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "startup/dates.h"
 
 namespace agenda {
@@ -16,6 +18,16 @@ std::string calendar(const std::string& events) {
 
 std::string vevent(const std::string& body) {
     return "BEGIN:VEVENT\r\nUID:x\r\n" + body + "END:VEVENT\r\n";
+}
+
+// `bytes` of text folded into lines of 75 octets: the rest of a long property.
+std::string folded(std::size_t bytes) {
+    std::string out;
+    for (std::size_t done = 0; done < bytes; done += 74) {
+        if (done > 0) out += "\r\n ";
+        out += std::string(std::min<std::size_t>(74, bytes - done), 'd');
+    }
+    return out;
 }
 
 struct Mapping {
@@ -62,12 +74,32 @@ INSTANTIATE_TEST_SUITE_P(
         // Folded lines, and an alarm inside the event that is passed over.
         Mapping{"DTSTART;VALUE=DATE:20250205\r\nSUMMARY:Un texte\r\n  pli\xC3\xA9\r\n"
                 "BEGIN:VALARM\r\nACTION:DISPLAY\r\nSUMMARY:alarme\r\nEND:VALARM\r\n",
-                "u", SERIE_DE_DATE(2025, 2, 5), "Un texte plié"}));
+                "u", SERIE_DE_DATE(2025, 2, 5), "Un texte plié"},
+        // A fold inside a UTF-8 character: the character is whole once unfolded.
+        Mapping{"DTSTART;VALUE=DATE:20250205\r\nSUMMARY:Un texte pli\xC3\r\n \xA9\r\n", "u",
+                SERIE_DE_DATE(2025, 2, 5), "Un texte plié"},
+        Mapping{"DTSTART;VALUE=DATE:20250205\r\nSUMMARY:\xE2\x82\r\n \xAC \xF0\x9F\r\n \x98\r\n "
+                "\x80\r\n",
+                "u", SERIE_DE_DATE(2025, 2, 5), "€ 😀"},
+        // An 11 KB description, folded as calendar programs write it, is of no use to the
+        // agenda: the event is read without it.
+        Mapping{"DTSTART;VALUE=DATE:20250205\r\nDESCRIPTION:" + folded(11'000) +
+                    "\r\nSUMMARY:Avec une longue description\r\n",
+                "u", SERIE_DE_DATE(2025, 2, 5), "Avec une longue description"},
+        // Our own code with the rule it was exported with.
+        Mapping{"DTSTART;VALUE=DATE:20250205\r\nRRULE:FREQ=WEEKLY\r\nX-RAPPELETTE-CODE:H!\r\n"
+                "SUMMARY:x\r\n",
+                "H!", SERIE_DE_DATE(2025, 2, 5), "x"},
+        Mapping{"DTSTART;VALUE=DATE:20250205\r\nX-RAPPELETTE-CODE:zz\r\nSUMMARY:x\r\n", "zz",
+                SERIE_DE_DATE(2025, 2, 5), "x"}));
 
 struct Unexpressible {
     std::string body;
     int line;  // of the culprit
     std::string fragment;
+    friend std::ostream& operator<<(std::ostream& os, const Unexpressible& c) {
+        return os << c.fragment;
+    }
 };
 
 class IcsUnexpressible : public ::testing::TestWithParam<Unexpressible> {};
@@ -103,7 +135,173 @@ INSTANTIATE_TEST_SUITE_P(
         Unexpressible{"DTSTART:20250205\r\n", 4, "sans SUMMARY"},
         Unexpressible{"DTSTART:20250230\r\nSUMMARY:x\r\n", 6, "n'existe pas"},
         Unexpressible{"DTSTART:17000101\r\nSUMMARY:x\r\n", 6, "entre 1801 et 9999"},
-        Unexpressible{"DTSTART:2025-02-05\r\nSUMMARY:x\r\n", 6, "AAAAMMJJ"}));
+        Unexpressible{"DTSTART:2025-02-05\r\nSUMMARY:x\r\n", 6, "AAAAMMJJ"},
+        Unexpressible{"DTSTART:20250205T250000\r\nSUMMARY:x\r\n", 6, "cette heure n'existe pas"},
+        // Our own code does not excuse a rule the agenda cannot keep, or one that says
+        // otherwise (a calendar program changed it after the export).
+        Unexpressible{
+            "DTSTART:20250205\r\nX-RAPPELETTE-CODE:u\r\nRRULE:FREQ=DAILY\r\nSUMMARY:x\r\n", 8,
+            "FREQ=DAILY"},
+        Unexpressible{
+            "DTSTART:20250205\r\nX-RAPPELETTE-CODE:a\r\nRRULE:FREQ=YEARLY;COUNT=3\r\nSUMMARY:x\r\n",
+            8, "sans fin"},
+        Unexpressible{
+            "DTSTART:20250205\r\nX-RAPPELETTE-CODE:a\r\nRRULE:FREQ=YEARLY;UNTIL=20300101\r\n"
+            "SUMMARY:x\r\n",
+            8, "sans fin"},
+        Unexpressible{"DTSTART:20250205\r\nX-RAPPELETTE-CODE:h\r\nRRULE:FREQ=WEEKLY\r\n"
+                      "EXDATE:20250212\r\nSUMMARY:x\r\n",
+                      9, "EXDATE"},
+        Unexpressible{"DTSTART:20250205\r\nX-RAPPELETTE-CODE:u\r\nRDATE:20250212\r\nSUMMARY:x\r\n",
+                      8, "RDATE"},
+        Unexpressible{
+            "DTSTART:20250205\r\nX-RAPPELETTE-CODE:u\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:x\r\n", 7,
+            "l'évènement une seule fois, mais la ligne 8 (RRULE) dit chaque année"},
+        Unexpressible{"DTSTART:20250205\r\nX-RAPPELETTE-CODE:h!\r\nRRULE:FREQ=MONTHLY\r\n"
+                      "SUMMARY:x\r\n",
+                      7, "chaque semaine, mais la ligne 8 (RRULE) dit chaque mois"},
+        Unexpressible{"DTSTART:20250205\r\nX-RAPPELETTE-CODE:a\r\nSUMMARY:x\r\n", 7,
+                      "l'absence de RRULE dit une seule fois"},
+        Unexpressible{"DTSTART:20250205\r\nX-RAPPELETTE-CODE:zz\r\nRRULE:FREQ=YEARLY\r\n"
+                      "SUMMARY:x\r\n",
+                      7, "jamais"}));
+
+// A line of an event that cannot be read takes the whole event with it: without its RRULE (or
+// EXDATE, or STATUS) the rest would be imported as another event. The events around it are kept.
+struct SpoiltLine {
+    std::string line;      // inside the event, after its DTSTART and SUMMARY
+    std::string fragment;  // of the line's own problem
+    friend std::ostream& operator<<(std::ostream& os, const SpoiltLine& c) {
+        return os << c.line.substr(0, 40);
+    }
+};
+
+class IcsSpoiltEvent : public ::testing::TestWithParam<SpoiltLine> {};
+
+TEST_P(IcsSpoiltEvent, IsLeftOutWhole) {
+    auto r = ics::read(
+        calendar(vevent("DTSTART;VALUE=DATE:20250101\r\nSUMMARY:avant\r\n") +
+                 vevent("DTSTART;VALUE=DATE:20250205\r\nSUMMARY:x\r\n" + GetParam().line + "\r\n") +
+                 vevent("DTSTART;VALUE=DATE:20250301\r\nSUMMARY:après\r\n")));
+    ASSERT_EQ(r.events.size(), 2u);
+    EXPECT_EQ(r.events[0].text, "avant");
+    EXPECT_EQ(r.events[1].text, "après");
+    ASSERT_FALSE(r.problems.empty());
+    EXPECT_EQ(r.problems[0].line, 13);
+    EXPECT_NE(r.problems[0].message.find(GetParam().fragment), std::string::npos)
+        << r.problems[0].message;
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_EQ(r.notes[0].line, 9);
+    EXPECT_NE(r.notes[0].message.find("lignes 9 à "), std::string::npos) << r.notes[0].message;
+    EXPECT_NE(r.notes[0].message.find("n'est pas importé : sa ligne 13 est refusée"),
+              std::string::npos)
+        << r.notes[0].message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IcsSpoiltEvent,
+    ::testing::Values(SpoiltLine{"RRULE:FREQ=DAILY\x01", "octets binaires"},
+                      SpoiltLine{"RRULE:FREQ=DAILY;X-NOTE=caf\xE9", "n'est pas en UTF-8"},
+                      SpoiltLine{"RRULE:FREQ=DAILY;X-NOTE=" + std::string(5000, 'n'), "octets"},
+                      SpoiltLine{"RRULE:FREQ=DAILY;X-NOTE=" + folded(9000),
+                                 "la propriété RRULE dépasse 8192 octets"},
+                      SpoiltLine{"RRULE FREQ=DAILY", "mal formée"},
+                      SpoiltLine{"STATUS:CANCELLED\x7F", "octets binaires"},
+                      SpoiltLine{"EXDATE:2025\xFF"
+                                 "0212",
+                                 "n'est pas en UTF-8"},
+                      SpoiltLine{"X-RAPPELETTE-CODE:" + folded(9000), "X-RAPPELETTE-CODE dépasse"},
+                      SpoiltLine{"END:VALARM", "ne ferme pas"}));
+
+TEST(IcsRead, ANonUtf8CalendarIsNotTakenForASpreadsheet) {
+    auto r = ics::read(calendar(vevent("DTSTART:20250205\r\nSUMMARY:caf\xE9\r\n")));
+    EXPECT_TRUE(r.events.empty());
+    ASSERT_FALSE(r.problems.empty());
+    EXPECT_EQ(r.problems[0].line, 7);
+    EXPECT_NE(r.problems[0].message.find("UTF-8"), std::string::npos) << r.problems[0].message;
+    EXPECT_EQ(r.problems[0].message.find("CSV"), std::string::npos) << r.problems[0].message;
+}
+
+TEST(IcsRead, AnOversizePropertyIsRefusedOnlyWhereItMatters) {
+    // Outside events, and inside an event for a property the agenda has no use for: a note.
+    auto passed = ics::read(
+        calendar("X-WR-CALDESC:" + folded(20'000) + "\r\n" +
+                 vevent("DTSTART:20250205\r\nSUMMARY:x\r\nX-ALT-DESC:" + folded(9'000) + "\r\n")));
+    EXPECT_TRUE(passed.problems.empty()) << passed.problems[0].message;
+    EXPECT_EQ(passed.events.size(), 1u);
+    ASSERT_EQ(passed.notes.size(), 2u);
+    EXPECT_NE(passed.notes[0].message.find("X-WR-CALDESC dépasse 8192 octets"), std::string::npos)
+        << passed.notes[0].message;
+    EXPECT_NE(passed.notes[1].message.find("X-ALT-DESC"), std::string::npos);
+    // The start, the text and the rule: refused.
+    for (std::string name : {"DTSTART", "SUMMARY", "RRULE"}) {
+        std::string body = "DTSTART:20250205\r\nSUMMARY:x\r\n";
+        body += name + ":" + folded(9'000) + "\r\n";
+        auto r = ics::read(calendar(vevent(body)));
+        EXPECT_TRUE(r.events.empty()) << name;
+        ASSERT_FALSE(r.problems.empty()) << name;
+        EXPECT_NE(r.problems[0].message.find("la propriété " + name + " dépasse"),
+                  std::string::npos)
+            << r.problems[0].message;
+    }
+}
+
+// A UTC start is an instant: the agenda's day is the one the user's clock showed then. The
+// conversion is asked of the caller (the system's time zone in the editor), here fixed offsets.
+std::optional<CivilTime> shifted(const CivilTime& utc, int hours) {
+    std::int32_t serial = SERIE_DE_DATE(utc.year, utc.month, utc.day);
+    int h = utc.hour + hours;
+    while (h < 0) h += 24, --serial;
+    while (h >= 24) h -= 24, ++serial;
+    return CivilTime{static_cast<int>(rappelette::ANNEE_DE(serial)),
+                     static_cast<int>(rappelette::MOIS_DE(serial)),
+                     static_cast<int>(rappelette::JOUR_DE(serial)),
+                     h,
+                     utc.minute,
+                     utc.second};
+}
+std::optional<CivilTime> sydney(const CivilTime& utc) { return shifted(utc, 10); }
+std::optional<CivilTime> new_york(const CivilTime& utc) { return shifted(utc, -5); }
+std::optional<CivilTime> unknown_zone(const CivilTime&) { return std::nullopt; }
+
+struct UtcStart {
+    std::string dtstart;
+    LocalTimeOfUtc zone;
+    std::int32_t serial;   // 0: refused
+    std::string fragment;  // of the refusal
+    friend std::ostream& operator<<(std::ostream& os, const UtcStart& c) { return os << c.dtstart; }
+};
+
+class IcsUtcStart : public ::testing::TestWithParam<UtcStart> {};
+
+TEST_P(IcsUtcStart, LandsOnTheLocalDay) {
+    auto r = ics::read(calendar(vevent(GetParam().dtstart + "\r\nSUMMARY:x\r\n")), GetParam().zone);
+    if (GetParam().serial == 0) {
+        EXPECT_TRUE(r.events.empty());
+        ASSERT_FALSE(r.problems.empty());
+        EXPECT_NE(r.problems[0].message.find(GetParam().fragment), std::string::npos)
+            << r.problems[0].message;
+        return;
+    }
+    ASSERT_TRUE(r.problems.empty()) << r.problems[0].message;
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.events[0].serial, GetParam().serial);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IcsUtcStart,
+    ::testing::Values(
+        UtcStart{"DTSTART:20250205T200000Z", sydney, SERIE_DE_DATE(2025, 2, 6), ""},
+        UtcStart{"DTSTART:20250205T030000Z", new_york, SERIE_DE_DATE(2025, 2, 4), ""},
+        UtcStart{"DTSTART:20251231T200000Z", sydney, SERIE_DE_DATE(2026, 1, 1), ""},
+        UtcStart{"DTSTART:20250205T120000Z", new_york, SERIE_DE_DATE(2025, 2, 5), ""},
+        // Local times, with or without a zone, and dates are taken as they are written.
+        UtcStart{"DTSTART:20250205T200000", sydney, SERIE_DE_DATE(2025, 2, 5), ""},
+        UtcStart{"DTSTART;TZID=Europe/Paris:20250205T233000", sydney, SERIE_DE_DATE(2025, 2, 5),
+                 ""},
+        UtcStart{"DTSTART;VALUE=DATE:20250205", new_york, SERIE_DE_DATE(2025, 2, 5), ""},
+        UtcStart{"DTSTART:18010101T020000Z", new_york, 0, "sort de 1801 à 9999"},
+        UtcStart{"DTSTART:20250205T200000Z", unknown_zone, 0, "ne se convertit pas"}));
 
 TEST(IcsRead, PassesOverCancelledEventsAndOtherComponents) {
     auto r = ics::read(calendar(

@@ -1,12 +1,15 @@
 #include "icalendar.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 
 #include "input.h"
 #include "lines.h"
+#include "reminder_rules.h"
 #include "startup/dates.h"
+#include "user_text.h"
 
 namespace agenda::ics {
 
@@ -14,6 +17,7 @@ namespace {
 
 constexpr std::size_t kMaxUnfoldedBytes = 2 * kMaxLineBytes;
 constexpr std::size_t kMaxDepth = 8;
+constexpr std::size_t kMaxNameBytes = 40;  // of a property named in a message
 constexpr std::size_t kFoldOctets = 75;
 
 std::string upper(std::string_view s) {
@@ -115,22 +119,51 @@ int to_int(std::string_view s) {
     return v;
 }
 
-// DTSTART: YYYYMMDD, or a date-time YYYYMMDDTHHMMSS[Z] whose date is taken as it is written.
-Parsed<std::int32_t> parse_dtstart(std::string_view v) {
+// DTSTART: YYYYMMDD, or a date-time YYYYMMDDTHHMMSS. A UTC time (…Z) is an instant: its day is
+// the one the user's clock showed then, which may be the day before or after the one written. A
+// local time, with or without TZID, is taken as it is written.
+Parsed<std::int32_t> parse_dtstart(std::string_view v, LocalTimeOfUtc local_time) {
     using R = Parsed<std::int32_t>;
     bool shaped = v.size() == 8 && digits(v);
+    bool utc = false;
+    std::string_view time;
     if (!shaped && v.size() >= 15 && v[8] == 'T') {
-        std::string_view time = v.substr(9);
-        if (!time.empty() && time.back() == 'Z') time.remove_suffix(1);
+        time = v.substr(9);
+        if (!time.empty() && time.back() == 'Z') {
+            time.remove_suffix(1);
+            utc = true;
+        }
         shaped = digits(v.substr(0, 8)) && time.size() == 6 && digits(time);
     }
     if (!shaped) {
         return R::fail("DTSTART « " + printable(v) + " » n'est pas une date AAAAMMJJ");
     }
-    int y = to_int(v.substr(0, 4)), m = to_int(v.substr(4, 2)), d = to_int(v.substr(6, 2));
-    if (y < 1801 || y > 9999)
+    CivilTime t{to_int(v.substr(0, 4)), to_int(v.substr(4, 2)), to_int(v.substr(6, 2))};
+    if (!time.empty()) {
+        t.hour = to_int(time.substr(0, 2));
+        t.minute = to_int(time.substr(2, 2));
+        t.second = to_int(time.substr(4, 2));
+        if (t.hour > 23 || t.minute > 59 || t.second > 60) {
+            return R::fail("DTSTART « " + printable(v) + " » : cette heure n'existe pas");
+        }
+    }
+    if (t.year < 1801 || t.year > 9999)
         return R::fail("DTSTART : l'année doit être comprise entre 1801 et 9999");
-    rappelette::LONG serial = rappelette::SERIE_DE_DATE(y, m, d);
+    if (rappelette::SERIE_DE_DATE(t.year, t.month, t.day) == 0)
+        return R::fail("DTSTART « " + printable(v) + " » : cette date n'existe pas");
+    if (utc) {
+        auto local = local_time ? local_time(t) : std::nullopt;
+        if (!local) {
+            return R::fail("DTSTART « " + printable(v) +
+                           " » : l'heure UTC ne se convertit pas en heure locale sur ce système");
+        }
+        t = *local;
+        if (t.year < 1801 || t.year > 9999) {
+            return R::fail("DTSTART « " + printable(v) +
+                           " » : en heure locale, l'année sort de 1801 à 9999");
+        }
+    }
+    rappelette::LONG serial = rappelette::SERIE_DE_DATE(t.year, t.month, t.day);
     if (serial == 0) return R::fail("DTSTART « " + printable(v) + " » : cette date n'existe pas");
     return R::ok(serial);
 }
@@ -206,46 +239,120 @@ struct EventDraft {
     std::vector<ContentLine> unsupported;  // RDATE, EXDATE, EXRULE, RECURRENCE-ID
 };
 
-void finish_event(const EventDraft& e, ReadResult& r) {
+// The properties of a VEVENT the reader takes into account: one of them lost (too long,
+// unreadable) would change what the event means.
+bool used_in_event(std::string_view name) {
+    for (std::string_view n : {"DTSTART", "SUMMARY", "RRULE", "X-RAPPELETTE-CODE", "PRIORITY",
+                               "STATUS", "RDATE", "EXDATE", "EXRULE", "RECURRENCE-ID"}) {
+        if (name == n) return true;
+    }
+    return false;
+}
+
+std::string_view rule_words(Recurrence r) {
+    switch (r) {
+        case Recurrence::Once:
+            return "une seule fois";
+        case Recurrence::Yearly:
+            return "chaque année";
+        case Recurrence::Monthly:
+            return "chaque mois";
+        case Recurrence::Weekly:
+            return "chaque semaine";
+        case Recurrence::Never:
+            break;
+    }
+    return "jamais";
+}
+
+Recurrence recurrence_of_letter(char letter) {
+    return letter == 'a'   ? Recurrence::Yearly
+           : letter == 'm' ? Recurrence::Monthly
+                           : Recurrence::Weekly;
+}
+
+// The first problem reported on a line strictly between the event's BEGIN and END, if any.
+const Problem* problem_inside(const ReadResult& r, int begin_line, int end_line) {
+    for (const Problem& p : r.problems) {
+        if (p.line > begin_line && p.line < end_line) return &p;
+    }
+    return nullptr;
+}
+
+void finish_event(const EventDraft& e, int end_line, ReadResult& r, LocalTimeOfUtc local_time) {
+    // A line of the event that was refused may have been its RRULE, its exceptions or its
+    // status: what is left could mean another event, so none of it is taken.
+    if (const Problem* p = problem_inside(r, e.begin_line, end_line)) {
+        add_note(r, e.begin_line,
+                 "l'évènement des lignes " + std::to_string(e.begin_line) + " à " +
+                     std::to_string(end_line) + " n'est pas importé : sa ligne " +
+                     std::to_string(p->line) + " est refusée");
+        return;
+    }
     bool ok = true;
     auto problem = [&](int line, std::string msg) {
         add_problem(r, line, std::move(msg));
         ok = false;
     };
     if (e.status && upper(e.status->value) == "CANCELLED") {
-        r.notes.push_back({e.begin_line, "évènement annulé (STATUS:CANCELLED), laissé de côté"});
+        add_note(r, e.begin_line, "évènement annulé (STATUS:CANCELLED), laissé de côté");
         return;
     }
     std::int32_t serial = 0;
     if (!e.dtstart) {
         problem(e.begin_line, "VEVENT sans DTSTART : l'évènement n'a pas de date");
-    } else if (auto s = parse_dtstart(e.dtstart->value); !s) {
+    } else if (auto s = parse_dtstart(e.dtstart->value, local_time); !s) {
         problem(e.dtstart->number, s.error);
     } else {
         serial = *s;
     }
     if (!e.summary) problem(e.begin_line, "VEVENT sans SUMMARY : l'évènement n'a pas de texte");
+
+    // What the recurrence says, checked even when our own code is there: a calendar program
+    // may have changed the rule since the export, and the code alone would hide it.
+    for (const auto& u : e.unsupported) {
+        problem(u.number, u.name +
+                              " (exceptions ou dates en plus) ne peut pas s'exprimer : "
+                              "Rappelette répète un évènement sans exception");
+    }
+    std::optional<Recurrence> rule;  // none: no verdict (a problem is reported)
+    char letter = 'u';
+    if (e.rrules.size() > 1) {
+        problem(e.rrules[1].number, "plusieurs RRULE ne peuvent pas s'exprimer");
+    } else if (e.rrules.size() == 1) {
+        if (serial != 0) {
+            auto l = rule_letter(e.rrules[0].value, serial);
+            if (!l) {
+                problem(e.rrules[0].number, l.error);
+            } else {
+                letter = *l;
+                rule = recurrence_of_letter(letter);
+            }
+        }
+    } else {
+        rule = Recurrence::Once;
+    }
+
     std::string code;
     if (e.code) {
         code = unescape_text(e.code->value);
+        auto stored = to_store_text(code);
+        Recurrence meant = stored ? meaning_of_code(*stored).recurrence : Recurrence::Never;
+        // A code no rule understands is exported without RRULE.
+        bool agrees =
+            !rule || meant == *rule || (meant == Recurrence::Never && *rule == Recurrence::Once);
+        if (!agrees) {
+            problem(e.code->number,
+                    "X-RAPPELETTE-CODE « " + printable(code) + " » répète l'évènement " +
+                        std::string(rule_words(meant)) + ", mais " +
+                        (e.rrules.empty()
+                             ? std::string("l'absence de RRULE dit ")
+                             : "la ligne " + std::to_string(e.rrules[0].number) + " (RRULE) dit ") +
+                        std::string(rule_words(*rule)) +
+                        " ; le calendrier a été modifié depuis l'export : retirez l'un des deux");
+        }
     } else {
-        for (const auto& u : e.unsupported) {
-            problem(u.number, u.name +
-                                  " (exceptions ou dates en plus) ne peut pas s'exprimer : "
-                                  "Rappelette répète un évènement sans exception");
-        }
-        if (e.rrules.size() > 1) {
-            problem(e.rrules[1].number, "plusieurs RRULE ne peuvent pas s'exprimer");
-        } else if (e.rrules.size() == 1 && serial != 0) {
-            auto letter = rule_letter(e.rrules[0].value, serial);
-            if (!letter) {
-                problem(e.rrules[0].number, letter.error);
-            } else {
-                code = std::string(1, *letter);
-            }
-        } else if (e.rrules.empty()) {
-            code = "u";
-        }
+        code = std::string(1, letter);
         if (e.priority) {
             std::string_view p = e.priority->value;
             if (digits(p) && p.size() <= 2) {
@@ -298,19 +405,22 @@ std::string uid_for(const ExportEvent& e) {
 
 }  // namespace
 
-ReadResult read(std::string_view content) {
+ReadResult read(std::string_view content, LocalTimeOfUtc local_time) {
     ReadResult result;
     if (!whole_file_is_text(content, result)) return result;
 
-    // Unfold: a line that begins with a blank continues the one before.
+    // Unfold: a line that begins with a blank continues the one before. Length and binary bytes
+    // are a matter of each physical line; UTF-8 is checked once unfolded, since a fold may fall
+    // inside a character.
     struct Logical {
         int number;
         std::string text;
-        bool too_long = false;
+        bool refused = false;   // its problem is reported already
+        bool too_long = false;  // longer than kMaxUnfoldedBytes: `text` holds only its name
     };
     std::vector<Logical> logical;
     for (const TextLine& line : split_lines(content)) {
-        if (std::string fault = line_fault(line.text); !fault.empty()) {
+        if (std::string fault = length_or_binary_fault(line.text); !fault.empty()) {
             if (!add_problem(result, line.number, fault)) return result;
             logical.push_back({line.number, {}, true});
             continue;
@@ -318,16 +428,14 @@ ReadResult read(std::string_view content) {
         if (!line.text.empty() && (line.text[0] == ' ' || line.text[0] == '\t') &&
             !logical.empty()) {
             Logical& last = logical.back();
-            if (!last.too_long) {
+            if (!last.refused && !last.too_long) {
                 last.text += line.text.substr(1);
                 if (last.text.size() > kMaxUnfoldedBytes) {
                     last.too_long = true;
-                    last.text.clear();
-                    if (!add_problem(result, last.number,
-                                     "la propriété dépasse " + std::to_string(kMaxUnfoldedBytes) +
-                                         " octets une fois dépliée")) {
-                        return result;
-                    }
+                    std::size_t n = 0;
+                    while (n < last.text.size() && is_name_char(last.text[n])) ++n;
+                    last.text =
+                        upper(std::string_view(last.text).substr(0, std::min(n, kMaxNameBytes)));
                 }
             }
             continue;
@@ -341,7 +449,20 @@ ReadResult read(std::string_view content) {
     ContentLine cl;
     for (const Logical& l : logical) {
         if (result.stopped) return result;
-        if (l.too_long) continue;
+        if (l.refused) continue;
+        if (l.too_long) {
+            const bool in_event = event && stack.size() == 2;
+            const std::string what = "la propriété " +
+                                     (l.text.empty() ? std::string("?") : l.text) + " dépasse " +
+                                     std::to_string(kMaxUnfoldedBytes) + " octets une fois dépliée";
+            if (l.text == "BEGIN" || l.text == "END" || (in_event && used_in_event(l.text))) {
+                add_problem(result, l.number, what);
+            } else {
+                add_note(result, l.number,
+                         what + " ; Rappelette n'en a pas besoin, elle est laissée de côté");
+            }
+            continue;
+        }
         if (l.text.empty()) continue;
         bool parsed = parse_content_line(l.text, cl);
         if (!seen_calendar) {
@@ -352,6 +473,11 @@ ReadResult read(std::string_view content) {
                 result.stopped = true;
                 return result;
             }
+        }
+        if (!is_valid_utf8(l.text)) {
+            add_problem(result, l.number,
+                        "la ligne n'est pas en UTF-8 (enregistrez le calendrier en UTF-8)");
+            continue;
         }
         if (!parsed) {
             add_problem(result, l.number,
@@ -388,7 +514,7 @@ ReadResult read(std::string_view content) {
             }
             stack.pop_back();
             if (what == "VEVENT" && stack.size() == 1 && event) {
-                finish_event(*event, result);
+                finish_event(*event, l.number, result, local_time);
                 event.reset();
             }
             continue;

@@ -4,19 +4,24 @@
 // Reading takes, from each VEVENT, DTSTART (its date; a time of day is dropped), SUMMARY (the
 // text) and at most one RRULE: FREQ=YEARLY, MONTHLY or WEEKLY gives the codes a, m and h, no RRULE
 // gives u; PRIORITY 1 to 4 marks the event important ("!"). Our own export also writes
-// X-RAPPELETTE-CODE, the exact code, which wins when present. Whatever cannot be said with those
-// codes (a daily rule, an end, an interval, exceptions, other BY parts) is a problem of its line.
-// Components other than VEVENT (time zones, alarms, to-dos) are passed over.
+// X-RAPPELETTE-CODE, the exact code, which wins when present and agrees with the RRULE. Whatever
+// cannot be said with those codes (a daily rule, an end, an interval, exceptions, other BY parts)
+// is a problem of its line, code or no code; so is a line of the event that cannot be read, and
+// the event is then left out whole. Components other than VEVENT (time zones, alarms, to-dos) are
+// passed over, and so is a property too long to read that the reader has no use for.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "interchange.h"
+#include "local_time.h"
 
 namespace agenda::ics {
 
-ReadResult read(std::string_view content);
+// A date-time in UTC (DTSTART:…Z) counts on the local day `local_time` gives for it (the system's
+// time zone by default); other date-times count on the day they are written with.
+ReadResult read(std::string_view content, LocalTimeOfUtc local_time = local_time_of_utc);
 
 struct WriteResult {
     std::string text;               // CRLF line ends, lines folded at 75 octets

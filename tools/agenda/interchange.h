@@ -56,6 +56,11 @@ inline bool add_problem(ReadResult& r, int line, std::string message) {
     return true;
 }
 
+// Adds a note; past kMaxProblems of them the rest are dropped, since they change nothing.
+inline void add_note(ReadResult& r, int line, std::string message) {
+    if (r.notes.size() < kMaxProblems) r.notes.push_back({line, std::move(message)});
+}
+
 inline std::string_view strip_utf8_bom(std::string_view s) {
     if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
     return s;

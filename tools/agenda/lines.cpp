@@ -82,7 +82,7 @@ bool whole_file_is_text(std::string_view& content, ReadResult& result) {
     return true;
 }
 
-std::string line_fault(std::string_view line) {
+std::string length_or_binary_fault(std::string_view line) {
     if (line.size() > kMaxLineBytes) {
         return "la ligne a " + std::to_string(line.size()) + " octets, plus que les " +
                std::to_string(kMaxLineBytes) + " admis";
@@ -93,6 +93,11 @@ std::string line_fault(std::string_view line) {
             return "la ligne contient des octets binaires (ce n'est pas du texte)";
         }
     }
+    return {};
+}
+
+std::string line_fault(std::string_view line) {
+    if (std::string fault = length_or_binary_fault(line); !fault.empty()) return fault;
     if (!is_valid_utf8(line)) {
         return "la ligne n'est pas en UTF-8 (enregistrez le fichier en « CSV UTF-8 » ou en "
                "UTF-8)";

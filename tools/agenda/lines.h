@@ -30,7 +30,11 @@ std::string encoding_fault(std::string_view content);
 // stopped, when the whole file is too large or in another encoding (then `content` is as given).
 bool whole_file_is_text(std::string_view& content, ReadResult& result);
 
-// Why a line cannot be text ("", when it can): too long, binary bytes, not UTF-8.
+// Why a line cannot be text ("", when it can): too long, binary bytes. Tells nothing of its UTF-8,
+// which a folded iCalendar line may split in two.
+std::string length_or_binary_fault(std::string_view line);
+
+// Why a CSV line cannot be text ("", when it can): too long, binary bytes, not UTF-8.
 std::string line_fault(std::string_view line);
 
 }  // namespace agenda
