@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "runtime/store/fault_file_system.h"
+#include "runtime/store/file_system.h"
 #include "runtime/store/format.h"
 #include "runtime/store/store_fixture.h"
 
@@ -50,7 +51,7 @@ TEST_F(StoreHostileTest, AFileCutShortUnderAnOpenFileEndsTheWalk) {
             make_plain({settings(1, 1), settings(2, 2), settings(3, 3)});
         }
         File f(store, l, c.keyed ? ebuf.span() : sbuf.span());
-        f.open(0x22);
+        f.open(0x42);
         ASSERT_EQ(code(), 0);
         f.set();
         for (int i = 0; i < c.read_first; ++i) f.next();
@@ -58,7 +59,14 @@ TEST_F(StoreHostileTest, AFileCutShortUnderAnOpenFileEndsTheWalk) {
         const auto size =
             static_cast<std::uint64_t>(static_cast<double>(header_size(l)) +
                                        c.keep_records * static_cast<double>(l.record_length));
-        fs::resize_file(f.path(), size);
+        // Cut by another program that shares the file (42h lets it write, on Windows too).
+        rt::store::OpenOptions o;
+        o.write = true;
+        o.sharing = false;
+        auto other = rt::store::platform_file_system()->open(f.path(), o);
+        ASSERT_TRUE(other.ok()) << other.error.text;
+        ASSERT_TRUE(other.value->resize(size).ok());
+        other.value.reset();
 
         // The reminder's walk: as long as eof() says a record follows, next() reads it.
         const auto before_e = ebuf.bytes;
