@@ -55,6 +55,9 @@ SysError from_errno(int err) {
         case EISDIR:
             e.kind = SysError::Kind::IsDirectory;
             break;
+        case ENXIO:  // a pipe without a reader, a device without its hardware: not a file
+            e.kind = SysError::Kind::AccessDenied;
+            break;
         case EEXIST:
             e.kind = SysError::Kind::AlreadyExists;
             break;
@@ -73,6 +76,15 @@ SysError sharing_violation() {
     e.kind = SysError::Kind::SharingViolation;
     e.code = EBUSY;
     e.text = "The file is open elsewhere in a way that conflicts with this open";
+    return e;
+}
+
+// A named pipe, a device or a socket where a file of ours should be.
+SysError not_a_file() {
+    SysError e;
+    e.kind = SysError::Kind::AccessDenied;
+    e.code = EACCES;
+    e.text = "Not a regular file";
     return e;
 }
 
@@ -249,7 +261,10 @@ class PosixFileSystem final : public FileSystem {
 public:
     Result<std::unique_ptr<FileHandle>> open(const std::filesystem::path& path,
                                              const OpenOptions& o) override {
-        int flags = O_CLOEXEC;
+        // Never wait in open() itself: a named pipe (or a device) where a file of ours should be
+        // would block it until someone opened the other end. Such a thing is refused below, and
+        // a regular file then has O_NONBLOCK taken off again.
+        int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
         if (o.read && o.write) {
             flags |= O_RDWR;
         } else if (o.write) {
@@ -276,7 +291,11 @@ public:
         struct stat st {};
         if (::fstat(fd, &st) != 0) return {from_errno(errno), nullptr};
         if (S_ISDIR(st.st_mode)) return {from_errno(EISDIR), nullptr};
-        if (!S_ISREG(st.st_mode)) return {from_errno(EACCES), nullptr};
+        if (!S_ISREG(st.st_mode)) return {not_a_file(), nullptr};
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+            return {from_errno(errno), nullptr};
+        }
         if (o.sharing) {
             if (auto e = claim_sharing(fd, o); !e.ok()) return {e, nullptr};
         }

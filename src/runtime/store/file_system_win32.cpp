@@ -202,6 +202,14 @@ public:
             }
             return {from_win32(err), nullptr};
         }
+        // A device reached by its reserved name ("NUL.rpl", "COM1.rpl"...) or a pipe is no file
+        // of ours: reading it could wait for ever or give whatever the device gives.
+        if (GetFileType(h) != FILE_TYPE_DISK) {
+            CloseHandle(h);
+            auto e = from_win32(ERROR_ACCESS_DENIED);
+            e.text = "Not a disk file";
+            return {e, nullptr};
+        }
         return {SysError::none(), std::make_unique<Win32File>(h)};
     }
 
@@ -217,6 +225,13 @@ public:
                 return {SysError::none(), FileInfo{}};
             }
             return {from_win32(err), FileInfo{}};
+        }
+        if (GetFileType(h) != FILE_TYPE_DISK) {
+            // A device by a reserved name: something stands there, and open() refuses it.
+            CloseHandle(h);
+            FileInfo info;
+            info.exists = true;
+            return {SysError::none(), info};
         }
         BY_HANDLE_FILE_INFORMATION bh{};
         BOOL ok = GetFileInformationByHandle(h, &bh);
