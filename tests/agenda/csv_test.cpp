@@ -110,5 +110,31 @@ TEST(CsvRoundTrip, GivesBackEveryEvent) {
     }
 }
 
+TEST(CsvWrite, LeavesOutWhatCouldNotBeReadBack) {
+    std::vector<ExportEvent> events{
+        {1, SERIE_DE_DATE(2025, 2, 5), "u", "deux\nlignes", Recurrence::Once, false},
+        {2, SERIE_DE_DATE(2025, 2, 5), "u", "gardé", Recurrence::Once, false},
+        {3, SERIE_DE_DATE(2025, 2, 5), "u", "retour\rchariot", Recurrence::Once, false},
+        {4, SERIE_DE_DATE(2025, 2, 5), "u\x1B", "échappement dans le code", Recurrence::Never,
+         false},
+        {5, SERIE_DE_DATE(2025, 2, 5), "u", "tab\tulation", Recurrence::Once, false},
+    };
+    std::vector<Problem> problems;
+    std::string out = csv::write(events, &problems);
+    EXPECT_EQ(out, "date;code;texte\r\n05/02/2025;u;gardé\r\n");
+    ASSERT_EQ(problems.size(), 4u);
+    EXPECT_EQ(problems[0].line, 1);
+    EXPECT_NE(problems[0].message.find("le texte contient un saut de ligne"), std::string::npos)
+        << problems[0].message;
+    EXPECT_EQ(problems[1].line, 3);
+    EXPECT_EQ(problems[2].line, 4);
+    EXPECT_NE(problems[2].message.find("le code contient"), std::string::npos);
+    EXPECT_EQ(problems[3].line, 5);
+    // What is written reads back whole.
+    auto r = csv::read(out);
+    EXPECT_TRUE(r.problems.empty());
+    EXPECT_EQ(r.events.size(), 1u);
+}
+
 }  // namespace
 }  // namespace agenda

@@ -418,5 +418,28 @@ TEST(IcsWrite, WithoutOurCodeAnotherReaderGetsTheSameRule) {
     EXPECT_EQ(r.events[1].code, "h");
 }
 
+TEST(IcsWrite, EscapesLineEndsAndLeavesOutOtherControls) {
+    std::vector<ExportEvent> events{
+        {1, SERIE_DE_DATE(2025, 2, 5), "u", "deux\nlignes", Recurrence::Once, false},
+        {2, SERIE_DE_DATE(2025, 2, 5), "u", "a\r\nb\rc", Recurrence::Once, false},
+        {3, SERIE_DE_DATE(2025, 2, 5), "u", "\x1B[2Jeffacé", Recurrence::Once, false},
+        {4, SERIE_DE_DATE(2025, 2, 5), "u", "tab\tulation", Recurrence::Once, false},
+    };
+    auto w = ics::write(events, "20250101T000000Z");
+    EXPECT_NE(w.text.find("SUMMARY:deux\\nlignes\r\n"), std::string::npos) << w.text;
+    EXPECT_NE(w.text.find("SUMMARY:a\\nb\\nc\r\n"), std::string::npos) << w.text;
+    EXPECT_NE(w.text.find("SUMMARY:tab\tulation\r\n"), std::string::npos) << w.text;
+    EXPECT_EQ(w.text.find('\x1B'), std::string::npos);
+    ASSERT_EQ(w.problems.size(), 1u);
+    EXPECT_EQ(w.problems[0].line, 3);
+    EXPECT_NE(w.problems[0].message.find("(U+001B)"), std::string::npos) << w.problems[0].message;
+    // The file itself reads back: one line per property, the line ends inside the texts.
+    auto r = ics::read(w.text);
+    EXPECT_TRUE(r.problems.empty()) << r.problems[0].message;
+    ASSERT_EQ(r.events.size(), 3u);
+    EXPECT_EQ(r.events[0].text, "deux\nlignes");
+    EXPECT_EQ(r.events[1].text, "a\nb\nc");
+}
+
 }  // namespace
 }  // namespace agenda

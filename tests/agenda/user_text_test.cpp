@@ -63,5 +63,40 @@ TEST(StoreComment, RefusesOrCutsBeyond120) {
     EXPECT_TRUE(store_comment(std::string(120, 'y'), false));
 }
 
+struct TerminalForm {
+    std::string store;    // Windows-1252, as another program may have stored it
+    std::string shown;    // UTF-8, on the terminal
+    std::string control;  // control_character_in, "" for none
+};
+
+class ShownStoreText : public ::testing::TestWithParam<TerminalForm> {};
+
+TEST_P(ShownStoreText, PrintsNoControlCharacter) {
+    EXPECT_EQ(shown_store_text(GetParam().store), GetParam().shown);
+    std::string c = control_character_in(from_store_text(GetParam().store));
+    if (GetParam().control.empty()) {
+        EXPECT_EQ(c, "");
+    } else {
+        EXPECT_NE(c.find(GetParam().control), std::string::npos) << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShownStoreText,
+    ::testing::Values(TerminalForm{"F\xEAte \x80", "Fête €", ""},
+                      TerminalForm{"C:\\dossier", "C:\\dossier", ""},
+                      TerminalForm{"deux\nlignes", "deux\\nlignes", "un saut de ligne (U+000A)"},
+                      TerminalForm{"a\r\nb", "a\\r\\nb", "un retour chariot (U+000D)"},
+                      TerminalForm{"tab\there", "tab\\there", "une tabulation"},
+                      TerminalForm{"\x1B[2J\x1B]0;titre\x07", "\\x1B[2J\\x1B]0;titre\\x07",
+                                   "(U+001B)"},
+                      TerminalForm{std::string("nul\0!", 5), "nul\\x00!", "(U+0000)"},
+                      TerminalForm{"del\x7F", "del\\x7F", "(U+007F)"},
+                      // The five bytes Windows-1252 leaves undefined are C1 controls: 9D is OSC.
+                      TerminalForm{"osc\x9D"
+                                   "0;x",
+                                   "osc\\u009D0;x", "(U+009D)"},
+                      TerminalForm{"dcs\x90", "dcs\\u0090", "(U+0090)"}));
+
 }  // namespace
 }  // namespace agenda

@@ -25,7 +25,7 @@ int run_du_jour(Context& c) {
     AgendaFiles files(c.folder);
     if (!files.open_agenda(Access::Read, c.msg)) return kRefused;
     ReminderDay reminder(day, c.long_date_pattern);
-    c.out << "Évènement(s) du " << reminder.long_date() << '\n';
+    c.out << "Évènement(s) du " << for_terminal(reminder.long_date()) << '\n';
     int due = 0;
     bool read_all = files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {
         auto d = reminder.due(files.age);
@@ -34,7 +34,7 @@ int run_du_jour(Context& c) {
         std::string number = std::to_string(n);
         if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
         c.out << number << "  " << pad(d->when, 17) << pad(d->type, 9) << "  "
-              << from_store_text(files.age.COMMENTAIRE.view())
+              << shown_store_text(files.age.COMMENTAIRE.view())
               << (d->important ? "  (très important)" : "") << '\n';
         return true;
     });

@@ -101,11 +101,11 @@ int run_lister(Context& c) {
             }
             std::string number = std::to_string(n);
             if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
-            std::string code = from_store_text(files.age.UNIQUE.view());
+            std::string code = shown_store_text(files.age.UNIQUE.view());
             c.out << number << "  " << pad(format_date(files.age.DATEEVENEMENT), 12)
                   << pad(code, 10)
                   << pad(recurrence_words(files.age.DATEEVENEMENT, files.age.UNIQUE.view()), 48)
-                  << from_store_text(files.age.COMMENTAIRE.view()) << '\n';
+                  << shown_store_text(files.age.COMMENTAIRE.view()) << '\n';
             return true;
         });
     files.agenda().close();

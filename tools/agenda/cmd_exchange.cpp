@@ -223,7 +223,7 @@ int run_exporter(Context& c) {
         problems = std::move(w.problems);
     } else {
         // Spreadsheets recognise UTF-8 by its byte-order mark; a pipe has no use for one.
-        text = (file ? "\xEF\xBB\xBF" : "") + csv::write(events);
+        text = (file ? "\xEF\xBB\xBF" : "") + csv::write(events, &problems);
     }
     for (const Problem& p : problems) c.msg.error(record_name(p.line) + " : " + p.message);
     std::size_t written = events.size() - problems.size();

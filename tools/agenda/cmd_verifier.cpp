@@ -1,6 +1,7 @@
 // verifier: both files against their declared layout and key; --reparer rebuilds the key.
 
 #include <functional>
+#include <tuple>
 
 #include "agenda_files.h"
 #include "command_support.h"
@@ -91,6 +92,17 @@ int run_verifier(Context& c) {
         int count = 0, silent = 0;
         bool read_all = files.walk(Order::Record, c.msg, [&](std::int32_t n) {
             ++count;
+            // The editor never stores a control character; another program may have.
+            for (const auto& [field, what, option] :
+                 {std::tuple{files.age.COMMENTAIRE.view(), "le texte", "--texte"},
+                  std::tuple{files.age.UNIQUE.view(), "le code", "--code"}}) {
+                if (std::string ctl = control_character_in(from_store_text(field)); !ctl.empty()) {
+                    c.msg.warning(record_name(n) + " : " + what + " contient " + ctl +
+                                  " ; il s'affiche « " + shown_store_text(field) +
+                                  " », et l'export CSV le refuse. « rappelette-agenda modifier " +
+                                  std::to_string(n) + " " + option + " ... » le remplace.");
+                }
+            }
             if (!can_be_announced(files.age.DATEEVENEMENT, files.age.UNIQUE.view())) {
                 ++silent;
                 warn_if_never_announced(c.msg, record_name(n), files.age.DATEEVENEMENT,

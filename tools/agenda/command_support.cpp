@@ -13,7 +13,7 @@ void warn_if_never_announced(Messages& msg, std::string_view where, std::int32_t
     if (can_be_announced(serial, code)) return;
     std::string prefix = std::string(where) + " : ";
     if (meaning_of_code(code).recurrence == Recurrence::Never) {
-        msg.warning(prefix + "le code « " + from_store_text(code) +
+        msg.warning(prefix + "le code « " + shown_store_text(code) +
                     " » n'est compris par aucune règle de Rappelette : cet évènement ne sera "
                     "jamais annoncé (codes : u, a, r, h, m, et u!, a!, h!, m! pour un "
                     "évènement très important)");
@@ -25,8 +25,8 @@ void warn_if_never_announced(Messages& msg, std::string_view where, std::int32_t
 }
 
 std::string describe(const rappelette::AGE_Enregistrement& r) {
-    return format_date(r.DATEEVENEMENT) + "  " + from_store_text(r.UNIQUE.view()) + "  « " +
-           from_store_text(r.COMMENTAIRE.view()) + " »";
+    return format_date(r.DATEEVENEMENT) + "  " + shown_store_text(r.UNIQUE.view()) + "  « " +
+           shown_store_text(r.COMMENTAIRE.view()) + " »";
 }
 
 std::string record_name(std::int32_t record) {

@@ -3,6 +3,7 @@
 #include "input.h"
 #include "lines.h"
 #include "startup/dates.h"
+#include "user_text.h"
 
 namespace agenda::csv {
 
@@ -111,6 +112,19 @@ void append_field(std::string& out, std::string_view f) {
     out += '"';
 }
 
+// Why an event cannot be written as a CSV line that reads back the same; "" when it can.
+std::string unwritable(const ExportEvent& e) {
+    for (const auto& [field, what] :
+         {std::pair{&e.text, "le texte"}, std::pair{&e.code, "le code"}}) {
+        if (std::string c = control_character_in(*field); !c.empty()) {
+            return std::string(what) + " contient " + c +
+                   " ; le CSV ne peut pas le garder, l'évènement n'est pas exporté (« modifier » "
+                   "le corrige ; l'export iCalendar garde les sauts de ligne)";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 ReadResult read(std::string_view content) {
@@ -157,9 +171,13 @@ std::string date_field(std::int32_t serial) {
     return format_date(serial);
 }
 
-std::string write(const std::vector<ExportEvent>& events) {
+std::string write(const std::vector<ExportEvent>& events, std::vector<Problem>* problems) {
     std::string out = "date;code;texte\r\n";
     for (const auto& e : events) {
+        if (std::string why = unwritable(e); !why.empty()) {
+            if (problems) problems->push_back({e.record, why});
+            continue;
+        }
         out += date_field(e.serial);
         out += ';';
         append_field(out, e.code);

@@ -17,8 +17,10 @@ namespace agenda::csv {
 
 ReadResult read(std::string_view content);
 
-// Header and one line per event, CRLF line ends, no byte-order mark.
-std::string write(const std::vector<ExportEvent>& events);
+// Header and one line per event, CRLF line ends, no byte-order mark. An event whose code or text
+// holds a control character (a line end would split its line, and the import refuses them all)
+// is left out and added to `problems` (line = record number), when given.
+std::string write(const std::vector<ExportEvent>& events, std::vector<Problem>* problems = nullptr);
 
 // The date column for a serial: JJ/MM/AAAA, or serie:N for a serial that is no date.
 std::string date_field(std::int32_t serial);

@@ -96,13 +96,39 @@ std::string unescape_text(std::string_view v) {
     return out;
 }
 
+// TEXT as RFC 5545 writes it; a line end (LF, CRLF or a lone CR) becomes \n.
 std::string escape_text(std::string_view v) {
     std::string out;
-    for (char ch : v) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        char ch = v[i];
+        if (ch == '\r' || ch == '\n') {
+            if (ch == '\r' && i + 1 < v.size() && v[i + 1] == '\n') ++i;
+            out += "\\n";
+            continue;
+        }
         if (ch == '\\' || ch == ';' || ch == ',') out += '\\';
         out += ch;
     }
     return out;
+}
+
+// Why an event's texts cannot be written as iCalendar TEXT; "" when they can. Line ends are
+// escaped and tabs allowed; no other control character has a form there.
+std::string unwritable(const ExportEvent& e) {
+    for (const auto& [field, what] :
+         {std::pair{&e.text, "le texte"}, std::pair{&e.code, "le code"}}) {
+        std::string rest;
+        for (char ch : *field) {
+            if (ch != '\n' && ch != '\r' && ch != '\t') rest += ch;
+        }
+        if (std::string c = control_character_in(rest); !c.empty()) {
+            return std::string(what) + " contient " + c +
+                   ", qu'iCalendar ne peut pas écrire ; l'évènement n'est pas exporté (« modifier "
+                   "» "
+                   "le corrige)";
+        }
+    }
+    return {};
 }
 
 bool digits(std::string_view s) {
@@ -559,6 +585,10 @@ WriteResult write(const std::vector<ExportEvent>& events, std::string_view dtsta
                 {e.record, "la série " + std::to_string(e.serial) +
                                " n'est pas une date ; iCalendar ne peut pas l'écrire (l'export "
                                "CSV le peut)"});
+            continue;
+        }
+        if (std::string why = unwritable(e); !why.empty()) {
+            w.problems.push_back({e.record, why});
             continue;
         }
         char date[16];

@@ -39,6 +39,31 @@ bool is_control(unsigned char c) {
     return c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
 }
 
+std::string control_name(std::uint32_t cp) {
+    return cp == '\t'   ? "une tabulation (U+0009)"
+           : cp == '\n' ? "un saut de ligne (U+000A)"
+           : cp == '\r' ? "un retour chariot (U+000D)"
+           : cp == 0x1B ? "un caractère d'échappement (U+001B)"
+                        : "un caractère de contrôle (" + code_point_name(cp) + ")";
+}
+
+// The code point of the control character at `i` (one byte, or C2 80-9F), and its length.
+std::size_t control_at(std::string_view utf8, std::size_t i, std::uint32_t& cp) {
+    auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x20 || b == 0x7F) {
+        cp = b;
+        return 1;
+    }
+    if (b == 0xC2 && i + 1 < utf8.size()) {
+        auto n = static_cast<unsigned char>(utf8[i + 1]);
+        if (n >= 0x80 && n <= 0x9F) {
+            cp = n;
+            return 2;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 Parsed<std::string> to_store_text(std::string_view utf8) {
@@ -95,6 +120,51 @@ Parsed<std::string> store_comment(std::string_view utf8, bool cut, bool* was_cut
 
 std::string from_store_text(std::string_view cp1252) {
     return rt::text::to_utf8(rt::text::trim_right(cp1252));
+}
+
+std::string control_character_in(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        std::uint32_t cp = 0;
+        if (control_at(utf8, i, cp) != 0) return control_name(cp);
+    }
+    return {};
+}
+
+std::string for_terminal(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::uint32_t cp = 0;
+        if (std::size_t n = control_at(utf8, i, cp); n != 0) {
+            char buf[8];
+            if (cp == '\n') {
+                out += "\\n";
+            } else if (cp == '\r') {
+                out += "\\r";
+            } else if (cp == '\t') {
+                out += "\\t";
+            } else {
+                std::snprintf(buf, sizeof buf, cp < 0x80 ? "\\x%02X" : "\\u%04X",
+                              static_cast<unsigned>(cp));
+                out += buf;
+            }
+            i += n;
+            continue;
+        }
+        std::size_t n = utf8_sequence_length(utf8, i);
+        if (n == 0) {
+            out += '?';
+            ++i;
+        } else {
+            out.append(utf8.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string shown_store_text(std::string_view cp1252) {
+    return for_terminal(from_store_text(cp1252));
 }
 
 }  // namespace agenda

@@ -26,4 +26,16 @@ Parsed<std::string> store_comment(std::string_view utf8, bool cut, bool* was_cut
 // Windows-1252 from the store -> UTF-8, trailing blanks dropped.
 std::string from_store_text(std::string_view cp1252);
 
+// The first control character of a UTF-8 text (C0, DEL, or the C1 controls that the five bytes
+// Windows-1252 leaves undefined become), described for a message: "un saut de ligne (U+000A)".
+// Empty when there is none. The editor never stores one, but another program may have.
+std::string control_character_in(std::string_view utf8);
+
+// A UTF-8 text made safe to print on a terminal: control characters written \n, \r, \t,
+// \xHH or \u00HH (an ESC could otherwise rewrite the screen), bytes that are not UTF-8 as '?'.
+std::string for_terminal(std::string_view utf8);
+
+// A store text as the terminal shows it: from_store_text, then for_terminal.
+std::string shown_store_text(std::string_view cp1252);
+
 }  // namespace agenda
