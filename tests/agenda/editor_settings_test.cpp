@@ -45,6 +45,40 @@ TEST_F(Settings, IntervalIsShownAndSet) {
     EXPECT_EQ(editor({"intervalle", "--centiemes", "1e6"}).code, kUsage);
 }
 
+TEST_F(Settings, LongIntervalsAreKeptUpToWhatTheFieldHolds) {
+    auto days = editor({"intervalle", "51h30"});
+    ASSERT_EQ(days.code, kSuccess) << days.err;
+    EXPECT_TRUE(contains(days.err,
+                         "intervalle réglé à 51 h 30 min, soit 2 jours 3 h 30 min "
+                         "(18540000 centièmes de seconde)"))
+        << days.err;
+    EXPECT_EQ(settings_record().RAPPELS, 18'540'000);
+    EXPECT_TRUE(contains(editor({"intervalle"}).out, "soit 2 jours 3 h 30 min")) << days.out;
+
+    ASSERT_EQ(editor({"intervalle", "--centiemes", "2147483647"}).code, kSuccess);
+    EXPECT_EQ(settings_record().RAPPELS, 2'147'483'647);
+    for (auto args : {std::vector<std::string>{"intervalle", "5966h"},
+                      {"intervalle", "--centiemes", "2147483648"}}) {
+        auto r = editor(args);
+        EXPECT_EQ(r.code, kUsage) << args[1];
+        EXPECT_TRUE(contains(r.err, "2147483647") || contains(r.err, "2 147 483 647")) << r.err;
+    }
+    EXPECT_EQ(settings_record().RAPPELS, 2'147'483'647);
+}
+
+TEST_F(Settings, ANegativeIntervalIsToldAsItIsStored) {
+    auto set = editor({"intervalle", "--centiemes", "-100"});
+    ASSERT_EQ(set.code, kSuccess) << set.err;
+    EXPECT_EQ(settings_record().RAPPELS, -100);
+    EXPECT_TRUE(contains(set.err,
+                         "intervalle réglé à -100 centièmes de seconde : négatif, donc "
+                         "pas de re-vérification"))
+        << set.err;
+    EXPECT_FALSE(contains(set.err, "réglé à 0")) << set.err;
+    auto shown = editor({"intervalle"});
+    EXPECT_TRUE(contains(shown.out, "-100 centièmes de seconde : négatif")) << shown.out;
+}
+
 TEST_F(Settings, SettingTheIntervalKeepsTheStartStamp) {
     {
         AgendaFiles files(dir_.path());

@@ -77,7 +77,22 @@ INSTANTIATE_TEST_SUITE_P(
                       DurationCase{"90", -1}, DurationCase{"", -1}, DurationCase{"1h2h", -1},
                       DurationCase{"30m1h", -1}, DurationCase{"1s30", -1}, DurationCase{"1j", -1},
                       DurationCase{"h", -1}, DurationCase{"-5m", -1},
-                      DurationCase{"99999999999999999999s", -1}));
+                      DurationCase{"99999999999999999999s", -1},
+                      // Longer than a day is a real interval; the LONG of hundredths is the cap.
+                      DurationCase{"48h", 17'280'000}, DurationCase{"200h30", 72'180'000},
+                      DurationCase{"5965h13m56s", 2'147'483'600}, DurationCase{"5965h13m57s", -1},
+                      DurationCase{"0h358m", 2'148'000}, DurationCase{"2147483647s", -1}));
+
+TEST(DurationInput, NamesTheLimitOfTheField) {
+    for (const char* text : {"5966h", "5965h13m57s", "99999999999999999999s", "6000h"}) {
+        auto r = parse_duration(text);
+        ASSERT_FALSE(r) << text;
+        EXPECT_NE(r.error.find("elle dépasse 5965 h 13 min 56,47 s, soit 248 jours 13 h 13 min "
+                               "56,47 s, le plus long intervalle que RAPPELS puisse garder"),
+                  std::string::npos)
+            << r.error;
+    }
+}
 
 TEST(DurationText, ReadsBackWhatItShows) {
     EXPECT_EQ(format_duration(540'000), "1 h 30 min");
@@ -85,6 +100,12 @@ TEST(DurationText, ReadsBackWhatItShows) {
     EXPECT_EQ(format_duration(105), "1,05 s");
     EXPECT_EQ(format_duration(0), "0");
     EXPECT_EQ(format_duration(-3), "0");
+    // From a day on, the days too.
+    EXPECT_EQ(format_duration(8'639'900), "23 h 59 min 59 s");
+    EXPECT_EQ(format_duration(8'640'000), "24 h, soit 1 jour");
+    EXPECT_EQ(format_duration(18'540'000), "51 h 30 min, soit 2 jours 3 h 30 min");
+    EXPECT_EQ(format_duration(2'147'483'647),
+              "5965 h 13 min 56,47 s, soit 248 jours 13 h 13 min 56,47 s");
 }
 
 TEST(IntegerInput, KeepsToTheSigned32BitRange) {

@@ -11,8 +11,13 @@ namespace {
 using rt::store::kOk;
 
 std::string shown(std::int32_t hundredths) {
-    if (hundredths <= 0) {
+    if (hundredths == 0) {
         return "0 : pas de re-vérification (Rappelette s'arrête après ses annonces)";
+    }
+    if (hundredths < 0) {
+        return std::to_string(hundredths) +
+               " centièmes de seconde : négatif, donc pas de re-vérification, comme 0 "
+               "(Rappelette s'arrête après ses annonces)";
     }
     return format_duration(hundredths) + " (" + std::to_string(hundredths) +
            " centièmes de seconde)";

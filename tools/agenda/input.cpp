@@ -21,6 +21,36 @@ std::string_view trim(std::string_view s) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Hours, minutes and seconds of a duration, without the days.
+std::string hours_minutes_seconds(std::int64_t hundredths) {
+    std::int64_t h = hundredths / 360'000;
+    std::int64_t rest = hundredths % 360'000;
+    std::int64_t m = rest / 6'000;
+    rest %= 6'000;
+    std::int64_t sec = rest / 100;
+    std::int64_t cent = rest % 100;
+    std::string out;
+    auto part = [&](const std::string& p) {
+        if (!out.empty()) out += ' ';
+        out += p;
+    };
+    if (h) part(std::to_string(h) + " h");
+    if (m) part(std::to_string(m) + " min");
+    if (sec || cent) {
+        std::string p = std::to_string(sec);
+        if (cent) p += (cent < 10 ? ",0" : ",") + std::to_string(cent);
+        part(p + " s");
+    }
+    return out;
+}
+
+// RAP:RAPPELS is a LONG of hundredths: about 248 days at most.
+std::string too_long_a_duration() {
+    return "elle dépasse " + format_duration(static_cast<std::int32_t>(kMaxLong)) +
+           ", le plus long intervalle que RAPPELS puisse garder (2 147 483 647 centièmes de "
+           "seconde)";
+}
+
 // Reads 1..max_digits digits at `pos`; false when there are none or too many.
 bool read_number(std::string_view s, std::size_t& pos, std::size_t max_digits, int& out) {
     std::size_t start = pos;
@@ -160,7 +190,7 @@ Parsed<std::int32_t> parse_duration(std::string_view text) {
         std::int64_t n = 0;
         while (pos < s.size() && is_digit(s[pos])) {
             n = n * 10 + (s[pos] - '0');
-            if (n > kMaxLong) return refuse("elle est trop longue");
+            if (n > kMaxLong) return refuse(too_long_a_duration());
             ++pos;
         }
         if (pos == start) return refuse("écrivez par exemple 1h30, 45m, 90s ou 0");
@@ -193,7 +223,7 @@ Parsed<std::int32_t> parse_duration(std::string_view text) {
                 return refuse("donnez les heures, puis les minutes, puis les secondes");
         }
         total += n * units[unit].weight;
-        if (total > kMaxLong) return refuse("elle dépasse la limite de 5965 heures");
+        if (total > kMaxLong) return refuse(too_long_a_duration());
         next_unit = unit + 1;
         any = true;
     }
@@ -243,23 +273,13 @@ std::string format_date(std::int32_t serial) {
 
 std::string format_duration(std::int32_t hundredths) {
     if (hundredths <= 0) return "0";
-    std::int32_t h = hundredths / 360'000;
-    std::int32_t rest = hundredths % 360'000;
-    std::int32_t m = rest / 6'000;
-    rest %= 6'000;
-    std::int32_t sec = rest / 100;
-    std::int32_t cent = rest % 100;
-    std::string out;
-    auto part = [&](const std::string& p) {
-        if (!out.empty()) out += ' ';
-        out += p;
-    };
-    if (h) part(std::to_string(h) + " h");
-    if (m) part(std::to_string(m) + " min");
-    if (sec || cent) {
-        std::string p = std::to_string(sec);
-        if (cent) p += (cent < 10 ? ",0" : ",") + std::to_string(cent);
-        part(p + " s");
+    std::string out = hours_minutes_seconds(hundredths);
+    constexpr std::int64_t kDay = 24 * 360'000;
+    if (hundredths >= kDay) {
+        std::int64_t days = hundredths / kDay;
+        std::string rest = hours_minutes_seconds(hundredths % kDay);
+        out += ", soit " + std::to_string(days) + (days > 1 ? " jours" : " jour") +
+               (rest.empty() ? "" : " " + rest);
     }
     return out;
 }

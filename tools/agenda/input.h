@@ -24,7 +24,8 @@ Parsed<std::int32_t> parse_record_number(std::string_view text);
 // 1h30, 1h30m, 45m, 90s, 2h05m10s, 1m30 (a bare number after h means minutes, after m seconds).
 Parsed<std::int32_t> parse_duration(std::string_view text);
 
-// "1 h 30 min", "45 min", "1 min 30,25 s"; "0" for zero and below.
+// "1 h 30 min", "45 min", "1 min 30,25 s"; from a day on, the days too: "51 h, soit 2 jours 3 h".
+// "0" for zero and below.
 std::string format_duration(std::int32_t hundredths);
 
 // AAAA-MM-JJTHH:MM:SS, the form RAPPELETTE_HORLOGE takes; the date must exist.
