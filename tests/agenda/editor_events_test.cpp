@@ -171,9 +171,33 @@ TEST_F(Events, AMissingFolderIsRefused) {
 TEST_F(Events, UsageErrorsExitWith2) {
     EXPECT_EQ(editor({"inconnue"}).code, kUsage);
     EXPECT_EQ(editor({}).code, kUsage);
-    auto bad_clock = editor({"lister"}, "hier");
+    auto bad_clock = editor({"du-jour"}, "hier");
     EXPECT_EQ(bad_clock.code, kUsage);
     EXPECT_TRUE(contains(bad_clock.err, "RAPPELETTE_HORLOGE"));
+}
+
+// The faked clock matters only to the commands that ask it the day.
+TEST_F(Events, AClockThatCannotBeReadStopsOnlyWhatUsesIt) {
+    ASSERT_EQ(editor({"ajouter", "05/02/2025", "u", "x"}, "hier").code, kSuccess);
+    for (auto args : {std::vector<std::string>{"lister"},
+                      {"modifier", "1", "--texte", "y"},
+                      {"exporter"},
+                      {"verifier"},
+                      {"intervalle"}}) {
+        auto r = editor(args, "hier");
+        EXPECT_EQ(r.code, kSuccess) << args[0] << r.err;
+        EXPECT_FALSE(contains(r.err, "RAPPELETTE_HORLOGE")) << args[0] << r.err;
+    }
+    for (auto args : {std::vector<std::string>{"du-jour"}, {"demo"}}) {
+        auto r = editor(args, "hier");
+        EXPECT_EQ(r.code, kUsage) << args[0];
+        EXPECT_TRUE(contains(r.err, "RAPPELETTE_HORLOGE")) << r.err;
+    }
+    // The journal's other form, a blank for the T.
+    auto day = editor({"du-jour"}, "2025-02-05 08:00:00");
+    EXPECT_EQ(day.code, kSuccess) << day.err;
+    EXPECT_TRUE(contains(day.out, "mercredi 5 février 2025")) << day.out;
+    EXPECT_TRUE(contains(day.out, "Unique")) << day.out;
 }
 
 TEST_F(Events, HelpAndVersionGoToStandardOutput) {

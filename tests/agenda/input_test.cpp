@@ -128,9 +128,40 @@ TEST(ClockInput, TakesTheJournalForm) {
     EXPECT_EQ(t->hour, 9);
     EXPECT_EQ(t->second, 15);
     EXPECT_FALSE(parse_clock("2025-02-30T09:30:15"));
-    EXPECT_FALSE(parse_clock("2025-02-05 09:30:15"));
     EXPECT_FALSE(parse_clock("2025-02-05T24:00:00"));
 }
+
+struct ClockCase {
+    std::string text;
+    bool read;
+    int day, hour, millisecond;
+};
+
+class ClockForms : public ::testing::TestWithParam<ClockCase> {};
+
+// Whatever the reminder's journal takes, the editor takes too, so that du-jour stands on the
+// same day.
+TEST_P(ClockForms, AreTheJournals) {
+    auto t = parse_clock(GetParam().text);
+    ASSERT_EQ(static_cast<bool>(t), GetParam().read) << GetParam().text << t.error;
+    if (!t) {
+        EXPECT_NE(t.error.find("RAPPELETTE_HORLOGE"), std::string::npos);
+        return;
+    }
+    EXPECT_EQ(t->day, GetParam().day);
+    EXPECT_EQ(t->hour, GetParam().hour);
+    EXPECT_EQ(t->millisecond, GetParam().millisecond);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ClockForms,
+                         ::testing::Values(ClockCase{"2025-02-05T09:30:15", true, 5, 9, 0},
+                                           ClockCase{"2025-02-05 09:30:15", true, 5, 9, 0},
+                                           ClockCase{"2025-02-05T23:59:59.50", true, 5, 23, 500},
+                                           ClockCase{"2024-02-29 00:00:00", true, 29, 0, 0},
+                                           ClockCase{"2025-02-29 00:00:00", false, 0, 0, 0},
+                                           ClockCase{"2025-02-05_09:30:15", false, 0, 0, 0},
+                                           ClockCase{"2025-02-05", false, 0, 0, 0},
+                                           ClockCase{"hier", false, 0, 0, 0}));
 
 TEST(Printable, MakesHostileInputSafeToQuote) {
     EXPECT_EQ(printable("été"), "été");

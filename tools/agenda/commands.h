@@ -16,7 +16,8 @@ namespace agenda {
 // What the editor takes from its surroundings besides the command line.
 struct Environment {
     // RAPPELETTE_HORLOGE (AAAA-MM-JJTHH:MM:SS), by which tests and demonstrations fake the date,
-    // as they do for the reminder; empty: the system clock.
+    // as they do for the reminder; empty: the system clock. Read only by the commands that use
+    // the clock (du-jour, demo).
     std::string clock;
     // The long-date pattern; empty: the user's regional setting, as the reminder reads it.
     std::string long_date_pattern;
@@ -27,7 +28,7 @@ struct Context {
     std::filesystem::path folder;  // where EPHEMERI and RAPPELS are
     std::ostream& out;             // results (listings, numbers, exports)
     Messages& msg;                 // everything else
-    rt::system::LocalTime now;     // the reminder's notion of now
+    rt::system::LocalTime now;     // the reminder's notion of now (faked for du-jour and demo)
     std::string long_date_pattern;
 };
 

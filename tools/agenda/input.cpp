@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "lines.h"
+#include "runtime/ui/journal/virtual_clock.h"
 #include "startup/dates.h"
 
 namespace agenda {
@@ -231,35 +232,14 @@ Parsed<std::int32_t> parse_duration(std::string_view text) {
 }
 
 Parsed<rt::system::LocalTime> parse_clock(std::string_view text) {
-    using R = Parsed<rt::system::LocalTime>;
-    std::string_view s = trim(text);
-    auto fail = [&] {
-        return R::fail("RAPPELETTE_HORLOGE « " + printable(text) +
-                       " » n'est pas de la forme AAAA-MM-JJTHH:MM:SS");
-    };
-    if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' ||
-        s[16] != ':') {
-        return fail();
+    // The journal's own reading, so that du-jour stands on the day the reminder would.
+    if (auto t = rt::ui::journal::parse_local_time(text)) {
+        return Parsed<rt::system::LocalTime>::ok(*t);
     }
-    auto num = [&](std::size_t at, std::size_t len, int& v) {
-        v = 0;
-        for (std::size_t i = at; i < at + len; ++i) {
-            if (!is_digit(s[i])) return false;
-            v = v * 10 + (s[i] - '0');
-        }
-        return true;
-    };
-    rt::system::LocalTime t;
-    if (!num(0, 4, t.year) || !num(5, 2, t.month) || !num(8, 2, t.day) || !num(11, 2, t.hour) ||
-        !num(14, 2, t.minute) || !num(17, 2, t.second)) {
-        return fail();
-    }
-    if (rappelette::SERIE_DE_DATE(t.year, t.month, t.day) == 0 || t.hour > 23 || t.minute > 59 ||
-        t.second > 59) {
-        return R::fail("RAPPELETTE_HORLOGE « " + printable(text) +
-                       " » n'est pas un instant qui existe");
-    }
-    return R::ok(t);
+    return Parsed<rt::system::LocalTime>::fail(
+        "RAPPELETTE_HORLOGE « " + printable(text) +
+        " » n'est pas un instant de la forme AAAA-MM-JJTHH:MM:SS (ou AAAA-MM-JJ HH:MM:SS, "
+        "avec ou sans centièmes .cc) qui existe");
 }
 
 std::string format_date(std::int32_t serial) {

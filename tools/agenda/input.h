@@ -28,7 +28,8 @@ Parsed<std::int32_t> parse_duration(std::string_view text);
 // "0" for zero and below.
 std::string format_duration(std::int32_t hundredths);
 
-// AAAA-MM-JJTHH:MM:SS, the form RAPPELETTE_HORLOGE takes; the date must exist.
+// RAPPELETTE_HORLOGE as the reminder's journal reads it: AAAA-MM-JJTHH:MM:SS (a blank may stand
+// for the T), with or without .cc hundredths; the instant must exist.
 Parsed<rt::system::LocalTime> parse_clock(std::string_view text);
 
 // JJ/MM/AAAA for a serial that is a date, "série N" for one that is not.

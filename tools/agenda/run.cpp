@@ -33,8 +33,12 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return kSuccess;
     }
 
+    const std::string_view name = line.command->name;
+    // Only the commands that ask the clock read it: a faked clock that cannot be read is no
+    // reason for `lister` to fail.
+    const bool uses_clock = name == "du-jour" || name == "demo";
     rt::system::LocalTime now;
-    if (!env.clock.empty()) {
+    if (uses_clock && !env.clock.empty()) {
         auto t = parse_clock(env.clock);
         if (!t) {
             msg.error(t.error);
@@ -61,7 +65,6 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         msg,
         now,
         env.long_date_pattern.empty() ? rt::system::long_date_pattern() : env.long_date_pattern};
-    const std::string_view name = line.command->name;
     if (name == "ajouter") return run_ajouter(c);
     if (name == "lister") return run_lister(c);
     if (name == "modifier") return run_modifier(c);
