@@ -10,7 +10,21 @@ namespace agenda {
 // command line, since argv holds them in the ANSI code page (and loses what it cannot hold).
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 
-// Makes the console show the UTF-8 the editor writes (Windows); nothing to do elsewhere.
-void prepare_console();
+// While alive, the console shows the UTF-8 the editor writes (Windows; nothing to do elsewhere).
+// The console belongs to the user's shell, which goes on after the editor: the code page it had
+// comes back when this ends, whichever way the editor returns.
+class Utf8Console {
+public:
+    Utf8Console();
+    ~Utf8Console();
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+
+private:
+    unsigned previous_output_ = 0;  // 0: nothing to give back
+};
+
+// Standard output in binary mode: exports carry their own CRLF line ends (Windows).
+void binary_standard_output();
 
 }  // namespace agenda

@@ -8,6 +8,9 @@ std::vector<std::string> command_line_arguments(int argc, char** argv) {
     return args;
 }
 
-void prepare_console() {}
+Utf8Console::Utf8Console() = default;
+Utf8Console::~Utf8Console() = default;
+
+void binary_standard_output() {}
 
 }  // namespace agenda

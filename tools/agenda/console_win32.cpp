@@ -39,9 +39,20 @@ std::vector<std::string> command_line_arguments(int argc, char** argv) {
     return args;
 }
 
-void prepare_console() {
-    SetConsoleOutputCP(CP_UTF8);
-    // Exports carry their own CRLF line ends; text mode would double the CR.
+Utf8Console::Utf8Console() {
+    // Without a console (output redirected from a service, say) there is nothing to change.
+    const UINT output = GetConsoleOutputCP();
+    if (output != 0 && output != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+        previous_output_ = output;
+    }
+}
+
+Utf8Console::~Utf8Console() {
+    if (previous_output_ != 0) SetConsoleOutputCP(previous_output_);
+}
+
+void binary_standard_output() {
+    // Text mode would double the CR of every CRLF.
     _setmode(_fileno(stdout), _O_BINARY);
 }
 

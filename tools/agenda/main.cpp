@@ -7,11 +7,14 @@
 #include "console.h"
 
 int main(int argc, char** argv) {
-    agenda::prepare_console();
+    // Given back to the shell on the way out, after everything has been written.
+    agenda::Utf8Console console;
+    agenda::binary_standard_output();
     auto args = agenda::command_line_arguments(argc, argv);
     agenda::Environment env;
     if (const char* clock = std::getenv("RAPPELETTE_HORLOGE")) env.clock = clock;
     int code = agenda::run(args, std::cout, std::cerr, env);
     std::cout.flush();
+    std::cerr.flush();
     return code;
 }
