@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/store/file_system.h"
@@ -30,20 +31,26 @@ public:
     GateGuard(const GateGuard&) = delete;
     GateGuard& operator=(const GateGuard&) = delete;
     void hold(FileHandle& h) { held_ = &h; }
-    void release() {
-        if (held_) (void)held_->unlock();
-        held_ = nullptr;
+    // Also runs while an exception unwinds: nothing may escape it. A gate that cannot be let go
+    // is let go with the handle.
+    void release() noexcept {
+        FileHandle* h = std::exchange(held_, nullptr);
+        if (!h) return;
+        try {
+            (void)h->unlock();
+        } catch (...) {
+        }
     }
 
 private:
     FileHandle* held_ = nullptr;
 };
 
-// A file's header, key and (when asked) records as read from disk.
+// A file's header, key and (when asked) the key fields of its records as read from disk.
 struct Loaded {
     format::FixedHeader header;
     std::vector<std::uint32_t> key;
-    std::vector<std::byte> records;
+    std::vector<std::byte> keys;  // records of key_fields, one per record, in record order
 };
 
 struct File::Impl {
@@ -53,6 +60,7 @@ struct File::Impl {
     Layout layout;
     std::span<std::byte> buffer;
     std::optional<std::string> layout_problem;
+    Layout key_fields;  // keyed kind: format::key_layout(layout)
     std::filesystem::path data_path;
 
     // Open state; `handle` is set exactly while the file is open.
@@ -65,6 +73,10 @@ struct File::Impl {
     std::uint32_t position = 0;  // records of the current order that lie before the position
     std::int32_t current = 0;
     std::optional<std::string> held_mark;  // our lock mark's text while we hold the lock
+
+    // Set when an operation was broken off by an exception: what is held of the file (header,
+    // key) may be half updated, so the next operation reads it all again.
+    bool must_reload = false;
 
     // Kept across opens: the plain kind's "Recover=N", 0 when not sent.
     int recover_seconds = 0;
@@ -81,7 +93,15 @@ struct File::Impl {
     Outcome take_gate(FileHandle& h, bool exclusive, GateGuard& guard);
     Outcome recover_before_open();
     Outcome open_exclusive(std::unique_ptr<FileHandle>& out);
-    Outcome load(FileHandle& h, bool with_records, bool verify_key, Loaded& out);
+    Outcome load(FileHandle& h, bool with_keys, bool verify_key, Loaded& out);
+    // The key fields of records first..first+count-1, read a bounded piece at a time.
+    Outcome read_keys(FileHandle& h, std::uint32_t header_size, std::uint32_t first,
+                      std::uint32_t count, std::vector<std::byte>& out);
+    std::uint64_t largest_journal() const;
+    // What is left to do when an exception broke an operation off: code 90, state to reload.
+    void fail_by_exception() noexcept;
+    // Closed, as far as this File knows: the handle, its lock mark, key and position let go.
+    void forget_open() noexcept;
     Outcome enter(GateGuard& guard, bool exclusive);
     Outcome refresh();
     Outcome read_record(std::uint32_t n, std::vector<std::byte>& out);
@@ -90,6 +110,35 @@ struct File::Impl {
     void set_key(std::vector<std::uint32_t> k);
     std::uint32_t position_after(std::uint32_t record) const;
     std::uint64_t record_offset(std::uint32_t n) const;
+
+    // Runs the body of one public operation. Nothing throws out of the store: an exception (an
+    // allocation that failed, whatever a file claimed) becomes code 90 with a system text, then
+    // `after` puts right what the body left half done.
+    template <class Body, class After>
+    void guard(Body&& body, After&& after) noexcept {
+        try {
+            body();
+        } catch (...) {
+            fail_by_exception();
+            try {
+                after();
+            } catch (...) {
+            }
+        }
+    }
+    template <class Body>
+    void guard(Body&& body) noexcept {
+        guard(std::forward<Body>(body), [] {});
+    }
+    template <class T, class Body>
+    T guard_or(T on_throw, Body&& body) noexcept {
+        try {
+            return body();
+        } catch (...) {
+            fail_by_exception();
+            return on_throw;
+        }
+    }
 
     Outcome do_open(std::uint8_t mode);
     Outcome already_created(bool& created);

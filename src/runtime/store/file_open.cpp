@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <random>
 #include <utility>
 
@@ -80,6 +82,7 @@ Outcome Outcome::system(const SysError& e) {
 File::Impl::Impl(Store& s, Layout l, std::span<std::byte> b)
     : store(s), layout(std::move(l)), buffer(b) {
     layout_problem = format::check_layout(layout);
+    if (!layout_problem && layout.kind == Kind::Keyed) key_fields = format::key_layout(layout);
     data_path = store.directory() / (layout.name + kExtension);
 }
 
@@ -147,7 +150,7 @@ Outcome File::Impl::recover_before_open() {
     }
     GateGuard guard;
     if (auto g = take_gate(*h.value, true, guard); !g.ok()) return g;
-    return Outcome::system(journal::recover(fs(), *h.value, data_path));
+    return Outcome::system(journal::recover(fs(), *h.value, data_path, largest_journal()));
 }
 
 // For create over an existing file and build: nobody else may have the file open meanwhile.
@@ -159,13 +162,14 @@ Outcome File::Impl::open_exclusive(std::unique_ptr<FileHandle>& out) {
     return Outcome::success();
 }
 
-Outcome File::Impl::load(FileHandle& h, bool with_records, bool verify_key, Loaded& out) {
+Outcome File::Impl::load(FileHandle& h, bool with_keys, bool verify_key, Loaded& out) {
     auto size = h.size();
     if (!size.ok()) return Outcome::system(size.error);
     if (size.value < format::kFixedHeaderSize) return Outcome::fail(kInvalidRecordDeclaration);
     std::vector<std::byte> fixed(format::kFixedHeaderSize);
     auto r = h.read_at(0, fixed);
     if (!r.ok()) return Outcome::system(r.error);
+    // decode_fixed also refuses a record count beyond the cap, before anything is sized by it.
     auto hd = format::decode_fixed(std::span(fixed).first(r.value));
     if (!hd || hd->kind != layout.kind || hd->record_length != layout.record_length) {
         return Outcome::fail(kInvalidRecordDeclaration);
@@ -183,25 +187,28 @@ Outcome File::Impl::load(FileHandle& h, bool with_records, bool verify_key, Load
         return Outcome::fail(kInvalidRecordDeclaration);
     }
     out.header = *hd;
-    if (with_records || (keyed() && verify_key)) {
-        if (auto o = read_records(h, hd->header_size, 1, hd->record_count, out.records); !o.ok())
-            return o;
-    }
     if (!keyed()) return Outcome::success();
 
-    bool key_ok = size.value == records_end + format::key_block_size(hd->record_count);
+    const std::uint32_t n = hd->record_count;
+    const std::uint64_t block_size = format::key_block_bytes(n);
+    bool key_ok = size.value == records_end + block_size;
     if (key_ok) {
-        std::vector<std::byte> block(format::key_block_size(hd->record_count));
+        std::vector<std::byte> block(static_cast<std::size_t>(block_size));
         r = h.read_at(records_end, block);
         if (!r.ok()) return Outcome::system(r.error);
-        auto k = format::decode_key(std::span(block).first(r.value), hd->record_count);
+        auto k = format::decode_key(std::span(block).first(r.value), n);
         key_ok = k.has_value();
         if (k) out.key = std::move(*k);
     }
-    if (key_ok && verify_key) {
-        key_ok = format::key_matches(layout, out.records, hd->record_count, out.key);
-    }
     if (!key_ok && verify_key) return Outcome::fail(kKeyMustBeRebuilt);
+    // A key that passes its checksum must still order these very records: every record's key
+    // fields are read, a bounded piece at a time, and only they are kept.
+    if (with_keys || verify_key) {
+        if (auto o = read_keys(h, hd->header_size, 1, n, out.keys); !o.ok()) return o;
+    }
+    if (verify_key && !format::key_matches(key_fields, out.keys, n, out.key)) {
+        return Outcome::fail(kKeyMustBeRebuilt);
+    }
     return Outcome::success();
 }
 
@@ -230,7 +237,9 @@ Outcome File::Impl::do_open(std::uint8_t mode) {
                 guard.release();
                 if (a.write) {
                     o = take_gate(*handle, true, guard);
-                    if (o.ok()) o = Outcome::system(journal::recover(fs(), *handle, data_path));
+                    if (o.ok())
+                        o = Outcome::system(
+                            journal::recover(fs(), *handle, data_path, largest_journal()));
                     guard.release();
                 } else {
                     o = recover_before_open();
@@ -255,15 +264,51 @@ Outcome File::Impl::do_open(std::uint8_t mode) {
 Outcome File::Impl::do_close() {
     Outcome o;
     if (held_mark) {
-        o = Outcome::system(lock_mark::release(fs(), data_path, *held_mark));
+        auto mark = std::move(*held_mark);
         held_mark.reset();
+        o = Outcome::system(lock_mark::release(fs(), data_path, mark));
     }
+    forget_open();
+    return o;
+}
+
+void File::Impl::forget_open() noexcept {
     handle.reset();
+    held_mark.reset();
     key.clear();
     rank.clear();
     position = 0;
     current = 0;
-    return o;
+}
+
+void File::Impl::fail_by_exception() noexcept {
+    must_reload = true;
+    try {
+        SysError e;
+        e.kind = SysError::Kind::Other;
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            e = out_of_memory_error();
+            e.kind = SysError::Kind::Other;
+        } catch (const std::exception& x) {
+            e.text = x.what();
+        } catch (...) {
+            e.text = "Unexpected failure";
+        }
+        if (e.text.empty()) e.text = "Unexpected failure";
+        report(Outcome::system(e));
+    } catch (...) {
+        // Not even the report could be made: the code at least.
+        try {
+            store.set_error(kFileSystemError);
+        } catch (...) {
+        }
+    }
+}
+
+std::uint64_t File::Impl::largest_journal() const {
+    return journal::largest(format::largest_file(layout));
 }
 
 // Whether the file is already what create() would make of it: an empty file of this
@@ -347,7 +392,8 @@ Outcome File::Impl::do_create(bool appeared_since_open) {
     if (auto o = open_exclusive(h); !o.ok()) return o;
     GateGuard guard;
     if (auto g = take_gate(*h, true, guard); !g.ok()) return g;
-    if (auto e = journal::recover(fs(), *h, data_path); !e.ok()) return Outcome::system(e);
+    if (auto e = journal::recover(fs(), *h, data_path, largest_journal()); !e.ok())
+        return Outcome::system(e);
     std::vector<std::byte> old(format::kFixedHeaderSize);
     auto r = h->read_at(0, old);
     if (!r.ok()) return Outcome::system(r.error);
@@ -372,14 +418,15 @@ Outcome File::Impl::do_build() {
     if (auto o = open_exclusive(h); !o.ok()) return o;
     GateGuard guard;
     if (auto g = take_gate(*h, true, guard); !g.ok()) return g;
-    if (auto e = journal::recover(fs(), *h, data_path); !e.ok()) return Outcome::system(e);
+    if (auto e = journal::recover(fs(), *h, data_path, largest_journal()); !e.ok())
+        return Outcome::system(e);
     Loaded loaded;
     // Records of another layout cannot be keyed; only the key itself is rebuilt.
     if (auto o = load(*h, keyed(), false, loaded); !o.ok()) return o;
     if (!keyed()) return Outcome::success();
 
     const auto& hd = loaded.header;
-    auto fresh = format::build_key(layout, loaded.records, hd.record_count);
+    auto fresh = format::build_key(key_fields, loaded.keys, hd.record_count);
     format::FixedHeader nh = hd;
     nh.generation = hd.generation + 1;
     journal::Change c;
@@ -389,7 +436,7 @@ Outcome File::Impl::do_build() {
         std::uint64_t{hd.header_size} + std::uint64_t{hd.record_length} * hd.record_count;
     c.writes.push_back({0, format::encode_fixed(nh)});
     c.writes.push_back({records_end, format::encode_key(fresh)});
-    c.new_size = records_end + format::key_block_size(hd.record_count);
+    c.new_size = records_end + format::key_block_bytes(hd.record_count);
     return Outcome::system(journal::commit(fs(), *h, data_path, c));
 }
 
@@ -399,114 +446,129 @@ File::File(Store& store, Layout layout, std::span<std::byte> buffer)
     : impl_(std::make_unique<Impl>(store, std::move(layout), buffer)) {}
 
 File::~File() {
-    if (impl_->handle) (void)impl_->do_close();
+    if (impl_->handle) impl_->guard([&] { (void)impl_->do_close(); });
 }
 
 void File::open(std::uint8_t mode) {
-    if (impl_->handle) {
-        impl_->report(Outcome::fail(kFileAlreadyOpen));
-        return;
-    }
-    Outcome o = impl_->do_open(mode);
-    impl_->missing_at_open = o.code == kFileNotFound;
-    impl_->report(o);
+    auto& m = *impl_;
+    m.guard(
+        [&] {
+            if (m.handle) return m.report(Outcome::fail(kFileAlreadyOpen));
+            Outcome o = m.do_open(mode);
+            m.missing_at_open = o.code == kFileNotFound;
+            m.report(o);
+        },
+        [&] { m.forget_open(); });
 }
 
 void File::close() {
-    if (!impl_->handle) {
-        impl_->report(Outcome::fail(kFileNotOpen));
-        return;
-    }
-    impl_->report(impl_->do_close());
+    auto& m = *impl_;
+    m.guard(
+        [&] {
+            if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+            m.report(m.do_close());
+        },
+        [&] { m.forget_open(); });
 }
 
 void File::create() {
-    if (impl_->handle) {
-        impl_->report(Outcome::fail(kFileAlreadyOpen));
-        return;
-    }
-    impl_->report(impl_->do_create(std::exchange(impl_->missing_at_open, false)));
+    auto& m = *impl_;
+    m.guard([&] {
+        if (m.handle) return m.report(Outcome::fail(kFileAlreadyOpen));
+        m.report(m.do_create(std::exchange(m.missing_at_open, false)));
+    });
 }
 
 void File::build() {
-    impl_->missing_at_open = false;
-    if (impl_->handle) {
-        impl_->report(Outcome::fail(kFileAlreadyOpen));
-        return;
-    }
-    impl_->report(impl_->do_build());
+    auto& m = *impl_;
+    m.guard([&] {
+        m.missing_at_open = false;
+        if (m.handle) return m.report(Outcome::fail(kFileAlreadyOpen));
+        m.report(m.do_build());
+    });
 }
 
-std::string File::name() const { return impl_->layout.name; }
+std::string File::name() const {
+    return impl_->guard_or(std::string(), [&] { return impl_->layout.name; });
+}
 
 std::string File::send(std::string_view option) {
-    if (impl_->keyed()) {
-        impl_->report(Outcome::fail(kInvalidFunction));
-        return "No options";
-    }
-    std::string opt = lower_trimmed(option);
-    auto eq = opt.find('=');
-    std::string key = lower_trimmed(opt.substr(0, eq));
-    if (key != "recover" || eq == std::string::npos) {
-        impl_->report(Outcome::fail(kInvalidFunction));
-        return "Unknown option";
-    }
-    std::string value = lower_trimmed(opt.substr(eq + 1));
-    int seconds = -1;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-    if (value.empty() || ec != std::errc() || end != value.data() + value.size() || seconds < 0 ||
-        seconds > kMaxRecoverSeconds) {
-        impl_->report(Outcome::fail(kInvalidParameter));
-        return "Invalid value";
-    }
-    impl_->recover_seconds = seconds;
-    impl_->report(Outcome::success());
-    return "Recover=" + std::to_string(seconds);
+    auto& m = *impl_;
+    return m.guard_or(std::string(), [&]() -> std::string {
+        if (m.keyed()) {
+            m.report(Outcome::fail(kInvalidFunction));
+            return "No options";
+        }
+        std::string opt = lower_trimmed(option);
+        auto eq = opt.find('=');
+        std::string key = lower_trimmed(opt.substr(0, eq));
+        if (key != "recover" || eq == std::string::npos) {
+            m.report(Outcome::fail(kInvalidFunction));
+            return "Unknown option";
+        }
+        std::string value = lower_trimmed(opt.substr(eq + 1));
+        int seconds = -1;
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+        if (value.empty() || ec != std::errc() || end != value.data() + value.size() ||
+            seconds < 0 || seconds > kMaxRecoverSeconds) {
+            m.report(Outcome::fail(kInvalidParameter));
+            return "Invalid value";
+        }
+        m.recover_seconds = seconds;
+        m.report(Outcome::success());
+        return "Recover=" + std::to_string(seconds);
+    });
 }
 
 bool File::lock() {
-    if (!impl_->handle) {
-        impl_->report(Outcome::fail(kFileNotOpen));
-        return false;
-    }
-    if (impl_->keyed()) {
-        impl_->report(Outcome::fail(kInvalidFunction));
-        return false;
-    }
-    if (impl_->held_mark) {
-        impl_->report(Outcome::success());
+    auto& m = *impl_;
+    return m.guard_or(false, [&] {
+        if (!m.handle) {
+            m.report(Outcome::fail(kFileNotOpen));
+            return false;
+        }
+        if (m.keyed()) {
+            m.report(Outcome::fail(kInvalidFunction));
+            return false;
+        }
+        if (m.held_mark) {
+            m.report(Outcome::success());
+            return true;
+        }
+        std::string content = lock_mark::make_content(m.fs());
+        auto e = lock_mark::take(m.fs(), m.data_path, content);
+        if (e.kind == SysError::Kind::AlreadyExists) {
+            m.report(Outcome::fail(kFileLocked));
+            return false;
+        }
+        if (!e.ok()) {
+            m.report(Outcome::system(e));
+            return false;
+        }
+        m.held_mark = std::move(content);
+        m.report(Outcome::success());
         return true;
-    }
-    std::string content = lock_mark::make_content(impl_->fs());
-    auto e = lock_mark::take(impl_->fs(), impl_->data_path, content);
-    if (e.kind == SysError::Kind::AlreadyExists) {
-        impl_->report(Outcome::fail(kFileLocked));
-        return false;
-    }
-    if (!e.ok()) {
-        impl_->report(Outcome::system(e));
-        return false;
-    }
-    impl_->held_mark = std::move(content);
-    impl_->report(Outcome::success());
-    return true;
+    });
 }
 
 void File::unlock() {
-    if (!impl_->handle) {
-        impl_->report(Outcome::fail(kFileNotOpen));
-        return;
-    }
-    Outcome o;
-    if (impl_->held_mark) {
-        o = Outcome::system(lock_mark::release(impl_->fs(), impl_->data_path, *impl_->held_mark));
-        impl_->held_mark.reset();
-    }
-    impl_->report(o);
+    auto& m = *impl_;
+    m.guard([&] {
+        if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+        Outcome o;
+        if (m.held_mark) {
+            // Broken off, the mark is still ours: close() tries again.
+            o = Outcome::system(lock_mark::release(m.fs(), m.data_path, *m.held_mark));
+            m.held_mark.reset();
+        }
+        m.report(o);
+    });
 }
 
 bool File::is_open() const noexcept { return impl_->handle != nullptr; }
-std::filesystem::path File::path() const { return impl_->data_path; }
+std::filesystem::path File::path() const {
+    return impl_->guard_or(std::filesystem::path(), [&] { return impl_->data_path; });
+}
 const Layout& File::layout() const noexcept { return impl_->layout; }
 std::int32_t File::current_record() const { return impl_->handle ? impl_->current : 0; }
 

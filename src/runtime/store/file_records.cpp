@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "runtime/store/file_impl.h"
 #include "runtime/store/journal.h"
@@ -43,6 +42,27 @@ Outcome File::Impl::read_records(FileHandle& h, std::uint32_t header_size, std::
     return Outcome::success();
 }
 
+Outcome File::Impl::read_keys(FileHandle& h, std::uint32_t header_size, std::uint32_t first,
+                              std::uint32_t count, std::vector<std::byte>& out) {
+    // About a megabyte of records at a time: the records of a large file are never all held.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const std::size_t len = layout.record_length;
+    const std::uint32_t per_piece =
+        static_cast<std::uint32_t>(std::max<std::size_t>(1, kPiece / len));
+    out.clear();
+    out.reserve(std::size_t{count} * key_fields.record_length);
+    std::vector<std::byte> piece;
+    for (std::uint32_t done = 0; done < count;) {
+        const std::uint32_t take = std::min(per_piece, count - done);
+        if (auto o = read_records(h, header_size, first + done, take, piece); !o.ok()) return o;
+        for (std::uint32_t i = 0; i < take; ++i) {
+            format::append_key(layout, std::span(piece).subspan(i * len, len), out);
+        }
+        done += take;
+    }
+    return Outcome::success();
+}
+
 Outcome File::Impl::read_record(std::uint32_t n, std::vector<std::byte>& out) {
     out.assign(layout.record_length, std::byte{0});
     auto r = handle->read_at(record_offset(n), out);
@@ -68,12 +88,12 @@ Outcome File::Impl::refresh() {
     const std::uint64_t records_end =
         std::uint64_t{hd->header_size} + std::uint64_t{hd->record_length} * hd->record_count;
     if (size.value < records_end) return Outcome::fail(kInvalidRecordDeclaration);
-    if (hd->generation == header.generation && hd->record_count == header.record_count) {
-        return Outcome::success();
-    }
+    const bool changed =
+        hd->generation != header.generation || hd->record_count != header.record_count;
+    if (!changed && !must_reload) return Outcome::success();
     const std::uint32_t n = hd->record_count;
     if (keyed()) {
-        std::vector<std::byte> block(format::key_block_size(n));
+        std::vector<std::byte> block(static_cast<std::size_t>(format::key_block_bytes(n)));
         r = handle->read_at(records_end, block);
         if (!r.ok()) return Outcome::system(r.error);
         auto k = format::decode_key(std::span(block).first(r.value), n);
@@ -81,6 +101,8 @@ Outcome File::Impl::refresh() {
         set_key(std::move(*k));
     }
     header = *hd;
+    must_reload = false;
+    if (!changed) return Outcome::success();
     // Records may have come or gone: keep what still exists, stay just past the current record.
     if (current > 0 && static_cast<std::uint32_t>(current) > n) current = 0;
     if (current > 0) {
@@ -99,20 +121,24 @@ Outcome File::Impl::enter(GateGuard& guard, bool exclusive) {
         auto present = journal::present(fs(), data_path);
         if (!present.ok()) return Outcome::system(present.error);
         if (present.value) {
-            if (auto e = journal::recover(fs(), *handle, data_path); !e.ok()) {
+            if (auto e = journal::recover(fs(), *handle, data_path, largest_journal()); !e.ok()) {
                 return Outcome::system(e);
             }
         }
         return refresh();
     }
+    // A writer that died half-way leaves a new generation over half its change, and its journal:
+    // when the header has moved on, look for one before trusting what it says.
+    const auto seen = header.generation;
+    const bool reloading = must_reload;
     Outcome o = refresh();
-    if (o.ok()) return o;
+    if (o.ok() && header.generation == seen && !reloading) return o;
     auto present = journal::present(fs(), data_path);
     if (!present.ok() || !present.value) return o;
     guard.release();
     if (access.write) {
         if (auto g = take_gate(*handle, true, guard); !g.ok()) return g;
-        if (auto e = journal::recover(fs(), *handle, data_path); !e.ok()) {
+        if (auto e = journal::recover(fs(), *handle, data_path, largest_journal()); !e.ok()) {
             return Outcome::system(e);
         }
         guard.release();
@@ -145,12 +171,14 @@ Outcome File::Impl::do_put() {
         std::vector<std::byte> old;
         if (auto o = read_record(cur, old); !o.ok()) return o;
         if (format::compare_keys(layout, old, incoming) != 0) {
-            std::vector<std::byte> all;
-            if (auto o = read_records(*handle, header.header_size, 1, n, all); !o.ok()) return o;
-            std::copy(incoming.begin(), incoming.end(),
-                      all.begin() +
-                          static_cast<std::ptrdiff_t>(std::size_t{cur - 1} * layout.record_length));
-            new_key = format::build_key(layout, all, n);
+            std::vector<std::byte> keys;
+            if (auto o = read_keys(*handle, header.header_size, 1, n, keys); !o.ok()) return o;
+            std::vector<std::byte> mine;
+            format::append_key(layout, incoming, mine);
+            std::copy(mine.begin(), mine.end(),
+                      keys.begin() + static_cast<std::ptrdiff_t>(std::size_t{cur - 1} *
+                                                                 key_fields.record_length));
+            new_key = format::build_key(key_fields, keys, n);
             c.writes.push_back({record_offset(n + 1), format::encode_key(new_key)});
         }
     }
@@ -165,7 +193,8 @@ Outcome File::Impl::do_add() {
     GateGuard guard;
     if (auto o = enter(guard, true); !o.ok()) return o;
     const std::uint32_t n = header.record_count;
-    if (n >= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
+    // One more would make a file that no store opens again.
+    if (!format::count_fits(header.record_length, std::uint64_t{n} + 1)) {
         SysError full;
         full.kind = SysError::Kind::Other;
         full.text = "The file holds as many records as it can";
@@ -175,7 +204,7 @@ Outcome File::Impl::do_add() {
     format::FixedHeader nh = header;
     nh.generation = header.generation + 1;
     nh.record_count = n + 1;
-    nh.key_block_size = keyed() ? format::key_block_size(n + 1) : 0;
+    nh.key_block_size = keyed() ? format::key_block_size(n + 1) : 0;  // within the cap
     journal::Change c;
     c.generation_before = header.generation;
     c.generation_after = nh.generation;
@@ -184,10 +213,10 @@ Outcome File::Impl::do_add() {
     c.writes.push_back({record_offset(n + 1), incoming});
     std::vector<std::uint32_t> new_key;
     if (keyed()) {
-        std::vector<std::byte> all;
-        if (auto o = read_records(*handle, header.header_size, 1, n, all); !o.ok()) return o;
-        all.insert(all.end(), incoming.begin(), incoming.end());
-        new_key = format::build_key(layout, all, n + 1);
+        std::vector<std::byte> keys;
+        if (auto o = read_keys(*handle, header.header_size, 1, n, keys); !o.ok()) return o;
+        format::append_key(layout, incoming, keys);
+        new_key = format::build_key(key_fields, keys, n + 1);
         c.writes.push_back(
             {std::uint64_t{header.header_size} + std::uint64_t{header.record_length} * (n + 1),
              format::encode_key(new_key)});
@@ -243,101 +272,120 @@ Outcome File::Impl::do_erase() {
 
 void File::get(std::int32_t record_number) {
     auto& m = *impl_;
-    if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
-    GateGuard guard;
-    if (auto o = m.enter(guard, false); !o.ok()) return m.report(o);
-    if (record_number < 1 || static_cast<std::uint32_t>(record_number) > m.header.record_count) {
-        return m.report(Outcome::fail(kRecordNotAvailable));
-    }
-    const auto n = static_cast<std::uint32_t>(record_number);
-    std::vector<std::byte> rec;
-    if (auto o = m.read_record(n, rec); !o.ok()) return m.report(o);
-    std::copy(rec.begin(), rec.end(), m.buffer.begin());
-    m.current = record_number;
-    m.position = m.position_after(n);
-    m.report(Outcome::success());
+    m.guard([&] {
+        if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+        GateGuard guard;
+        if (auto o = m.enter(guard, false); !o.ok()) return m.report(o);
+        if (record_number < 1 ||
+            static_cast<std::uint32_t>(record_number) > m.header.record_count) {
+            return m.report(Outcome::fail(kRecordNotAvailable));
+        }
+        const auto n = static_cast<std::uint32_t>(record_number);
+        std::vector<std::byte> rec;
+        if (auto o = m.read_record(n, rec); !o.ok()) return m.report(o);
+        std::copy(rec.begin(), rec.end(), m.buffer.begin());
+        m.current = record_number;
+        m.position = m.position_after(n);
+        m.report(Outcome::success());
+    });
 }
 
 void File::set(Order order) {
     auto& m = *impl_;
-    if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
-    if (order == Order::Key && !m.keyed()) return m.report(Outcome::fail(kInvalidFunction));
-    m.order = order;
-    m.position = 0;
-    m.report(Outcome::success());
+    m.guard([&] {
+        if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+        if (order == Order::Key && !m.keyed()) return m.report(Outcome::fail(kInvalidFunction));
+        m.order = order;
+        m.position = 0;
+        m.report(Outcome::success());
+    });
 }
 
 bool File::eof() {
     auto& m = *impl_;
-    if (!m.handle) {
-        m.report(Outcome::fail(kFileNotOpen));
-        return true;
-    }
-    GateGuard guard;
-    if (auto o = m.enter(guard, false); !o.ok()) {
-        m.report(o);
-        return true;
-    }
-    return m.position >= m.header.record_count;
+    return m.guard_or(true, [&] {
+        if (!m.handle) {
+            m.report(Outcome::fail(kFileNotOpen));
+            return true;
+        }
+        GateGuard guard;
+        if (auto o = m.enter(guard, false); !o.ok()) {
+            m.report(o);
+            return true;
+        }
+        return m.position >= m.header.record_count;
+    });
 }
 
 void File::next() {
     auto& m = *impl_;
-    if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
-    GateGuard guard;
-    if (auto o = m.enter(guard, false); !o.ok()) return m.report(o);
-    if (m.position >= m.header.record_count) return m.report(Outcome::fail(kRecordNotAvailable));
-    const std::uint32_t n = m.order == Order::Key ? m.key[m.position] : m.position + 1;
-    std::vector<std::byte> rec;
-    if (auto o = m.read_record(n, rec); !o.ok()) {
-        // Past the record that cannot be read, so that a walk (eof, next) always ends; the
-        // buffer keeps what it had and no record is current.
+    m.guard([&] {
+        if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+        GateGuard guard;
+        if (auto o = m.enter(guard, false); !o.ok()) return m.report(o);
+        if (m.position >= m.header.record_count) {
+            return m.report(Outcome::fail(kRecordNotAvailable));
+        }
+        const std::uint32_t n = m.order == Order::Key ? m.key[m.position] : m.position + 1;
+        std::vector<std::byte> rec;
+        if (auto o = m.read_record(n, rec); !o.ok()) {
+            // Past the record that cannot be read, so that a walk (eof, next) always ends; the
+            // buffer keeps what it had and no record is current.
+            ++m.position;
+            m.current = 0;
+            return m.report(o);
+        }
+        std::copy(rec.begin(), rec.end(), m.buffer.begin());
+        m.current = static_cast<std::int32_t>(n);
         ++m.position;
-        m.current = 0;
-        return m.report(o);
-    }
-    std::copy(rec.begin(), rec.end(), m.buffer.begin());
-    m.current = static_cast<std::int32_t>(n);
-    ++m.position;
-    m.report(Outcome::success());
+        m.report(Outcome::success());
+    });
 }
 
 void File::put() {
     auto& m = *impl_;
-    if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
-    if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
-    if (m.current == 0) return m.report(Outcome::fail(kRecordNotAvailable));
-    m.report(m.do_put());
+    m.guard([&] {
+        if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+        if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
+        if (m.current == 0) return m.report(Outcome::fail(kRecordNotAvailable));
+        m.report(m.do_put());
+    });
 }
 
 void File::add() {
     auto& m = *impl_;
-    if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
-    if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
-    m.report(m.do_add());
+    m.guard([&] {
+        if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+        if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
+        m.report(m.do_add());
+    });
 }
 
 void File::erase() {
     auto& m = *impl_;
-    if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
-    if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
-    if (m.current == 0) return m.report(Outcome::fail(kRecordNotAvailable));
-    m.report(m.do_erase());
+    m.guard([&] {
+        if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+        if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
+        if (m.current == 0) return m.report(Outcome::fail(kRecordNotAvailable));
+        m.report(m.do_erase());
+    });
 }
 
 std::int32_t File::records() {
     auto& m = *impl_;
-    if (!m.handle) {
-        m.report(Outcome::fail(kFileNotOpen));
-        return 0;
-    }
-    GateGuard guard;
-    if (auto o = m.enter(guard, false); !o.ok()) {
-        m.report(o);
-        return 0;
-    }
-    m.report(Outcome::success());
-    return static_cast<std::int32_t>(m.header.record_count);
+    return m.guard_or(std::int32_t{0}, [&] {
+        if (!m.handle) {
+            m.report(Outcome::fail(kFileNotOpen));
+            return std::int32_t{0};
+        }
+        GateGuard guard;
+        if (auto o = m.enter(guard, false); !o.ok()) {
+            m.report(o);
+            return std::int32_t{0};
+        }
+        m.report(Outcome::success());
+        return static_cast<std::int32_t>(m.header.record_count);
+    });
 }
 
 }  // namespace rt::store

@@ -107,4 +107,7 @@ public:
 // The real file system of the platform this was built for.
 std::shared_ptr<FileSystem> platform_file_system();
 
+// The platform's own error for memory that could not be had (its code and text).
+SysError out_of_memory_error();
+
 }  // namespace rt::store

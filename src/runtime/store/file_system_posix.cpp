@@ -374,4 +374,6 @@ std::shared_ptr<FileSystem> platform_file_system() { return std::make_shared<Pos
 
 SysError disk_full_error() { return from_errno(ENOSPC); }
 
+SysError out_of_memory_error() { return from_errno(ENOMEM); }
+
 }  // namespace rt::store

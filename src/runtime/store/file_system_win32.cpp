@@ -283,4 +283,6 @@ std::shared_ptr<FileSystem> platform_file_system() { return std::make_shared<Win
 
 SysError disk_full_error() { return from_win32(ERROR_DISK_FULL); }
 
+SysError out_of_memory_error() { return from_win32(ERROR_NOT_ENOUGH_MEMORY); }
+
 }  // namespace rt::store

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 namespace rt::store::format {
@@ -229,7 +230,9 @@ std::optional<FixedHeader> decode_fixed(std::span<const std::byte> b) {
         h.record_length > kMaxRecordLength) {
         return std::nullopt;
     }
-    std::uint32_t want_key = h.kind == Kind::Keyed ? key_block_size(h.record_count) : 0;
+    // A count beyond what the store takes is no file of ours, whatever size the file has.
+    if (!count_fits(h.record_length, h.record_count)) return std::nullopt;
+    std::uint64_t want_key = h.kind == Kind::Keyed ? key_block_bytes(h.record_count) : 0;
     if (h.key_block_size != want_key) return std::nullopt;
     return h;
 }
@@ -260,14 +263,34 @@ bool description_matches(std::span<const std::byte> stored, const Layout& declar
     return r.at_end();
 }
 
+bool count_fits(std::uint32_t record_length, std::uint64_t count) noexcept {
+    return count <= kMaxRecordCount && std::uint64_t{record_length} * count <= kMaxRecordBytes;
+}
+
+std::uint32_t max_count(std::uint32_t record_length) noexcept {
+    if (record_length == 0) return kMaxRecordCount;
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(kMaxRecordCount, kMaxRecordBytes / record_length));
+}
+
+std::uint64_t largest_file(const Layout& layout) {
+    const std::uint32_t n = max_count(layout.record_length);
+    return file_size(
+        static_cast<std::uint32_t>(kFixedHeaderSize + encode_description(layout).size()),
+        layout.record_length, n, layout.kind);
+}
+
+std::uint64_t key_block_bytes(std::uint64_t count) noexcept { return kKeyOverhead + 4 * count; }
+
 std::uint32_t key_block_size(std::uint32_t count) noexcept {
-    return static_cast<std::uint32_t>(kKeyOverhead) + 4u * count;
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(key_block_bytes(count), std::numeric_limits<std::uint32_t>::max()));
 }
 
 std::uint64_t file_size(std::uint32_t header_size, std::uint32_t record_length, std::uint32_t count,
                         Kind kind) noexcept {
     std::uint64_t s = std::uint64_t{header_size} + std::uint64_t{record_length} * count;
-    if (kind == Kind::Keyed) s += kKeyOverhead + 4ull * count;
+    if (kind == Kind::Keyed) s += key_block_bytes(count);
     return s;
 }
 
@@ -284,7 +307,7 @@ std::vector<std::byte> encode_key(std::span<const std::uint32_t> order) {
 
 std::optional<std::vector<std::uint32_t>> decode_key(std::span<const std::byte> block,
                                                      std::uint32_t expected_count) {
-    if (block.size() != key_block_size(expected_count)) return std::nullopt;
+    if (block.size() != key_block_bytes(expected_count)) return std::nullopt;
     if (std::memcmp(block.data(), kKeyMagic, sizeof kKeyMagic) != 0) return std::nullopt;
     if (get_u32(block, 4) != expected_count) return std::nullopt;
     std::size_t body = block.size() - 4;
@@ -292,6 +315,31 @@ std::optional<std::vector<std::uint32_t>> decode_key(std::span<const std::byte> 
     std::vector<std::uint32_t> order(expected_count);
     for (std::uint32_t i = 0; i < expected_count; ++i) order[i] = get_u32(block, 8 + 4u * i);
     return order;
+}
+
+Layout key_layout(const Layout& layout) {
+    Layout k;
+    k.name = layout.name;
+    k.kind = layout.kind;
+    k.key = layout.key;
+    std::uint32_t at = 0;
+    for (const auto& name : layout.key) {
+        Field f = layout.fields[field_index(layout, name).value_or(0)];
+        f.offset = at;
+        at += f.size;
+        k.fields.push_back(f);
+    }
+    k.record_length = at;
+    return k;
+}
+
+void append_key(const Layout& layout, std::span<const std::byte> record,
+                std::vector<std::byte>& out) {
+    for (const auto& name : layout.key) {
+        const Field& f = layout.fields[field_index(layout, name).value_or(0)];
+        auto part = record.subspan(f.offset, f.size);
+        out.insert(out.end(), part.begin(), part.end());
+    }
 }
 
 int compare_keys(const Layout& layout, std::span<const std::byte> a, std::span<const std::byte> b) {

@@ -21,6 +21,11 @@ inline constexpr std::size_t kMaxDescriptionSize = 60000;
 inline constexpr char kKeyMagic[4] = {'K', 'E', 'Y', '1'};
 inline constexpr std::size_t kKeyOverhead = 12;  // magic, count, checksum
 inline constexpr std::uint32_t kMaxRecordLength = 1u << 20;
+// The most a file may hold: 2^24 records and 1 GiB of them. An agenda of a lifetime is some
+// thousands; the caps keep everything the store holds in memory for a file (its key, the key
+// fields of its records) to a size any machine has, whatever a header claims.
+inline constexpr std::uint32_t kMaxRecordCount = 1u << 24;
+inline constexpr std::uint64_t kMaxRecordBytes = std::uint64_t{1} << 30;
 
 std::uint32_t crc32(std::span<const std::byte> data, std::uint32_t seed = 0) noexcept;
 
@@ -56,6 +61,16 @@ std::optional<FixedHeader> decode_fixed(std::span<const std::byte> bytes);
 // kind, record length, field types, offsets and sizes, key components. Names do not count.
 bool description_matches(std::span<const std::byte> stored, const Layout& declared);
 
+// Whether a file of records this long may hold `count` of them (see kMaxRecordCount).
+bool count_fits(std::uint32_t record_length, std::uint64_t count) noexcept;
+// The most records of this length a file may hold.
+std::uint32_t max_count(std::uint32_t record_length) noexcept;
+// The largest file of this layout that the store takes.
+std::uint64_t largest_file(const Layout& layout);
+
+// The key block's size: 12 + 4 * count bytes, computed in 64 bits. key_block_size() gives the
+// same as stored in a header, for counts within the cap.
+std::uint64_t key_block_bytes(std::uint64_t count) noexcept;
 std::uint32_t key_block_size(std::uint32_t count) noexcept;
 std::uint64_t file_size(std::uint32_t header_size, std::uint32_t record_length, std::uint32_t count,
                         Kind kind) noexcept;
@@ -64,6 +79,13 @@ std::vector<std::byte> encode_key(std::span<const std::uint32_t> order);
 // The record numbers in key order, or nullopt when the block is damaged (magic, count, checksum).
 std::optional<std::vector<std::uint32_t>> decode_key(std::span<const std::byte> block,
                                                      std::uint32_t expected_count);
+
+// The key fields of a layout, packed: a layout whose records are just the key's components, in
+// key order, so that the key of many records can be held and ordered without the records.
+Layout key_layout(const Layout& layout);
+// Appends the key fields of `record` (a record of `layout`), as a record of key_layout(layout).
+void append_key(const Layout& layout, std::span<const std::byte> record,
+                std::vector<std::byte>& out);
 
 // Compares two records by the layout's key; ties are broken by record number outside.
 int compare_keys(const Layout& layout, std::span<const std::byte> a, std::span<const std::byte> b);

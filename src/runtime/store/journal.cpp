@@ -10,6 +10,8 @@ namespace {
 
 constexpr char kJournalMagic[8] = {'R', 'P', 'L', 'J', 'R', 'N', 'L', '1'};
 constexpr std::size_t kJournalHead = 8 + 4 + 4 + 8 + 4;
+// A change writes at most four ranges (header, records, key, the cut-off end): far fewer than this.
+constexpr std::uint32_t kMaxImages = 16;
 
 struct Image {
     std::uint32_t generation_before = 0;
@@ -46,32 +48,11 @@ std::vector<std::byte> encode(const Image& im) {
     return b;
 }
 
-// nullopt: no complete journal, so the data file was never touched by its change.
-std::optional<Image> decode(std::span<const std::byte> b) {
-    if (b.size() < kJournalHead + 4) return std::nullopt;
-    if (std::memcmp(b.data(), kJournalMagic, sizeof kJournalMagic) != 0) return std::nullopt;
-    std::size_t body = b.size() - 4;
-    if (format::crc32(b.first(body)) != format::get_u32(b, body)) return std::nullopt;
-    Image im;
-    im.generation_before = format::get_u32(b, 8);
-    im.generation_after = format::get_u32(b, 12);
-    im.old_size = get_u64(b, 16);
-    std::uint32_t count = format::get_u32(b, 24);
-    std::size_t at = kJournalHead;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (body - at < 12) return std::nullopt;
-        Write w;
-        w.offset = get_u64(b, at);
-        std::uint32_t len = format::get_u32(b, at + 8);
-        at += 12;
-        if (body - at < len) return std::nullopt;
-        w.bytes.assign(b.begin() + static_cast<std::ptrdiff_t>(at),
-                       b.begin() + static_cast<std::ptrdiff_t>(at + len));
-        at += len;
-        im.before.push_back(std::move(w));
-    }
-    if (at != body) return std::nullopt;
-    return im;
+SysError from_journal_cut() {
+    SysError e;
+    e.kind = SysError::Kind::Other;
+    e.text = "The journal was cut short while it was read";
+    return e;
 }
 
 SysError read_range(FileHandle& f, std::uint64_t offset, std::uint64_t len,
@@ -106,6 +87,92 @@ SysError before_images(FileHandle& data, std::uint64_t old_size, const Change& c
     return SysError::none();
 }
 
+// Where one before-image lies: its bytes stay in the journal until they are copied back.
+struct Stored {
+    std::uint64_t offset = 0;
+    std::uint32_t length = 0;
+    std::uint64_t at = 0;  // where its bytes start in the journal
+};
+
+struct Found {
+    std::uint32_t generation_before = 0;
+    std::uint32_t generation_after = 0;
+    std::uint64_t old_size = 0;
+    std::vector<Stored> images;
+};
+
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+// Reads the journal's frame and checks its checksum a piece at a time, holding none of its
+// images. nullopt: no complete journal of ours (so the data file was never touched by its change),
+// or one larger than any change of its file could have written.
+Result<std::optional<Found>> examine(FileHandle& j, std::uint64_t largest) {
+    auto size = j.size();
+    if (!size.ok()) return {size.error, std::nullopt};
+    const std::uint64_t total = size.value;
+    if (total < kJournalHead + 4 || total > largest) return {SysError::none(), std::nullopt};
+    std::vector<std::byte> head;
+    if (auto e = read_range(j, 0, kJournalHead, head); !e.ok()) return {e, std::nullopt};
+    if (head.size() != kJournalHead ||
+        std::memcmp(head.data(), kJournalMagic, sizeof kJournalMagic) != 0) {
+        return {SysError::none(), std::nullopt};
+    }
+    const std::uint64_t body = total - 4;
+    std::uint32_t crc = 0;
+    std::vector<std::byte> piece;
+    for (std::uint64_t at = 0; at < body;) {
+        const std::uint64_t n = std::min<std::uint64_t>(kPiece, body - at);
+        if (auto e = read_range(j, at, n, piece); !e.ok()) return {e, std::nullopt};
+        if (piece.size() != n) return {SysError::none(), std::nullopt};
+        crc = format::crc32(piece, crc);
+        at += n;
+    }
+    std::vector<std::byte> tail;
+    if (auto e = read_range(j, body, 4, tail); !e.ok()) return {e, std::nullopt};
+    if (tail.size() != 4 || format::get_u32(tail, 0) != crc)
+        return {SysError::none(), std::nullopt};
+
+    Found f;
+    f.generation_before = format::get_u32(head, 8);
+    f.generation_after = format::get_u32(head, 12);
+    f.old_size = get_u64(head, 16);
+    const std::uint32_t count = format::get_u32(head, 24);
+    if (count > kMaxImages) return {SysError::none(), std::nullopt};
+    std::uint64_t at = kJournalHead;
+    std::vector<std::byte> frame;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (body - at < 12) return {SysError::none(), std::nullopt};
+        if (auto e = read_range(j, at, 12, frame); !e.ok()) return {e, std::nullopt};
+        if (frame.size() != 12) return {SysError::none(), std::nullopt};
+        Stored im;
+        im.offset = get_u64(frame, 0);
+        im.length = format::get_u32(frame, 8);
+        im.at = at + 12;
+        if (body - im.at < im.length) return {SysError::none(), std::nullopt};
+        at = im.at + im.length;
+        f.images.push_back(im);
+    }
+    if (at != body) return {SysError::none(), std::nullopt};
+    return {SysError::none(), std::move(f)};
+}
+
+// Puts the old size and bytes back, copying each image from the journal a piece at a time.
+SysError roll_back(FileHandle& data, FileHandle& j, const Found& f) {
+    if (auto e = data.resize(f.old_size); !e.ok()) return e;
+    std::vector<std::byte> piece;
+    for (const auto& im : f.images) {
+        for (std::uint64_t done = 0; done < im.length;) {
+            const std::uint64_t n = std::min<std::uint64_t>(kPiece, im.length - done);
+            if (auto e = read_range(j, im.at + done, n, piece); !e.ok()) return e;
+            if (piece.size() != n) return from_journal_cut();
+            if (auto e = data.write_at(im.offset + done, piece); !e.ok()) return e;
+            done += n;
+        }
+    }
+    return data.sync();
+}
+
+// The same for a journal still in memory (a change that failed while the process lives).
 SysError roll_back(FileHandle& data, const Image& im) {
     if (auto e = data.resize(im.old_size); !e.ok()) return e;
     for (const auto& w : im.before) {
@@ -117,15 +184,15 @@ SysError roll_back(FileHandle& data, const Image& im) {
 // A journal can only describe its own file: its images lie within the old size, and the old size
 // is at most what the file has now plus what the images put back. Anything else (a journal of
 // another file, or made up) is not rolled back, which could grow the file without bound.
-bool fits(const Image& im, FileHandle& data) {
+bool fits(const Found& f, FileHandle& data) {
     auto size = data.size();
     if (!size.ok()) return false;
     std::uint64_t restored = 0;
-    for (const auto& w : im.before) {
-        if (w.offset > im.old_size || w.bytes.size() > im.old_size - w.offset) return false;
-        restored += w.bytes.size();
+    for (const auto& im : f.images) {
+        if (im.offset > f.old_size || im.length > f.old_size - im.offset) return false;
+        restored += im.length;
     }
-    return im.old_size <= size.value + restored;
+    return f.old_size <= size.value + restored;
 }
 
 SysError write_journal(FileSystem& fs, const std::filesystem::path& path,
@@ -184,13 +251,19 @@ SysError commit(FileSystem& fs, FileHandle& data, const std::filesystem::path& d
     }
 
     SysError failure;
-    for (const auto& w : change.writes) {
-        failure = data.write_at(w.offset, w.bytes);
-        if (!failure.ok()) break;
+    try {
+        for (const auto& w : change.writes) {
+            failure = data.write_at(w.offset, w.bytes);
+            if (!failure.ok()) break;
+        }
+        if (failure.ok() && change.new_size != size.value) failure = data.resize(change.new_size);
+        if (failure.ok()) failure = data.sync();
+        if (failure.ok()) failure = drop_journal(fs, jpath);
+    } catch (...) {
+        // Broken off from below (an allocation that failed): the change fails like any other.
+        if (roll_back(data, im).ok()) (void)drop_journal(fs, jpath);
+        throw;
     }
-    if (failure.ok() && change.new_size != size.value) failure = data.resize(change.new_size);
-    if (failure.ok()) failure = data.sync();
-    if (failure.ok()) failure = drop_journal(fs, jpath);
     if (failure.ok()) return failure;
 
     // Put the old bytes back now; if even that fails, the journal stays for the next open.
@@ -198,7 +271,12 @@ SysError commit(FileSystem& fs, FileHandle& data, const std::filesystem::path& d
     return failure;
 }
 
-SysError recover(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file) {
+std::uint64_t largest(std::uint64_t largest_file) {
+    return kJournalHead + 4 + std::uint64_t{kMaxImages} * 12 + largest_file;
+}
+
+SysError recover(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file,
+                 std::uint64_t largest_journal) {
     const auto jpath = path_for(data_file);
     OpenOptions o;
     o.read = true;
@@ -209,24 +287,21 @@ SysError recover(FileSystem& fs, FileHandle& data, const std::filesystem::path& 
         if (jf.error.kind == SysError::Kind::NotFound) return SysError::none();
         return jf.error;
     }
-    auto jsize = jf.value->size();
-    if (!jsize.ok()) return jsize.error;
-    std::vector<std::byte> bytes;
-    if (auto e = read_range(*jf.value, 0, jsize.value, bytes); !e.ok()) return e;
-    jf.value.reset();
-
-    auto im = decode(bytes);
-    if (im && !fits(*im, data)) im.reset();
-    if (im) {
+    auto found = examine(*jf.value, largest_journal);
+    if (!found.ok()) return found.error;
+    auto& f = found.value;
+    if (f && !fits(*f, data)) f.reset();
+    if (f) {
         std::vector<std::byte> head;
         if (auto e = read_range(data, 0, format::kFixedHeaderSize, head); !e.ok()) return e;
         auto fixed = format::decode_fixed(head);
-        bool stale = fixed && fixed->generation != im->generation_before &&
-                     fixed->generation != im->generation_after;
+        bool stale = fixed && fixed->generation != f->generation_before &&
+                     fixed->generation != f->generation_after;
         if (!stale) {
-            if (auto e = roll_back(data, *im); !e.ok()) return e;
+            if (auto e = roll_back(data, *jf.value, *f); !e.ok()) return e;
         }
     }
+    jf.value.reset();
     return drop_journal(fs, jpath);
 }
 

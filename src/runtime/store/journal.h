@@ -39,8 +39,15 @@ SysError commit(FileSystem& fs, FileHandle& data, const std::filesystem::path& d
 // Whether a journal lies beside `data_file`.
 Result<bool> present(FileSystem& fs, const std::filesystem::path& data_file);
 
+// The largest journal a change of a file of at most `largest_file` bytes can write: its images
+// hold at most the whole old file.
+std::uint64_t largest(std::uint64_t largest_file);
+
 // Rolls back the interrupted change recorded beside `data_file`, if any, and removes the journal.
-// `data` must be open for reading and writing with its gate held exclusively.
-SysError recover(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file);
+// `data` must be open for reading and writing with its gate held exclusively. A journal larger
+// than `largest_journal` (see largest()) is not of this file: it is removed, like one that is
+// incomplete or does not fit the file. The journal is read a piece at a time, never whole.
+SysError recover(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file,
+                 std::uint64_t largest_journal);
 
 }  // namespace rt::store::journal

@@ -89,17 +89,27 @@ SysError take(FileSystem& fs, const std::filesystem::path& data_file, const std:
     const auto path = path_for(data_file);
     auto f = fs.open(path, o);
     if (!f.ok()) return f.error;
-    std::vector<std::byte> bytes(content.size());
-    for (std::size_t i = 0; i < content.size(); ++i) bytes[i] = static_cast<std::byte>(content[i]);
-    SysError e = f.value->write_at(0, bytes);
-    if (e.ok()) e = f.value->sync();
-    f.value.reset();
-    if (!e.ok()) {
+    // A mark half made must not stay behind as a lock nobody holds.
+    try {
+        std::vector<std::byte> bytes(content.size());
+        for (std::size_t i = 0; i < content.size(); ++i) {
+            bytes[i] = static_cast<std::byte>(content[i]);
+        }
+        SysError e = f.value->write_at(0, bytes);
+        if (e.ok()) e = f.value->sync();
+        f.value.reset();
+        if (!e.ok()) {
+            (void)fs.remove(path);
+            return e;
+        }
+        // The mark is meant to outlive a crash; losing it to a power cut only frees the file
+        // early.
+        (void)fs.sync_directory(path.parent_path());
+    } catch (...) {
+        f.value.reset();
         (void)fs.remove(path);
-        return e;
+        throw;
     }
-    // The mark is meant to outlive a crash; losing it to a power cut only frees the file early.
-    (void)fs.sync_directory(path.parent_path());
     return SysError::none();
 }
 

@@ -110,5 +110,37 @@ TEST_F(StoreHostileTest, NextMovesPastARecordItCannotRead) {
     EXPECT_TRUE(f.eof());
 }
 
+TEST_F(StoreHostileTest, AReaderNeverSeesHalfTheChangeOfAWriterThatDied) {
+    for (std::uint8_t mode : {std::uint8_t{0x42}, std::uint8_t{0x40}}) {
+        SCOPED_TRACE(mode);
+        for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+        make_plain({settings(1, 1), settings(2, 2)});
+        Settings rbuf;
+        File reader(store, plain_layout(), rbuf.span());
+        reader.open(mode);
+        reader.get(1);
+        ASSERT_EQ(code(), 0);
+        {
+            // Another program dies in the middle of rewriting record 2: the journal's write,
+            // the header's (a new generation), then half of the record.
+            auto fault = std::make_shared<FaultFileSystem>();
+            rt::store::Store s(dir.path(), fault);
+            Settings wbuf;
+            File writer(s, plain_layout(), wbuf.span());
+            writer.open(0x42);
+            writer.get(2);
+            wbuf.set(777777, 888888);
+            fault->fail(FaultFileSystem::Call::Write, 3, FaultFileSystem::Mode::Cut);
+            writer.put();
+            ASSERT_NE(s.error_code(), 0);
+        }
+        reader.get(2);
+        EXPECT_EQ(code(), 0);
+        EXPECT_EQ(rbuf.interval(), 2);
+        EXPECT_EQ(rbuf.start(), 2);
+        EXPECT_FALSE(fs::exists(dir / "RAPPELS.rpl.journal"));
+    }
+}
+
 }  // namespace
 }  // namespace storetest
