@@ -64,10 +64,14 @@ std::string make_content(FileSystem& fs) {
 }
 
 Result<std::optional<std::string>> read(FileSystem& fs, const std::filesystem::path& data_file) {
+    return read_at_path(fs, path_for(data_file));
+}
+
+Result<std::optional<std::string>> read_at_path(FileSystem& fs, const std::filesystem::path& mark) {
     OpenOptions o;
     o.read = true;
     o.sharing = false;
-    auto f = fs.open(path_for(data_file), o);
+    auto f = fs.open(mark, o);
     if (!f.ok()) {
         if (f.error.kind == SysError::Kind::NotFound) return {SysError::none(), std::nullopt};
         return {f.error, std::nullopt};
@@ -118,9 +122,33 @@ SysError release(FileSystem& fs, const std::filesystem::path& data_file,
     auto now = read(fs, data_file);
     if (!now.ok()) return now.error;
     if (!now.value || *now.value != content) return SysError::none();
-    auto e = fs.remove(path_for(data_file));
-    if (!e.ok() && e.kind != SysError::Kind::NotFound) return e;
-    return SysError::none();
+    // Between that look and a removal by name, the holder could unlock and someone else lock
+    // anew: the fresh mark would go. So the mark is moved aside first, which takes exactly the
+    // one that stands, and only what was moved is looked at again.
+    const auto mark = path_for(data_file);
+    auto aside = mark;
+    std::random_device rd;
+    char token[16];
+    std::snprintf(token, sizeof token, "%08x", static_cast<unsigned>(rd()));
+    aside += ".gone-" + std::to_string(fs.process_id()) + "-" + token;
+    auto e = fs.rename_new(mark, aside);
+    if (e.kind == SysError::Kind::NotFound) return SysError::none();
+    if (!e.ok()) return e;
+    auto moved = read_at_path(fs, aside);
+    if (moved.ok() && moved.value && *moved.value == content) {
+        auto r = fs.remove(aside);
+        if (!r.ok() && r.kind != SysError::Kind::NotFound) return r;
+        return SysError::none();
+    }
+    // Not the mark we were given: it goes back. Should yet another mark stand there by now, that
+    // one holds the lock, and the one moved aside has lost it either way.
+    auto back = fs.rename_new(aside, mark);
+    if (back.kind == SysError::Kind::AlreadyExists) {
+        (void)fs.remove(aside);
+        return SysError::none();
+    }
+    if (!back.ok()) return back;
+    return moved.ok() ? SysError::none() : moved.error;
 }
 
 Result<bool> take_over_when_still(FileSystem& fs, const std::filesystem::path& data_file,

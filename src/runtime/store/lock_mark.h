@@ -21,12 +21,16 @@ std::string make_content(FileSystem& fs);
 
 // The mark's text, or nullopt when there is no mark.
 Result<std::optional<std::string>> read(FileSystem& fs, const std::filesystem::path& data_file);
+// The same for a mark file by its own path.
+Result<std::optional<std::string>> read_at_path(FileSystem& fs, const std::filesystem::path& mark);
 
 // Creates the mark holding `content`; AlreadyExists when someone holds it.
 SysError take(FileSystem& fs, const std::filesystem::path& data_file, const std::string& content);
 
 // Removes the mark if it still holds `content` (a mark taken over and made anew by another holder
-// is not ours to remove).
+// is not ours to remove). The mark is moved aside to a name of its own first
+// ("<mark>.gone-PID-XXXXXXXX") and removed only if what was moved holds `content`; anything else
+// is put back, so that a mark made anew at the last moment is never removed.
 SysError release(FileSystem& fs, const std::filesystem::path& data_file,
                  const std::string& content);
 
