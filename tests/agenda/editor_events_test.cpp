@@ -139,6 +139,47 @@ TEST_F(Events, ModifyAndDeleteNameAMissingRecord) {
     EXPECT_EQ(editor({"modifier", "1", "--date", "01/01/2025", "--serie", "4"}).code, kUsage);
 }
 
+struct RefusedChange {
+    std::vector<std::string> args;  // after "modifier 2"
+    std::string fragment;           // after "EPHEMERI, enregistrement 2 : "
+};
+
+class ModifyRefusal : public EditorTest, public ::testing::WithParamInterface<RefusedChange> {};
+
+// A refused change names the record it was for, as every other message about a record does.
+TEST_P(ModifyRefusal, NamesTheRecordAndChangesNothing) {
+    ASSERT_EQ(editor({"ajouter", "01/01/2025", "u", "un"}).code, kSuccess);
+    ASSERT_EQ(editor({"ajouter", "02/01/2025", "u", "deux"}).code, kSuccess);
+    const std::string before = editor({"lister"}).out;
+    std::vector<std::string> args{"modifier", "2"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    auto r = editor(args);
+    EXPECT_EQ(r.code, kRefused);
+    EXPECT_TRUE(contains(r.err, "erreur : EPHEMERI, enregistrement 2 : " + GetParam().fragment))
+        << r.err;
+    EXPECT_TRUE(contains(r.err, "rien n'a été modifié")) << r.err;
+    EXPECT_EQ(editor({"lister"}).out, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModifyRefusal,
+    ::testing::Values(
+        RefusedChange{{"--texte", std::string(121, 'x')}, "le texte a 121 caractères"},
+        RefusedChange{{"--code", "annuelle!"}, "le code « annuelle! » a 9 caractères"},
+        RefusedChange{{"--texte", "Appel \xF0\x9F\x98\x80"}, "le caractère « 😀 » (U+1F600)"},
+        RefusedChange{{"--code", "u\tx"}, "code « u?x » : le texte contient une tabulation"},
+        RefusedChange{{"--texte", "deux\nlignes", "--code", "a"}, "le texte contient un saut"}));
+
+TEST_F(Events, AFolderThatIsAFileIsSaidToBeOne) {
+    write_file("pas-un-dossier", "x");
+    auto r = editor_in(file("pas-un-dossier"), {"lister"});
+    EXPECT_EQ(r.code, kRefused);
+    EXPECT_TRUE(
+        contains(r.err, "« " + path_text(file("pas-un-dossier")) + " » n'est pas un dossier"))
+        << r.err;
+    EXPECT_FALSE(contains(r.err, "n'existe pas")) << r.err;
+}
+
 TEST_F(Events, DeleteRemovesOnlyThatRecord) {
     ASSERT_EQ(editor({"ajouter", "01/01/2025", "u", "un"}).code, kSuccess);
     ASSERT_EQ(editor({"ajouter", "02/01/2025", "u", "deux"}).code, kSuccess);

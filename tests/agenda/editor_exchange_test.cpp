@@ -266,6 +266,43 @@ INSTANTIATE_TEST_SUITE_P(Table, ExportOverTheStore,
                                            StoreTarget{"RAPPELS.rpl.lock", "RAPPELS"},
                                            StoreTarget{"lien.rpl", "EPHEMERI", true}));
 
+// A target that cannot be written: the message is French, names the file asked for (not the
+// temporary one beside it), and nothing is left behind.
+struct UnwritableTarget {
+    std::string name;  // relative to the folder
+    std::string fragment;
+    friend std::ostream& operator<<(std::ostream& os, const UnwritableTarget& t) {
+        return os << t.name;
+    }
+};
+
+class UnwritableExport : public Exchange, public ::testing::WithParamInterface<UnwritableTarget> {};
+
+TEST_P(UnwritableExport, IsRefusedInFrenchNamingTheTarget) {
+    fill();
+    std::filesystem::create_directory(file("dossier"));
+    write_file("fichier.txt", "x");
+    const std::string target = path_text(dir_.path() / GetParam().name);
+    auto e = editor({"exporter", target});
+    EXPECT_EQ(e.code, kRefused);
+    EXPECT_TRUE(contains(e.err, "l'export n'a pas pu être écrit : « " + target + " » ")) << e.err;
+    EXPECT_TRUE(contains(e.err, GetParam().fragment)) << e.err;
+    EXPECT_FALSE(contains(e.err, ".tmp-")) << e.err;
+    for (const char* english : {"No such", "directory", "Directory", "denied", "Not a"}) {
+        EXPECT_FALSE(contains(e.err, english)) << e.err;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path())) {
+        EXPECT_FALSE(contains(path_text(entry.path().filename()), ".tmp-")) << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnwritableExport,
+    ::testing::Values(
+        UnwritableTarget{"absent/sortie.csv", "ne peut pas être écrit : le dossier « "},
+        UnwritableTarget{"dossier", "est un dossier"},
+        UnwritableTarget{"fichier.txt/sortie.csv", "fichier.txt » n'est pas un dossier"}));
+
 TEST_F(Exchange, AnExportBesideTheStoreIsStillWritten) {
     fill();
     auto e = editor({"exporter", path_text(file("EPHEMERI.csv"))});

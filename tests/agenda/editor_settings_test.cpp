@@ -144,6 +144,41 @@ TEST_F(Settings, AFileOfAnotherLayoutIsReportedAndNeverTouched) {
     EXPECT_EQ(*read_file_capped(path, 1 << 20), *before);
 }
 
+// Who makes a new file after the user sets a foreign one aside: the reminder creates its
+// settings, never the agenda.
+struct ForeignFile {
+    std::string name;
+    std::string maker;
+};
+
+class ForeignLayout : public Settings, public ::testing::WithParamInterface<ForeignFile> {};
+
+TEST_P(ForeignLayout, VerifySaysWhoWillMakeANewOne) {
+    // Each file made with the other's layout.
+    rt::store::Layout foreign = GetParam().name == "EPHEMERI" ? rappelette::LAYOUT_RAPPELS()
+                                                              : rappelette::LAYOUT_EPHEMERI();
+    foreign.name = GetParam().name;
+    std::vector<std::byte> buffer(foreign.record_length);
+    {
+        rt::store::Store store(dir_.path());
+        rt::store::File f(store, foreign, buffer);
+        f.create();
+        ASSERT_EQ(store.error_code(), 0);
+    }
+    auto v = editor({"verifier"});
+    EXPECT_EQ(v.code, kRefused);
+    EXPECT_TRUE(contains(v.err, GetParam().name + " (")) << v.err;
+    EXPECT_TRUE(contains(v.err, "Mettez-le de côté : " + GetParam().maker)) << v.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ForeignLayout,
+    ::testing::Values(
+        ForeignFile{"EPHEMERI",
+                    "rappelette-agenda en créera un neuf, vide, au prochain « ajouter » ou "
+                    "« importer »."},
+        ForeignFile{"RAPPELS", "Rappelette en créera un neuf, vide, à son prochain lancement"}));
+
 TEST_F(Settings, DemoWritesEventsDueTodayAndRefusesAFullAgenda) {
     auto d = editor({"demo"});
     ASSERT_EQ(d.code, kSuccess) << d.err;

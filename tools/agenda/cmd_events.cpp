@@ -146,7 +146,7 @@ int run_modifier(Context& c) {
     if (code_text) {
         auto k = store_code(*code_text);
         if (!k) {
-            c.msg.error(k.error);
+            c.msg.error(record_name(*n) + " : " + k.error + " ; rien n'a été modifié.");
             return kRefused;
         }
         code = *k;
@@ -154,7 +154,7 @@ int run_modifier(Context& c) {
     if (comment_text) {
         auto t = store_comment(*comment_text, c.line.has("couper"), &cut);
         if (!t) {
-            c.msg.error(t.error);
+            c.msg.error(record_name(*n) + " : " + t.error + " ; rien n'a été modifié.");
             return kRefused;
         }
         comment = *t;

@@ -64,10 +64,15 @@ bool check_file(Context& c, AgendaFiles& files, File& file, std::string_view nam
         case kOk:
             break;
         case kInvalidRecordDeclaration:
+            // Rappelette reads the agenda but never creates it; it does create its settings.
             c.msg.error(n + " (" + path_text(file.path()) +
                         ") : les enregistrements n'ont pas la disposition attendue ; ce n'est "
-                        "pas un fichier de Rappelette, ou il est abîmé. Mettez-le de côté : "
-                        "Rappelette en créera un neuf, vide.");
+                        "pas un fichier de Rappelette, ou il est abîmé. Mettez-le de côté : " +
+                        (n == AgendaFiles::kAgendaName
+                             ? "rappelette-agenda en créera un neuf, vide, au prochain "
+                               "« ajouter » ou « importer »."
+                             : "Rappelette en créera un neuf, vide, à son prochain lancement "
+                               "(ou rappelette-agenda, au prochain « intervalle »)."));
             return false;
         case kAccessDenied:
         case kFileLocked:

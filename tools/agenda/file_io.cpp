@@ -1,5 +1,6 @@
 #include "file_io.h"
 
+#include <cerrno>
 #include <fstream>
 #include <random>
 #include <system_error>
@@ -70,27 +71,81 @@ Parsed<std::string> read_file_capped(const std::filesystem::path& path, std::siz
     return R::ok(std::move(content));
 }
 
+std::string errno_text(int error) {
+    switch (error) {
+        case ENOENT:
+            return "le fichier ou son dossier n'existe pas";
+        case EACCES:
+        case EPERM:
+            return "accès refusé";
+        case ENOSPC:
+            return "le disque est plein";
+#ifdef EDQUOT
+        case EDQUOT:
+            return "le quota de ce disque est atteint";
+#endif
+        case EROFS:
+            return "le disque est en lecture seule";
+        case EISDIR:
+            return "c'est un dossier";
+        case ENOTDIR:
+            return "un élément du chemin n'est pas un dossier";
+        case ENAMETOOLONG:
+            return "le nom est trop long";
+        case EBUSY:
+            return "le fichier est occupé par un autre programme";
+        case EIO:
+            return "erreur de lecture ou d'écriture sur le disque";
+        case EMFILE:
+        case ENFILE:
+            return "trop de fichiers ouverts";
+        case EFBIG:
+            return "le fichier est trop gros pour ce disque";
+        case EINVAL:
+            return "nom de fichier incorrect";
+        case EXDEV:
+            return "le dossier est sur un autre disque";
+        default:
+            return "erreur système " + std::to_string(error);
+    }
+}
+
 std::string write_file_atomically(const std::filesystem::path& path, std::string_view content) {
+    const std::string name = "« " + path_text(path) + " »";
+    std::error_code ec;
+    // The usual mistakes, said plainly before the system has its say.
+    if (std::filesystem::is_directory(path, ec)) return name + " est un dossier";
+    std::filesystem::path folder = path.parent_path();
+    if (!folder.empty()) {
+        auto st = std::filesystem::status(folder, ec);
+        if (!std::filesystem::exists(st)) {
+            return name + " ne peut pas être écrit : le dossier « " + path_text(folder) +
+                   " » n'existe pas";
+        }
+        if (!std::filesystem::is_directory(st)) {
+            return name + " ne peut pas être écrit : « " + path_text(folder) +
+                   " » n'est pas un dossier";
+        }
+    }
     std::random_device rd;
     std::filesystem::path temporary = path;
     temporary += ".tmp-" + std::to_string(rd());
     {
+        errno = 0;
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return "impossible de créer « " + path_text(temporary) + " »";
+        if (!out) return name + " ne peut pas être écrit : " + errno_text(errno);
         out.write(content.data(), static_cast<std::streamsize>(content.size()));
         out.flush();
         if (!out) {
+            int error = errno;
             out.close();
-            std::error_code ec;
             std::filesystem::remove(temporary, ec);
-            return "l'écriture de « " + path_text(temporary) + " » a échoué (disque plein ?)";
+            return name + " ne peut pas être écrit : " +
+                   (error != 0 ? errno_text(error) : "l'écriture a échoué (disque plein ?)");
         }
     }
     std::string why = flush_and_replace(temporary, path);
-    if (!why.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(temporary, ec);
-    }
+    if (!why.empty()) std::filesystem::remove(temporary, ec);
     return why;
 }
 

@@ -16,13 +16,18 @@ namespace agenda {
 Parsed<std::string> read_file_capped(const std::filesystem::path& path, std::size_t max_bytes);
 
 // Writes `content` to a temporary file beside `path`, flushes it to disk and puts it in place of
-// `path` in one step. On failure `path` is untouched and the reason is returned (empty: success).
+// `path` in one step. On failure `path` is untouched and the reason is returned (empty: success),
+// in French and naming `path`: the temporary file is the editor's business, not the user's.
 std::string write_file_atomically(const std::filesystem::path& path, std::string_view content);
 
-// Platform part: flush `path` to disk and rename it over `target` (replacing it).
-// Empty on success, else the system's reason.
+// Platform part: flush `temporary` to disk and rename it over `target` (replacing it).
+// Empty on success, else the reason, in French, naming `target`.
 std::string flush_and_replace(const std::filesystem::path& temporary,
                               const std::filesystem::path& target);
+
+// The common errno values as French phrases ("le disque est plein"); the number for the others.
+// The C library's own texts are English, and a message of the editor is French throughout.
+std::string errno_text(int error);
 
 // Whether `a` and `b` name the same file: the same file on disk (links included) when both
 // exist, else the same path once made absolute and resolved as far as it exists (without regard

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "file_io.h"
 
@@ -10,15 +9,16 @@ namespace agenda {
 
 std::string flush_and_replace(const std::filesystem::path& temporary,
                               const std::filesystem::path& target) {
+    const std::string name = "« " + path_text(target) + " »";
     int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
-        std::string why = std::strerror(errno);
+        const int error = errno;
         if (fd >= 0) ::close(fd);
-        return "« " + path_text(temporary) + " » : " + why;
+        return name + " ne peut pas être écrit sur le disque : " + errno_text(error);
     }
     ::close(fd);
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        return "« " + path_text(target) + " » : " + std::strerror(errno);
+        return name + " ne peut pas être remplacé : " + errno_text(errno);
     }
     // The rename itself must reach the disk, or a crash could bring the old name back.
     std::filesystem::path folder = target.parent_path();

@@ -52,8 +52,12 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     std::error_code ec;
     std::filesystem::path folder =
         line.folder.empty() ? std::filesystem::current_path(ec) : path_from_utf8(line.folder);
-    if (!std::filesystem::is_directory(folder, ec)) {
-        msg.error("le dossier « " + path_text(folder) + " » n'existe pas");
+    if (auto st = std::filesystem::status(folder, ec); !std::filesystem::is_directory(st)) {
+        msg.error(std::filesystem::exists(st)
+                      ? "« " + path_text(folder) +
+                            " » n'est pas un dossier ; --dossier attend le dossier où sont "
+                            "EPHEMERI et RAPPELS"
+                      : "le dossier « " + path_text(folder) + " » n'existe pas");
         return kRefused;
     }
     folder = std::filesystem::absolute(folder, ec);
