@@ -13,7 +13,7 @@ struct FaultFileSystem::State {
         int at;  // the count of `kind` at which to fail
         Mode mode;
         SysError error;
-        std::size_t persisted = 0;  // a power cut's sync: what reached the disk all the same
+        std::size_t persisted = 0;  // a sync that fails: what reached the disk all the same
     };
     // How the call that struck is to fail.
     struct Strike {
@@ -100,9 +100,7 @@ public:
     SysError sync() override {
         FaultFileSystem::State::Strike strike;
         if (auto e = s_->enter(Call::Sync, &strike); !e.ok()) {
-            if (strike.mode == FaultFileSystem::Mode::PowerCut && node_) {
-                DurableImage::synced(*node_, strike.persisted);
-            }
+            if (node_) DurableImage::synced(*node_, strike.persisted);
             return e;
         }
         auto e = inner_->sync();
@@ -142,6 +140,11 @@ void FaultFileSystem::track_durability(const std::filesystem::path& folder) {
 void FaultFileSystem::power_cut(Call kind, int nth, std::size_t persisted) {
     int at = state_->counts[static_cast<std::size_t>(kind)] + nth;
     state_->planned.push_back({kind, at, Mode::PowerCut, {}, persisted});
+}
+
+void FaultFileSystem::fail_sync(Call kind, int nth, std::size_t persisted) {
+    int at = state_->counts[static_cast<std::size_t>(kind)] + nth;
+    state_->planned.push_back({kind, at, Mode::Once, {}, persisted});
 }
 
 void FaultFileSystem::restore_after_power_cut() { state_->image.restore(); }
@@ -197,7 +200,7 @@ SysError FaultFileSystem::rename_new(const std::filesystem::path& from,
 SysError FaultFileSystem::sync_directory(const std::filesystem::path& directory) {
     State::Strike strike;
     if (auto e = state_->enter(Call::SyncDirectory, &strike); !e.ok()) {
-        if (strike.mode == Mode::PowerCut) state_->image.folder_synced(directory, strike.persisted);
+        state_->image.folder_synced(directory, strike.persisted);
         return e;
     }
     auto e = inner_->sync_directory(directory);

@@ -53,6 +53,9 @@ public:
     // that call is a sync() or sync_directory(), the first `persisted` changes waiting on that
     // file or folder had reached the disk all the same.
     void power_cut(Call kind, int nth, std::size_t persisted = 0);
+    // Makes the `nth` call of `kind` (Sync or SyncDirectory) fail once, as a sync that fails
+    // half-way does: the first `persisted` changes waiting on it have reached the disk.
+    void fail_sync(Call kind, int nth, std::size_t persisted);
     // Rewrites the tracked folder as the power cut left it (as one now would, when none struck).
     // Only once nothing holds the folder's files open any more: the store and its files are gone.
     void restore_after_power_cut();

@@ -1,7 +1,8 @@
 // A power cut anywhere in a write leaves the old state or the new one; one after a write that
 // said it succeeded leaves the new one. Unlike a crash, a power cut also loses whatever had not
 // been synced: each file's writes and size changes since its last sync, the folder's entries
-// since its last sync, and of a sync that the cut strikes only a first part may have landed.
+// since its last sync, and of a sync that the cut strikes (or that fails) only a first part may
+// have landed.
 // So every sync the store makes is needed here: leave one out and some run below fails.
 
 #include <filesystem>
@@ -152,6 +153,25 @@ protected:
             fault.restore_after_power_cut();
             State after = state(sc.keyed);
             EXPECT_EQ(after, new_state) << "after a success: " << describe(after);
+        }
+
+        // A sync that fails half-way: the store goes its own way with the failure (a failed
+        // change rolls back, and that must be durable too), then the power goes.
+        for (Call kind : {Call::Sync, Call::SyncDirectory}) {
+            for (int n = 1; n <= counts[kind]; ++n) {
+                for (std::size_t persisted = 0; persisted <= 4; ++persisted) {
+                    reset(sc);
+                    FaultFileSystem fault;
+                    const int c = run(sc, fault, [&] { fault.fail_sync(kind, n, persisted); });
+                    fault.restore_after_power_cut();
+                    const State after = state(sc.keyed);
+                    EXPECT_TRUE(after == old_state || (c == 0 && after == new_state))
+                        << "sync kind " << static_cast<int>(kind) << " number " << n
+                        << " failed with " << persisted << " changes landed, code " << c << ": "
+                        << describe(after) << "; old " << describe(old_state) << "; new "
+                        << describe(new_state);
+                }
+            }
         }
 
         for (const auto& [kind, count] : counts) {
