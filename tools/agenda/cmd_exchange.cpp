@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <set>
+#include <span>
 #include <tuple>
 
 #include "agenda_files.h"
@@ -152,22 +153,27 @@ int run_importer(Context& c) {
     }
     int added = 0, skipped = 0;
     std::int32_t first = 0, last = 0;
+    // All the new events go in as one change of the store: the import lands whole or not at
+    // all, and the agenda is held for writing once, however long the file.
+    std::vector<std::byte> batch;
     for (const StoreEvent& e : events) {
         if (present.count(identity_of(e.record))) {
             ++skipped;
             continue;
         }
-        files.age = e.record;
-        files.agenda().add();
+        auto bytes = std::as_bytes(std::span(&e.record, 1));
+        batch.insert(batch.end(), bytes.begin(), bytes.end());
+        ++added;
+    }
+    if (added > 0) {
+        files.agenda().add_all(batch);
         if (files.store().error_code() != kOk) {
-            c.msg.error(where(e.line) + " : l'ajout dans EPHEMERI a échoué (" + files.last_error() +
-                        ") ; " + std::to_string(added) +
-                        " évènement(s) ajouté(s) avant lui. Relancer l'import ajoutera le reste "
-                        "sans doublon.");
+            c.msg.error(name + " : l'ajout dans EPHEMERI a échoué (" + files.last_error() +
+                        ") ; rien n'a été importé.");
             return kRefused;
         }
         last = files.agenda().current_record();
-        if (added++ == 0) first = last;
+        first = last - added + 1;
     }
     files.agenda().close();
     std::string summary = std::to_string(added) + " évènement(s) importé(s) de " + name;

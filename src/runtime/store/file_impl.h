@@ -147,6 +147,7 @@ struct File::Impl {
     Outcome do_close();
     Outcome do_put();
     Outcome do_add();
+    Outcome do_add_all(std::span<const std::byte> records);
     Outcome do_erase();
 };
 

@@ -189,43 +189,52 @@ Outcome File::Impl::do_put() {
     return Outcome::success();
 }
 
-Outcome File::Impl::do_add() {
+Outcome File::Impl::do_add() { return do_add_all(buffer); }
+
+Outcome File::Impl::do_add_all(std::span<const std::byte> records) {
+    const std::size_t len = layout.record_length;
+    const std::uint32_t count = static_cast<std::uint32_t>(records.size() / len);
     GateGuard guard;
     if (auto o = enter(guard, true); !o.ok()) return o;
     const std::uint32_t n = header.record_count;
-    // One more would make a file that no store opens again.
-    if (!format::count_fits(header.record_length, std::uint64_t{n} + 1)) {
+    // More would make a file that no store opens again.
+    if (!format::count_fits(header.record_length, std::uint64_t{n} + count)) {
         SysError full;
         full.kind = SysError::Kind::Other;
         full.text = "The file holds as many records as it can";
         return Outcome::system(full);
     }
-    std::vector<std::byte> incoming(buffer.begin(), buffer.end());
+    std::vector<std::byte> incoming(records.begin(), records.end());
     format::FixedHeader nh = header;
     nh.generation = header.generation + 1;
-    nh.record_count = n + 1;
-    nh.key_block_size = keyed() ? format::key_block_size(n + 1) : 0;  // within the cap
+    nh.record_count = n + count;
+    nh.key_block_size = keyed() ? format::key_block_size(n + count) : 0;  // within the cap
     journal::Change c;
     c.generation_before = header.generation;
     c.generation_after = nh.generation;
-    c.new_size = format::file_size(header.header_size, header.record_length, n + 1, header.kind);
+    c.new_size =
+        format::file_size(header.header_size, header.record_length, n + count, header.kind);
     c.writes.push_back({0, format::encode_fixed(nh)});
     c.writes.push_back({record_offset(n + 1), incoming});
     std::vector<std::uint32_t> new_key;
     if (keyed()) {
         std::vector<std::byte> keys;
         if (auto o = read_keys(*handle, header.header_size, 1, n, keys); !o.ok()) return o;
-        format::append_key(layout, incoming, keys);
-        new_key = format::build_key(key_fields, keys, n + 1);
+        keys.reserve(keys.size() + std::size_t{count} * key_fields.record_length);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            format::append_key(layout, std::span(incoming).subspan(i * len, len), keys);
+        }
+        new_key = format::build_key(key_fields, keys, n + count);
         c.writes.push_back(
-            {std::uint64_t{header.header_size} + std::uint64_t{header.record_length} * (n + 1),
+            {std::uint64_t{header.header_size} + std::uint64_t{header.record_length} * (n + count),
              format::encode_key(new_key)});
     }
     if (auto e = journal::commit(fs(), *handle, data_path, c); !e.ok()) return Outcome::system(e);
     header = nh;
     if (keyed()) set_key(std::move(new_key));
-    current = static_cast<std::int32_t>(n + 1);
-    position = position_after(n + 1);
+    std::copy(incoming.end() - static_cast<std::ptrdiff_t>(len), incoming.end(), buffer.begin());
+    current = static_cast<std::int32_t>(n + count);
+    position = position_after(n + count);
     return Outcome::success();
 }
 
@@ -358,6 +367,27 @@ void File::add() {
         if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
         if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
         m.report(m.do_add());
+    });
+}
+
+void File::add_all(std::span<const std::byte> records) {
+    auto& m = *impl_;
+    m.guard([&] {
+        if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+        if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
+        const std::size_t len = m.layout.record_length;
+        if (len == 0 || records.size() % len != 0) {
+            return m.report(Outcome::fail(kInvalidParameter));
+        }
+        if (records.empty()) return m.report(Outcome::success());
+        // More than the store can ever count is a full file, as add() says of one more.
+        if (records.size() / len > std::size_t{1} << 31) {
+            SysError full;
+            full.kind = SysError::Kind::Other;
+            full.text = "The file holds as many records as it can";
+            return m.report(Outcome::system(full));
+        }
+        m.report(m.do_add_all(records));
     });
 }
 

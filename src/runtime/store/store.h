@@ -105,7 +105,13 @@ public:
     void build();
 
     // --- operations the agenda editor uses
-    void add();    // appends the buffer as a new last record; it becomes current
+    void add();  // appends the buffer as a new last record; it becomes current
+    // Appends several records in one change: `records` holds a whole number of records of the
+    // layout, appended in order at the end of record order, the key merged once. The batch lands
+    // whole or not at all; the last one becomes current and is copied into the buffer. Errors as
+    // add() gives them (90 on a full file); 87 when `records` is not a whole number of records.
+    // An empty batch changes nothing and succeeds.
+    void add_all(std::span<const std::byte> records);
     void erase();  // deletes the current record
     bool lock();   // plain kind: takes the file's lock (see the format doc); false + 32 if held
     void unlock();
