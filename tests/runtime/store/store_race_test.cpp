@@ -216,8 +216,15 @@ TEST_F(StoreRaceTest, TwoProcessesCreatingTheSameFileLoseNothing) {
             std::this_thread::sleep_for(1ms);
         }
         ASSERT_TRUE(fs::exists(done)) << "the other creator did not finish round " << round;
+        // The report may exist a moment before it can be read whole (and, under Wine, before
+        // it can be opened at all): read it until it says something, within a bound.
         std::string theirs;
-        std::getline(std::ifstream(done), theirs);
+        const auto read_end = std::chrono::steady_clock::now() + 10s;
+        while (theirs.empty() && std::chrono::steady_clock::now() < read_end) {
+            std::ifstream in(done);
+            std::getline(in, theirs);
+            if (theirs.empty()) std::this_thread::sleep_for(5ms);
+        }
         if (failures < 5) {
             EXPECT_TRUE(all_went_well(mine)) << "round " << round << ": " << mine;
             EXPECT_TRUE(all_went_well(theirs)) << "round " << round << ": " << theirs;
