@@ -13,6 +13,7 @@
 
 #include "runtime/store/fault_file_system.h"
 #include "runtime/store/store_fixture.h"
+#include "runtime/store/store_scenario.h"
 
 namespace storetest {
 namespace {
@@ -22,26 +23,6 @@ using rt::store::File;
 using Call = FaultFileSystem::Call;
 using Mode = FaultFileSystem::Mode;
 
-// What a reader finds: the open's code and the records in record order.
-struct State {
-    int open_code = -1;
-    std::vector<std::string> records;
-    bool operator==(const State&) const = default;
-};
-
-std::string describe(const State& s) {
-    std::string out = "open " + std::to_string(s.open_code) + ":";
-    for (const auto& r : s.records) out += " [" + r + "]";
-    return out;
-}
-
-struct Scenario {
-    const char* name;
-    bool keyed;
-    std::function<void(StoreTest&)> setup;  // the old state, made with the real file system
-    bool opens;                             // whether the operation needs the file open
-    std::function<void(File&)> operation;
-};
 
 class StoreCrashTest : public StoreTest {
 protected:

@@ -11,6 +11,7 @@
 
 #include "runtime/store/fault_file_system.h"
 #include "runtime/store/store_fixture.h"
+#include "runtime/store/store_scenario.h"
 #include "support/process.h"
 
 namespace storetest {
@@ -21,25 +22,6 @@ using rt::store::File;
 using Call = FaultFileSystem::Call;
 namespace fs = std::filesystem;
 
-struct State {
-    int open_code = -1;
-    std::vector<std::string> records;
-    bool operator==(const State&) const = default;
-};
-
-std::string describe(const State& s) {
-    std::string out = "open " + std::to_string(s.open_code) + ":";
-    for (const auto& r : s.records) out += " [" + r + "]";
-    return out;
-}
-
-struct Scenario {
-    const char* name;
-    bool keyed;
-    std::function<void(StoreTest&)> setup;  // made with the real file system, all durable
-    bool opens;                             // whether the operation needs the file open
-    std::function<void(File&)> operation;
-};
 
 void three_events(StoreTest& t) {
     t.make_keyed({StoreTest::event(30, "c"), StoreTest::event(10, "a"), StoreTest::event(20, "b")});
