@@ -6,6 +6,8 @@
 #include <iostream>
 #include <string_view>
 
+#include "runtime/screens.h"
+
 namespace rt {
 
 namespace journal = ui::journal;
@@ -41,6 +43,17 @@ std::unique_ptr<Runtime> assemble(const std::filesystem::path& directory,
 
 }  // namespace
 
+std::unique_ptr<Runtime> make_screen_runtime(const std::filesystem::path& directory,
+                                             std::unique_ptr<ui::WindowLayer> screen) {
+    auto r = std::make_unique<Runtime>();
+    r->ui = std::move(screen);
+    r->sound = sound::make_system_sound();
+    r->clock = system::make_system_clock();
+    r->starter = std::make_unique<DeferredStarter>(system::make_system_starter(), nullptr);
+    r->store = std::make_unique<store::Store>(directory);
+    return r;
+}
+
 std::unique_ptr<Runtime> make_journal_runtime(const std::filesystem::path& directory,
                                               const std::vector<std::string>& actions,
                                               std::ostream& out, system::LocalTime start,
@@ -51,10 +64,8 @@ std::unique_ptr<Runtime> make_journal_runtime(const std::filesystem::path& direc
 
 std::unique_ptr<Runtime> make_platform_runtime(const std::filesystem::path& directory) {
     std::vector<std::string> notes;
-    const std::string_view backend = environment("RAPPELETTE_FENETRES");
-    if (!backend.empty() && backend != "journal") {
-        notes.push_back("window backend \"" + std::string(backend) +
-                        "\" is not built here; journal used");
+    if (auto screen = open_screen(environment("RAPPELETTE_FENETRES"), notes)) {
+        return make_screen_runtime(directory, std::move(screen));
     }
 
     // The clock: the real local time, or the one a test or a demonstration asks for.

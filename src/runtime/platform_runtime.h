@@ -1,8 +1,9 @@
 #pragma once
 // The runtime of this platform, and the starts of programs that wait for the end of the run.
 //
-// RAPPELETTE_FENETRES picks the window backend by name; "journal" (docs/formats/journal.md) is
-// the only one built for now, and so also the default and the fallback for an unknown name.
+// RAPPELETTE_FENETRES picks the window backend by name among the screens of this build
+// (runtime/screens.h); "journal" (docs/formats/journal.md) is the fallback when none is given
+// back.
 // A fresh copy of the program asked for during the run is started only by
 // run_deferred_starts(), once this process has let go of its files, so that the new copy never
 // meets this one's sharing. The halt ends the process without reaching it: nothing is started.
@@ -21,6 +22,11 @@ namespace rt {
 
 // `directory` is where the store keeps the files.
 std::unique_ptr<Runtime> make_platform_runtime(const std::filesystem::path& directory);
+
+// The runtime of a real screen: the window layer given, the local clock, the system's sound, and
+// program starts made for real once the run is over.
+std::unique_ptr<Runtime> make_screen_runtime(const std::filesystem::path& directory,
+                                             std::unique_ptr<ui::WindowLayer> screen);
 
 // A journal runtime for tests: the script as lines, the journal into `journal` (which must
 // outlive the runtime), the virtual clock starting at `start`. Program starts are only recorded.
