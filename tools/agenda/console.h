@@ -21,7 +21,7 @@ public:
     Utf8Console& operator=(const Utf8Console&) = delete;
 
 private:
-    unsigned previous_output_ = 0;  // 0: nothing to give back
+    [[maybe_unused]] unsigned previous_output_ = 0;  // 0: nothing to give back (Windows only)
 };
 
 // Standard output in binary mode: exports carry their own CRLF line ends (Windows).

@@ -1,0 +1,55 @@
+#include "checksums.h"
+
+#include <cstddef>
+
+#include "runtime/store/format.h"
+
+namespace fuzzsupport {
+
+namespace {
+
+constexpr std::size_t kHeaderSizeAt = 12, kRecordLengthAt = 16, kRecordCountAt = 20;
+constexpr std::size_t kDescriptionSizeAt = 32, kDescriptionCrcAt = 36, kFixedCrcAt = 60;
+constexpr std::size_t kFixed = rt::store::format::kFixedHeaderSize;
+
+std::uint32_t crc_of(const std::vector<std::uint8_t>& b, std::size_t from, std::size_t size) {
+    return rt::store::format::crc32(std::as_bytes(std::span(b).subspan(from, size)));
+}
+
+std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return rt::store::format::get_u32(std::as_bytes(std::span(b)), at);
+}
+
+void put_at(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> with_file_checksums(std::span<const std::uint8_t> file) {
+    std::vector<std::uint8_t> b(file.begin(), file.end());
+    if (b.size() < kFixed) return b;
+    const std::uint64_t description = u32_at(b, kDescriptionSizeAt);
+    if (kFixed + description <= b.size()) {
+        put_at(b, kDescriptionCrcAt, crc_of(b, kFixed, static_cast<std::size_t>(description)));
+    }
+    put_at(b, kFixedCrcAt, crc_of(b, 0, kFixedCrcAt));
+    // The key block follows the records; its checksum closes the file.
+    const std::uint64_t key_at =
+        std::uint64_t{u32_at(b, kHeaderSizeAt)} +
+        std::uint64_t{u32_at(b, kRecordLengthAt)} * u32_at(b, kRecordCountAt);
+    if (key_at + rt::store::format::kKeyOverhead <= b.size()) {
+        put_at(b, b.size() - 4,
+               crc_of(b, static_cast<std::size_t>(key_at),
+                      b.size() - 4 - static_cast<std::size_t>(key_at)));
+    }
+    return b;
+}
+
+std::vector<std::uint8_t> with_journal_checksum(std::span<const std::uint8_t> journal) {
+    std::vector<std::uint8_t> b(journal.begin(), journal.end());
+    if (b.size() >= 4) put_at(b, b.size() - 4, crc_of(b, 0, b.size() - 4));
+    return b;
+}
+
+}  // namespace fuzzsupport
