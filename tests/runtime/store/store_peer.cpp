@@ -2,11 +2,16 @@
 //
 //   store_peer hold  DIR READY STOP NAME:KIND:MODE...  open each file, report, wait for STOP
 //   store_peer try   DIR READY STOP NAME:KIND:MODE...  open each file, report, end
+//   store_peer probe DIR READY STOP NAME:KIND:MODES...  open each file in each mode in turn, use
+//                                                     it as the mode allows, close it; report
 //   store_peer lock  DIR READY STOP NAME               open the plain file, lock it, report, wait
 //   store_peer write DIR READY STOP NAME               the same, then keep rewriting record 1
 //
-// KIND is "plain" or "keyed", MODE the access-mode byte in hexadecimal. The report (READY) holds
-// one line "NAME CODE" per file, the store's code of the open (or of the lock); it appears whole.
+// KIND is "plain" or "keyed", MODE the access-mode byte in hexadecimal, MODES several, two digits
+// each. The report (READY) holds one line "NAME CODE" per file, the store's code of the open (or
+// of the lock); it appears whole. A probe reports "NAME/MODE CODE" per open: the open's code, or
+// 1000 plus the code of the read (get of record 1) or the write (put of it back, when the mode
+// writes) that failed.
 // Every wait ends after two minutes at most, so a test that dies leaves no peer behind for long.
 
 #include <chrono>
@@ -85,7 +90,7 @@ void wait_for(const fs::path& stop, const std::function<void()>& each = nullptr)
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: store_peer hold|try|lock|write DIR READY STOP ARGS...\n");
+        std::fprintf(stderr, "usage: store_peer hold|try|probe|lock|write DIR READY STOP ARGS...\n");
         return 2;
     }
     const std::string action = argv[1];
@@ -104,6 +109,34 @@ int main(int argc, char** argv) {
         }
         report(ready, files);
         if (action == "hold") wait_for(stop);
+        return 0;
+    }
+    if (action == "probe") {
+        std::vector<Opened> lines;
+        for (int i = 5; i < argc; ++i) {
+            const std::string spec = argv[i];
+            const auto a = spec.find(':'), b = spec.rfind(':');
+            if (a == std::string::npos || b == a) return 2;
+            const std::string name = spec.substr(0, a), modes = spec.substr(b + 1);
+            const bool keyed = spec.substr(a + 1, b - a - 1) == "keyed";
+            for (std::size_t at = 0; at + 2 <= modes.size(); at += 2) {
+                const auto mode = static_cast<unsigned>(std::stoul(modes.substr(at, 2), nullptr, 16));
+                Opened o = open_one(store, name, keyed, mode);
+                if (o.code == 0) {  // a write-only open reads too
+                    o.file->get(1);
+                    if (store.error_code() != 0) o.code = 1000 + store.error_code();
+                }
+                if (o.code == 0 && (mode & 0x03) != 0) {  // access 1, 2 and 3 write
+                    o.file->put();
+                    if (store.error_code() != 0) o.code = 1000 + store.error_code();
+                }
+                o.file->close();
+                o.name = name + "/" + modes.substr(at, 2);
+                o.file.reset();
+                lines.push_back(std::move(o));
+            }
+        }
+        report(ready, lines);
         return 0;
     }
     if (action == "lock" || action == "write") {
