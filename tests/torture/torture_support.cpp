@@ -126,10 +126,14 @@ State read_state(const fs::path& folder) {
             }
         }
     }
-    // A settings file without a record reads as no file at all, for the editor as for the
-    // reminder (an interval of 0): a writer killed between making it and filling it leaves that.
+    // Settings without a record, or whose record is all zero (an interval of 0, no start
+    // stamp), read as no settings at all, for the editor as for the reminder: a writer killed
+    // between making the file and filling it leaves the first, demo's first step the second.
     if (fs::exists(folder / "RAPPELS.rpl")) {
         st.settings = read_records(store, rappelette::LAYOUT_RAPPELS(), false);
+        if (st.settings == std::string(rappelette::LAYOUT_RAPPELS().record_length, '\0')) {
+            st.settings.clear();
+        }
     }
     for (const char* name : {"sortie.csv", "sortie.ics"}) {
         if (!fs::exists(folder / name)) continue;
