@@ -215,11 +215,17 @@ int run_kills(const Setup& s) {
     }
     std::printf("%-20s %7ld %7ld %9ld %9ld %7ld\n", "total", sum.runs, sum.killed, sum.old_state,
                 sum.new_state, sum.failures);
-    std::printf("verrous laissés par un éditeur tué (retirés) : %ld ; fichiers temporaires "
-                "laissés : %ld ; durée : %lld s\n",
-                stale_locks, static_cast<long>(strays.size()),
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count()));
+    long images = 0;
+    for (const auto& name : strays) images += name.find(".new-") != std::string::npos;
+    const auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start);
+    std::printf("verrous laissés par un éditeur tué (retirés) : %ld\n"
+                "fichiers laissés à côté des données par un éditeur tué : %ld vus (%ld images de "
+                "nouveau fichier .new-, %ld .gone-), %ld encore là à la fin\n"
+                "durée : %lld s\n",
+                stale_locks, static_cast<long>(strays.size()), images,
+                static_cast<long>(strays.size()) - images,
+                static_cast<long>(stray_files(folder).size()),
+                static_cast<long long>(took.count()));
     return failures == 0 ? 0 : 1;
 }
 
