@@ -50,7 +50,12 @@ int main(int argc, char** argv) {
     int failed = 0;
     if (s.kills > 0) failed |= torture::run_kills(s);
     if (s.rounds > 0) failed |= torture::run_rounds(s);
-    std::filesystem::remove_all(s.work);
-    std::printf("%s\n", failed ? "la torture a trouvé des défauts" : "aucun défaut");
+    if (failed) {
+        std::printf("la torture a trouvé des défauts ; le dossier de travail reste : %s\n",
+                    s.work.string().c_str());
+    } else {
+        std::filesystem::remove_all(s.work);
+        std::printf("aucun défaut\n");
+    }
     return failed;
 }
