@@ -407,11 +407,12 @@ void draw_box(Canvas& canvas, int row, int col, const BoxView& box, const BoxLay
 
 void draw_too_small(Canvas& canvas, int needed_width, int needed_height) {
     for (int r = 0; r < canvas.height(); ++r) canvas.fill(r, 0, canvas.width(), u' ');
+    // Non-breaking blanks keep each size on one line.
+    auto size = [](int w, int h) { return std::to_string(w) + "\xA0\xD7\xA0" + std::to_string(h); };
     const std::string text = "Terminal trop petit : cette fen\xEAtre demande " +
-                             std::to_string(needed_width) + " \xD7 " +
-                             std::to_string(needed_height) + " caract\xE8res, il n'y en a que " +
-                             std::to_string(canvas.width()) + " \xD7 " +
-                             std::to_string(canvas.height()) + ". Agrandissez-le.";
+                             size(needed_width, needed_height) +
+                             " caract\xE8res, il n'y en a que " +
+                             size(canvas.width(), canvas.height()) + ". Agrandissez-le.";
     int r = 0;
     for (const auto& line : wrap(text, canvas.width())) canvas.text(r++, 0, line, kBold);
 }
