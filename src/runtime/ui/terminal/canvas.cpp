@@ -1,15 +1,31 @@
 #include "runtime/ui/terminal/canvas.h"
 
+#include <array>
+
 #include "runtime/text/cp1252.h"
 
 namespace rt::ui::terminal {
 
+namespace {
+
+// Every byte's character, worked out once: a countdown redraws its window every second.
+std::array<char16_t, 256> make_shown_table() {
+    std::array<char16_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(static_cast<unsigned char>(b));
+        const std::u16string u = text::to_utf16(std::string_view(&c, 1));
+        const char16_t ch = u.empty() ? u'\uFFFD' : u[0];
+        const bool control = ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0);
+        table[b] = c == '\t' ? u' ' : control ? u'\uFFFD' : ch;
+    }
+    return table;
+}
+
+}  // namespace
+
 char16_t shown_char(char c) noexcept {
-    if (c == '\t') return u' ';
-    const std::u16string u = text::to_utf16(std::string_view(&c, 1));
-    const char16_t ch = u.empty() ? u'\uFFFD' : u[0];
-    if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0)) return u'\uFFFD';
-    return ch;
+    static const std::array<char16_t, 256> table = make_shown_table();
+    return table[static_cast<unsigned char>(c)];
 }
 
 void append_utf8(std::string& out, char16_t ch) {
@@ -73,6 +89,16 @@ const Cell& Canvas::at(int row, int col) const {
     if (row < 0 || col < 0 || row >= height_ || col >= width_) return outside;
     return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) +
                   static_cast<std::size_t>(col)];
+}
+
+bool Canvas::same_row(const Canvas& other, int row) const {
+    if (other.width_ != width_ || row < 0 || row >= height_ || row >= other.height_) return false;
+    for (int c = 0; c < width_; ++c) {
+        const Cell& a = at(row, c);
+        const Cell& b = other.at(row, c);
+        if (a.ch != b.ch || a.attr != b.attr) return false;
+    }
+    return true;
 }
 
 std::string Canvas::row_utf8(int row) const {

@@ -22,11 +22,13 @@ namespace rt::ui::terminal {
 
 namespace {
 
-long long now_hundredths() {
+long long now_milliseconds() {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 100 + ts.tv_nsec / 10'000'000;
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
+
+long long now_hundredths() { return now_milliseconds() / 10; }
 
 attr_t curses_attr(std::uint8_t a) {
     attr_t out = A_NORMAL;
@@ -37,9 +39,11 @@ attr_t curses_attr(std::uint8_t a) {
     return out;
 }
 
-// Copies the canvas to the screen; the library sends only the cells that changed.
-void show(const Canvas& canvas) {
+// Copies to the screen the rows that differ from what it shows (`before`); the library then
+// sends only the cells that changed.
+void show(const Canvas& canvas, const Canvas& before) {
     for (int r = 0; r < canvas.height(); ++r) {
+        if (canvas.same_row(before, r)) continue;
         int c = 0;
         while (c < canvas.width()) {
             const std::uint8_t a = canvas.at(r, c).attr;
@@ -61,12 +65,12 @@ void show(const Canvas& canvas) {
 
 enum class Wait { Input, Timeout, Interrupted, Gone };
 
-// Waits for the keyboard at most `hundredths` (-1: for ever), without spending anything
+// Waits for the keyboard at most `milliseconds` (-1: for ever), without spending anything
 // meanwhile.
-Wait wait_for_keyboard(long long hundredths) {
+Wait wait_for_keyboard(long long milliseconds) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
     const int timeout =
-        hundredths < 0 ? -1 : static_cast<int>(std::min<long long>(hundredths * 10, 60'000));
+        milliseconds < 0 ? -1 : static_cast<int>(std::min<long long>(milliseconds, 60'000));
     const int r = ::poll(&p, 1, timeout);
     if (r < 0) return errno == EINTR ? Wait::Interrupted : Wait::Gone;
     if (r == 0) return Wait::Timeout;
@@ -135,14 +139,14 @@ protected:
             dirty_ = true;
         }
         if (dirty_) draw(&s, nullptr);
-        const long long now = now_hundredths();
-        if (s.timer > 0 && s.timer_due <= now) {
+        const long long now = now_milliseconds();
+        if (s.timer > 0 && s.timer_due * 10 <= now) {
             // A late timer brings one event, not one per period missed.
             s.queue.push_back({kTimer, 0, -1, Origin::Layer});
-            s.timer_due = now + s.timer;
+            s.timer_due = now / 10 + s.timer;
             return true;
         }
-        switch (wait_for_keyboard(s.timer > 0 ? s.timer_due - now : -1)) {
+        switch (wait_for_keyboard(s.timer > 0 ? s.timer_due * 10 - now : -1)) {
             case Wait::Gone:
                 return false;
             case Wait::Timeout:
@@ -182,6 +186,12 @@ protected:
     }
 
 private:
+    // The library keeps what it can of the old screen; ours is drawn again whole.
+    void resized() {
+        on_screen_ = Canvas(0, 0);
+        dirty_ = true;
+    }
+
     void draw(const WindowState* s, const BoxView* box) {
         Canvas canvas(COLS, LINES);
         too_small_ = false;
@@ -214,14 +224,15 @@ private:
                 too_small_ = true;
             }
         }
-        show(canvas);
+        show(canvas, on_screen_);
+        on_screen_ = std::move(canvas);
         dirty_ = false;
     }
 
     // Whatever a key does, nothing happens on a screen too small to show it.
     void handle_key(WindowState& s, const Key& key) {
         if (key.code == KEY_RESIZE) {
-            dirty_ = true;
+            resized();
             return;
         }
         if (too_small_) return;
@@ -325,6 +336,7 @@ private:
             if (w == Wait::Gone) return fallback;
             while (auto key = read_key()) {
                 const int k = key->code;
+                if (k == KEY_RESIZE) resized();
                 if (k == KEY_RESIZE || too_small_ || n == 0) continue;
                 if (k == '\t' || k == KEY_RIGHT) {
                     box.focused = (box.focused + 1) % n;
@@ -349,6 +361,7 @@ private:
 
     std::map<WindowId, WindowLayout> layouts_;
     std::map<WindowId, int> scroll_;
+    Canvas on_screen_{0, 0};
     WindowId shown_ = 0;
     bool dirty_ = true;
     bool too_small_ = false;
