@@ -3,6 +3,7 @@
 // the shell gets it back.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -326,6 +327,31 @@ TEST(TerminalScreen, ARelaunchTakesThisTerminalAndCtrlCGivesItBack) {
     run.keys({"C-c"});
     EXPECT_EQ(run.ended(), 128 + SIGINT);
     run.expect_terminal_restored();
+}
+
+// Ended from outside (a shutdown, a closed session) in the waiting window or in a box over it.
+TEST(TerminalScreen, AnEndingSignalGivesTheTerminalBackInAWindowAndInABox) {
+    struct Case {
+        const char* name;
+        int signal;
+        bool in_box;
+    };
+    for (const Case c : {Case{"sigterm", SIGTERM, false}, Case{"sighup-box", SIGHUP, true}}) {
+        SCOPED_TRACE(c.name);
+        TerminalRun run(c.name);
+        run.agenda({"intervalle", "1h"});
+        run.start(80, 24);
+        ASSERT_TRUE(run.wait_for(kWaiting, "waiting"));
+        if (c.in_box) {
+            run.keys({"q"});
+            ASSERT_TRUE(run.wait_for("Sortie définitive du programme", "quit-box"));
+        }
+        const std::vector<int> reminder = children_of(run.shell_pid());
+        ASSERT_EQ(reminder.size(), 1u);
+        ASSERT_EQ(::kill(reminder[0], c.signal), 0);
+        EXPECT_EQ(run.ended(), 128 + c.signal);
+        run.expect_terminal_restored();
+    }
 }
 
 TEST(TerminalScreen, DamagedSettingsGiveTheirWarningThenTheHaltAndTheTerminalBack) {
