@@ -1,6 +1,8 @@
 #include "runtime/ui/terminal/canvas.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "runtime/text/cp1252.h"
 
@@ -65,7 +67,12 @@ int Canvas::text(int row, int col, std::string_view cp1252, std::uint8_t attr, i
 }
 
 void Canvas::fill(int row, int col, int count, char16_t ch, std::uint8_t attr) {
-    for (int i = 0; i < count; ++i) put(row, col + i, ch, attr);
+    if (row < 0 || row >= height_) return;
+    const int from = std::max(col, 0);
+    const int to = static_cast<int>(std::min<long long>(static_cast<long long>(col) + count, width_));
+    if (from >= to) return;
+    const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(row) * width_;
+    std::fill(begin + from, begin + to, Cell{ch, attr});
 }
 
 void Canvas::box(int top, int left, int height, int width, Line line, std::uint8_t attr) {
@@ -91,13 +98,21 @@ const Cell& Canvas::at(int row, int col) const {
                   static_cast<std::size_t>(col)];
 }
 
-bool Canvas::same_row(const Canvas& other, int row) const {
-    if (other.width_ != width_ || row < 0 || row >= height_ || row >= other.height_) return false;
-    for (int c = 0; c < width_; ++c) {
-        const Cell& a = at(row, c);
-        const Cell& b = other.at(row, c);
-        if (a.ch != b.ch || a.attr != b.attr) return false;
+bool Canvas::changed_columns(const Canvas& other, int row, int& first, int& last) const {
+    if (row < 0 || row >= height_ || width_ == 0) return false;
+    if (other.width_ != width_ || row >= other.height_) {
+        first = 0;
+        last = width_ - 1;
+        return true;
     }
+    const Cell* a = &cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_)];
+    const Cell* b = &other.cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_)];
+    const auto differs = [&](int c) { return a[c].ch != b[c].ch || a[c].attr != b[c].attr; };
+    first = 0;
+    while (first < width_ && !differs(first)) ++first;
+    if (first == width_) return false;
+    last = width_ - 1;
+    while (!differs(last)) --last;
     return true;
 }
 

@@ -42,8 +42,9 @@ public:
     void box(int top, int left, int height, int width, Line line, std::uint8_t attr = kPlain);
 
     const Cell& at(int row, int col) const;
-    // Whether `row` holds the same cells in both.
-    bool same_row(const Canvas& other, int row) const;
+    // The columns of `row` whose cells differ from `other`'s, from `first` to `last`; false when
+    // none do. A canvas of another width differs everywhere.
+    bool changed_columns(const Canvas& other, int row, int& first, int& last) const;
     // One row as UTF-8, trailing blanks kept.
     std::string row_utf8(int row) const;
 

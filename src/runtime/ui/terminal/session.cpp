@@ -101,6 +101,10 @@ bool first_entry() {
     nodelay(stdscr, TRUE);
     set_escdelay(60);
     curs_set(0);
+    // The cursor is hidden: an update need not bring it back to where the last text ended.
+    leaveok(stdscr, TRUE);
+    // Our updates are a few cells: not worth looking at the keyboard twice each to cut them short.
+    typeahead(-1);
     if (has_colors() == TRUE && start_color() == OK) {
         use_default_colors();
         saved.colours = init_pair(1, COLOR_RED, -1) == OK;

@@ -39,17 +39,17 @@ attr_t curses_attr(std::uint8_t a) {
     return out;
 }
 
-// Copies to the screen the rows that differ from what it shows (`before`); the library then
-// sends only the cells that changed.
+// Copies to the screen the cells that differ from what it shows (`before`): a countdown tick
+// changes a few digits, and the library's work grows with what it is given.
 void show(const Canvas& canvas, const Canvas& before) {
     for (int r = 0; r < canvas.height(); ++r) {
-        if (canvas.same_row(before, r)) continue;
-        int c = 0;
-        while (c < canvas.width()) {
+        int c = 0, last = 0;
+        if (!canvas.changed_columns(before, r, c, last)) continue;
+        while (c <= last) {
             const std::uint8_t a = canvas.at(r, c).attr;
             std::string run;
             int start = c;
-            while (c < canvas.width() && canvas.at(r, c).attr == a) {
+            while (c <= last && canvas.at(r, c).attr == a) {
                 append_utf8(run, canvas.at(r, c).ch);
                 ++c;
             }

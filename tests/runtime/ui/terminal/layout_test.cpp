@@ -200,6 +200,42 @@ TEST(TerminalLayout, MessageBoxButtonsInOrderWithTheDefaultFocusedAndTheTextWrap
     EXPECT_EQ(narrow.lines.back(), "fin");  // "|" starts a line
 }
 
+// Only the changed cells go to the terminal: the span found must hold every one of them.
+TEST(TerminalCanvas, ChangedColumnsSpanEveryDifferenceAndNothingWhenTheSame) {
+    Canvas before(20, 3);
+    before.text(1, 2, "Prochain 59");
+    struct Case {
+        const char* name;
+        int col;
+        const char* text;
+        std::uint8_t attr;
+        int first, last;  // -1: no change
+    };
+    for (const Case c : {Case{"same", 2, "Prochain 59", kPlain, -1, -1},
+                         Case{"one digit", 12, "8", kPlain, 12, 12},
+                         Case{"two apart", 2, "prochain 58", kPlain, 2, 12},
+                         Case{"attribute only", 2, "P", kBold, 2, 2},
+                         Case{"row edges", 0, "x                  y", kPlain, 0, 19}}) {
+        SCOPED_TRACE(c.name);
+        Canvas now(20, 3);
+        now.text(1, 2, "Prochain 59");
+        now.text(1, c.col, c.text, c.attr);
+        int first = -1, last = -1;
+        EXPECT_EQ(now.changed_columns(before, 1, first, last), c.first >= 0);
+        if (c.first >= 0) {
+            EXPECT_EQ(first, c.first);
+            EXPECT_EQ(last, c.last);
+        }
+        EXPECT_FALSE(now.changed_columns(before, 0, first, last));
+    }
+    // Against a canvas of another size (a resized terminal, the first drawing): the whole row.
+    int first = -1, last = -1;
+    EXPECT_TRUE(before.changed_columns(Canvas(0, 0), 2, first, last));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 19);
+    EXPECT_FALSE(Canvas(0, 3).changed_columns(Canvas(0, 3), 1, first, last));
+}
+
 TEST(TerminalText, WrapKeepsTheTextsOwnBlanksAndCutsWordsLongerThanALine) {
     struct Case {
         const char* text;
