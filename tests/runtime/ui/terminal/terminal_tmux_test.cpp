@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,6 +25,7 @@ using namespace std::chrono_literals;
 
 const fs::path kRavelot = RAPPELETTE_BINARY_DIR "/src/ravelot";
 const fs::path kAgenda = RAPPELETTE_BINARY_DIR "/tools/agenda/rappelette-agenda";
+const fs::path kTmux = "/usr/bin/tmux";
 
 std::string today(const char* format) {
     const time_t t = ::time(nullptr);
@@ -178,7 +180,7 @@ public:
 
 private:
     bool tmux(std::vector<std::string> args, std::string* out = nullptr) {
-        args.insert(args.begin(), {"/usr/bin/tmux", "-L", socket_});
+        args.insert(args.begin(), {kTmux.string(), "-L", socket_});
         testsupport::ChildOptions o;
         o.env["TMUX"] = "";
         o.out = dir() / ".tmux-out";
@@ -217,7 +219,20 @@ std::pair<int, std::string> line_with(const std::string& pane, const std::string
     return {-1, ""};
 }
 
-TEST(TerminalScreen, TheEventWindowThenTheRedPopUpClosedByAnyKey) {
+// Without tmux these tests cannot run: skipped on a developer's machine, a failure in CI.
+class TerminalScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (fs::exists(kTmux)) return;
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && std::string(ci) == "true") {
+            FAIL() << kTmux << " is missing (scripts/deps installs it)";
+        }
+        GTEST_SKIP() << kTmux << " is missing: install tmux (scripts/deps) to run these tests";
+    }
+};
+
+TEST_F(TerminalScreen, TheEventWindowThenTheRedPopUpClosedByAnyKey) {
     TerminalRun run("popup-key");
     run.agenda({"ajouter", today("%d/%m/%Y"), "u!", "réunion de service"});
     run.agenda({"intervalle", "0"});
@@ -247,7 +262,7 @@ TEST(TerminalScreen, TheEventWindowThenTheRedPopUpClosedByAnyKey) {
     run.expect_terminal_restored();
 }
 
-TEST(TerminalScreen, ThePopUpClosesByItselfAfterTenSeconds) {
+TEST_F(TerminalScreen, ThePopUpClosesByItselfAfterTenSeconds) {
     TerminalRun run("popup-timer");
     run.agenda({"ajouter", today("%d/%m/%Y"), "u!", "appeler le plombier"});
     run.start(80, 24);
@@ -260,7 +275,7 @@ TEST(TerminalScreen, ThePopUpClosesByItselfAfterTenSeconds) {
     run.expect_terminal_restored();
 }
 
-TEST(TerminalScreen, TheWaitingWindowCountsDownInPlaceTabsAndAsksBeforeQuitting) {
+TEST_F(TerminalScreen, TheWaitingWindowCountsDownInPlaceTabsAndAsksBeforeQuitting) {
     TerminalRun run("waiting");
     run.agenda({"intervalle", "1h"});
     run.start(80, 24);
@@ -305,7 +320,7 @@ TEST(TerminalScreen, TheWaitingWindowCountsDownInPlaceTabsAndAsksBeforeQuitting)
     run.expect_terminal_restored();
 }
 
-TEST(TerminalScreen, ARelaunchTakesThisTerminalAndCtrlCGivesItBack) {
+TEST_F(TerminalScreen, ARelaunchTakesThisTerminalAndCtrlCGivesItBack) {
     TerminalRun run("relaunch");
     run.agenda({"ajouter", today("%d/%m/%Y"), "u", "rendez-vous chez le dentiste"});
     run.agenda({"intervalle", "1h"});
@@ -330,7 +345,7 @@ TEST(TerminalScreen, ARelaunchTakesThisTerminalAndCtrlCGivesItBack) {
 }
 
 // Ended from outside (a shutdown, a closed session) in the waiting window or in a box over it.
-TEST(TerminalScreen, AnEndingSignalGivesTheTerminalBackInAWindowAndInABox) {
+TEST_F(TerminalScreen, AnEndingSignalGivesTheTerminalBackInAWindowAndInABox) {
     struct Case {
         const char* name;
         int signal;
@@ -354,7 +369,7 @@ TEST(TerminalScreen, AnEndingSignalGivesTheTerminalBackInAWindowAndInABox) {
     }
 }
 
-TEST(TerminalScreen, DamagedSettingsGiveTheirWarningThenTheHaltAndTheTerminalBack) {
+TEST_F(TerminalScreen, DamagedSettingsGiveTheirWarningThenTheHaltAndTheTerminalBack) {
     TerminalRun run("halt");
     fs::copy_file(
         fs::path(RAPPELETTE_FIXTURES) / "damaged" / "rappels-garbled-header" / "RAPPELS.rpl",
@@ -374,7 +389,7 @@ TEST(TerminalScreen, DamagedSettingsGiveTheirWarningThenTheHaltAndTheTerminalBac
     run.expect_terminal_restored();
 }
 
-TEST(TerminalScreen, ATerminalTooSmallSaysSoUntilItGrows) {
+TEST_F(TerminalScreen, ATerminalTooSmallSaysSoUntilItGrows) {
     TerminalRun run("small");
     run.agenda({"ajouter", today("%d/%m/%Y"), "u", "sortir le chien"});
     run.start(40, 10);
