@@ -69,7 +69,8 @@ int Canvas::text(int row, int col, std::string_view cp1252, std::uint8_t attr, i
 void Canvas::fill(int row, int col, int count, char16_t ch, std::uint8_t attr) {
     if (row < 0 || row >= height_) return;
     const int from = std::max(col, 0);
-    const int to = static_cast<int>(std::min<long long>(static_cast<long long>(col) + count, width_));
+    const int to =
+        static_cast<int>(std::min<long long>(static_cast<long long>(col) + count, width_));
     if (from >= to) return;
     const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(row) * width_;
     std::fill(begin + from, begin + to, Cell{ch, attr});

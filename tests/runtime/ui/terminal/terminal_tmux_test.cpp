@@ -91,14 +91,16 @@ public:
 
     // The reminder in a terminal of `width` × `height`, from a shell that notes the terminal's
     // modes before and after, and the exit code. Ctrl+C reaches the reminder; the shell traps
-    // it only to go on.
-    void start(int width, int height) {
+    // it only to go on. No display; RAPPELETTE_FENETRES is `screen`, or unset when empty.
+    void start(int width, int height, const std::string& screen = "terminal") {
         const fs::path script = dir() / "run.sh";
         std::ofstream(script) << "cd '" << dir().string() << "'\n"
                               << "export LANG=C.UTF-8 XDG_CONFIG_HOME='"
-                              << (dir() / "config").string() << "' RAPPELETTE_FENETRES=terminal\n"
+                              << (dir() / "config").string() << "'\n"
                               << "unset LC_ALL DISPLAY WAYLAND_DISPLAY RAPPELETTE_ACTIONS "
-                                 "RAPPELETTE_JOURNAL RAPPELETTE_HORLOGE\n"
+                                 "RAPPELETTE_JOURNAL RAPPELETTE_HORLOGE RAPPELETTE_FENETRES\n"
+                              << (screen.empty() ? ""
+                                                 : "export RAPPELETTE_FENETRES=" + screen + "\n")
                               << "trap ':' INT\n"
                               << "stty -g > stty-before\n"
                               << "'" << kRavelot.string() << "'\n"
@@ -236,7 +238,7 @@ TEST_F(TerminalScreen, TheEventWindowThenTheRedPopUpClosedByAnyKey) {
     TerminalRun run("popup-key");
     run.agenda({"ajouter", today("%d/%m/%Y"), "u!", "réunion de service"});
     run.agenda({"intervalle", "0"});
-    run.start(80, 24);
+    run.start(80, 24, "");  // no screen asked for: a terminal and no display give this one
 
     ASSERT_TRUE(run.wait_for(kEventCaption, "event"));
     // Today's date in French words, the year last.
@@ -345,6 +347,26 @@ TEST_F(TerminalScreen, ARelaunchTakesThisTerminalAndCtrlCGivesItBack) {
 }
 
 // Ended from outside (a shutdown, a closed session) in the waiting window or in a box over it.
+// Asked for where standard input and output are not a terminal: the journal, with a note.
+TEST(TerminalScreenChoice, AskedForWithoutATerminalTheJournalSaysWhy) {
+    testsupport::TempDir dir;
+    testsupport::ChildOptions o;
+    o.working_dir = dir.path();
+    o.env["XDG_CONFIG_HOME"] = (dir.path() / "config").string();
+    o.env["RAPPELETTE_FENETRES"] = "terminal";
+    for (const char* v : {"RAPPELETTE_JOURNAL", "RAPPELETTE_ACTIONS", "RAPPELETTE_HORLOGE"})
+        o.env[v] = "";
+    o.out = dir.path() / "out";
+    o.err = dir.path() / "err";
+    testsupport::ChildProcess child({kRavelot.string()}, o);
+    const auto f = child.finish(60s);
+    EXPECT_EQ(f.code, 0) << f.err;
+    EXPECT_NE(f.out.find("\"type\":\"note\""), std::string::npos) << f.out;
+    EXPECT_NE(f.out.find("not a terminal"), std::string::npos) << f.out;
+    EXPECT_NE(f.out.find("\"type\":\"end\""), std::string::npos) << f.out;
+    EXPECT_EQ(f.out.find("\x1b"), std::string::npos) << f.out;
+}
+
 TEST_F(TerminalScreen, AnEndingSignalGivesTheTerminalBackInAWindowAndInABox) {
     struct Case {
         const char* name;
