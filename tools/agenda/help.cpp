@@ -10,16 +10,22 @@ namespace {
 constexpr std::string_view kCodes =
     "Codes de répétition (8 caractères au plus, majuscules ou minuscules) :\n"
     "  u  une fois, à sa date          a ou r  chaque année, au jour et au mois de sa date\n"
-    "  h  chaque semaine, au même jour  m       chaque mois, au même quantième\n"
-    "  u!, a!, h!, m! : de même, suivi de la fenêtre « Très important ! »\n"
-    "  Tout autre code est gardé, mais Rappelette ne l'annonce jamais.\n";
+    "  h  chaque semaine, au même jour  m       chaque mois, au même jour du mois\n"
+    "  u!, a!, h!, m! : de même, suivi de la fenêtre « Très important ! » ; r! n'existe pas :\n"
+    "  il n'est jamais annoncé (écrivez a!). Tout autre code est gardé, mais jamais annoncé.\n"
+    "  Un évènement qui se répète est annoncé dès aujourd'hui, même daté plus tard ; un\n"
+    "  mensuel du 29 au 31 se tait les mois plus courts, un annuel du 29 février hors des\n"
+    "  années bissextiles.\n";
 
 constexpr std::string_view kDetails[][2] = {
     {"ajouter",
      "DATE s'écrit JJ/MM/AAAA ou AAAA-MM-JJ ; --serie N la remplace par un numéro de jour brut.\n"
      "TEXTE a 120 caractères au plus ; --couper coupe un texte plus long au lieu de le refuser.\n"
      "Affiche le numéro du nouvel enregistrement.\n"},
-    {"lister", "Numéro, date, code, répétition en clair et texte de chaque évènement.\n"},
+    {"lister",
+     "Numéro, date, code, répétition en clair et texte de chaque évènement.\n"
+     "--texte MOT ne garde que les textes qui contiennent MOT, sans tenir compte des majuscules\n"
+     "ni des accents (noel trouve Noël) ; --code C ne garde que le code C (a trouve aussi A).\n"},
     {"modifier", "N est le numéro qu'affiche « lister ». Seuls les champs donnés changent.\n"},
     {"supprimer", "N est le numéro qu'affiche « lister ».\n"},
     {"du-jour", "Calculé par les règles mêmes de Rappelette : même texte « Le ... », même type.\n"},
