@@ -95,7 +95,7 @@ TEST_F(Exchange, AFileWithABadLineImportsNothingUnlessPartialIsAsked) {
     EXPECT_TRUE(contains(refused.err, name + ", ligne 4 : le caractère « 😀 » (U+1F600)"))
         << refused.err;
     EXPECT_TRUE(contains(refused.err, name + ", ligne 5 : le code « trop-long! »")) << refused.err;
-    EXPECT_TRUE(contains(refused.err, "Rien n'a été importé")) << refused.err;
+    EXPECT_TRUE(contains(refused.err, "rien n'a été importé")) << refused.err;
     EXPECT_EQ(editor({"lister"}).out, "");
 
     auto partial = editor({"importer", path_text(file("mixte.csv")), "--partiel"});
@@ -173,7 +173,7 @@ TEST_P(Hostile, IsRefusedWithAMessage) {
     auto r = editor({"importer", path_text(f)});
     EXPECT_EQ(r.code, kRefused) << r.err;
     EXPECT_TRUE(contains(r.err, "rappelette-agenda : erreur : ")) << r.err;
-    EXPECT_TRUE(contains(r.err, "Rien n'a été importé")) << r.err;
+    EXPECT_TRUE(contains(r.err, "rien n'a été importé")) << r.err;
     EXPECT_LE(r.err.size(), 40'000u);  // bounded, however bad the file
     EXPECT_EQ(editor({"lister"}).out, "");
 }

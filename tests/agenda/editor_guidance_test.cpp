@@ -1,7 +1,12 @@
 // What a new user meets: warnings where the reminder's rules surprise, forgiving input (help
 // words, slips, spreadsheet files, durations), the listing's filters.
 
+#include <algorithm>
+#include <set>
+
 #include "editor_fixture.h"
+#include "reminder_rules.h"
+#include "runtime/text/cp1252.h"
 #include "support/process.h"
 
 namespace agenda {
@@ -46,6 +51,47 @@ TEST_F(Guidance, WarnsWhereTheRulesWillSurprise) {
     EXPECT_EQ(m.code, kSuccess) << m.err;
     EXPECT_TRUE(contains(m.err, "n'ont pas de 31")) << m.err;
     EXPECT_TRUE(contains(m.err, "sans attendre le 31/03/2025")) << m.err;
+}
+
+TEST(CodeList, NamesExactlyTheCodesTheRulesAnnounce) {
+    // Every code of one or two characters over letters, "!" and a blank, in both cases.
+    const std::string alphabet = "uarhmxUARHMX! ";
+    std::set<std::string> announced;
+    for (char a : alphabet) {
+        for (char b : std::string(1, '\0') + alphabet) {
+            std::string code(1, a);
+            if (b != '\0') code += b;
+            if (meaning_of_code(code).recurrence != Recurrence::Never) {
+                // Trailing blanks never matter.
+                announced.insert(std::string(rt::text::trim_right(rt::text::to_lower(code))));
+            }
+        }
+    }
+    std::set<std::string> listed(std::begin(kAnnouncedCodes), std::end(kAnnouncedCodes));
+    EXPECT_EQ(announced, listed);
+
+    // The messages name each of them, and say r! is never announced.
+    const std::string list(kCodeList);
+    for (std::string_view c : kAnnouncedCodes) {
+        EXPECT_TRUE(contains(list, std::string(c))) << c;
+    }
+    EXPECT_TRUE(contains(list, "r! n'est jamais annoncé")) << list;
+
+    // The help gives each code its line or its place, and says it where r is explained.
+    std::ostringstream help;
+    print_help(help);
+    auto lines = lines_of(ordinary_spaces(help.str()));
+    auto line_of = [&](const std::string& start) {
+        auto it = std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& l) { return l.starts_with(start); });
+        return it == lines.end() ? std::string() : *it;
+    };
+    for (const char* c : {"u", "a", "h", "m"}) {
+        EXPECT_NE(line_of("  " + std::string(c) + "   "), "") << c;
+    }
+    EXPECT_TRUE(contains(line_of("  r   "), "r! n'existe pas")) << line_of("  r   ");
+    EXPECT_TRUE(contains(line_of("  r   "), "jamais annoncé")) << line_of("  r   ");
+    EXPECT_NE(line_of("  u!, a!, h!, m! : "), "");
 }
 
 TEST_F(Guidance, RefusesAnEmptyOrBlankText) {

@@ -154,7 +154,7 @@ int run_importer(Context& c) {
     }
     bool partial = c.line.has("partiel");
     if (!read.problems.empty() && (!partial || read.stopped)) {
-        c.msg.error("Rien n'a été importé : corrigez ces lignes" +
+        c.msg.error("rien n'a été importé : corrigez ces lignes" +
                     std::string(read.stopped ? "" : ", ou importez le reste avec --partiel") + ".");
         return kRefused;
     }

@@ -10,6 +10,19 @@
 
 namespace agenda {
 
+namespace {
+
+// " ; ce code commence par un blanc" when the code would be understood without its leading blanks.
+std::string leading_blank_hint(std::string_view code) {
+    std::size_t start = code.find_first_not_of(' ');
+    if (start == 0 || start == std::string_view::npos) return {};
+    if (meaning_of_code(code.substr(start)).recurrence == Recurrence::Never) return {};
+    return " ; ce code commence par un blanc : écrivez « " + shown_store_text(code.substr(start)) +
+           " » sans le blanc";
+}
+
+}  // namespace
+
 void warn_if_never_announced(Messages& msg, std::string_view where, std::int32_t serial,
                              std::string_view code) {
     if (can_be_announced(serial, code)) return;
@@ -22,8 +35,8 @@ void warn_if_never_announced(Messages& msg, std::string_view where, std::int32_t
     } else if (meaning_of_code(code).recurrence == Recurrence::Never) {
         msg.warning(prefix + "le code « " + shown_store_text(code) +
                     " » n'est compris par aucune règle de Rappelette : cet évènement ne sera "
-                    "jamais annoncé (codes : u, a, r, h, m, et u!, a!, h!, m! pour un "
-                    "évènement très important ; r! n'existe pas)");
+                    "jamais annoncé (codes : " +
+                    std::string(kCodeList) + ")" + leading_blank_hint(code));
     } else {
         msg.warning(prefix + "la série " + std::to_string(serial) +
                     " n'est pas une date : cet évènement ne sera jamais annoncé (seul un "

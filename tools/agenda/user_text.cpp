@@ -4,6 +4,7 @@
 
 #include "input.h"
 #include "lines.h"
+#include "reminder_rules.h"
 #include "runtime/text/cp1252.h"
 #include "runtime/text/fixed_string.h"
 
@@ -96,8 +97,7 @@ Parsed<std::string> store_code(std::string_view utf8) {
     std::string_view kept = rt::text::trim_right(*t);
     if (kept.size() > kCodeLength) {
         return R::fail("le code « " + printable(utf8) + " » a " + std::to_string(kept.size()) +
-                       " caractères ; il en a 8 au plus (u, a, r, h, m, ou u!, a!, h!, m! pour un "
-                       "évènement très important)");
+                       " caractères ; il en a 8 au plus (" + std::string(kCodeList) + ")");
     }
     return R::ok(std::string(kept));
 }
