@@ -41,6 +41,17 @@ bool read_record(AgendaFiles& files, std::int32_t n, Messages& msg) {
     return false;
 }
 
+// Opens the agenda to change record `n`, which a missing agenda cannot have: it is not created.
+bool open_to_change(AgendaFiles& files, std::int32_t n, Messages& msg) {
+    if (files.open_agenda(Access::Change, msg)) return true;
+    if (files.missing()) {
+        msg.error(record_name(n) +
+                  " : il n'existe pas ; il n'y a pas encore d'agenda dans ce dossier "
+                  "(« ajouter » ou « importer » en commencent un)");
+    }
+    return false;
+}
+
 std::int32_t today(const Context& c) {
     return rappelette::SERIE_DE_DATE(c.now.year, c.now.month, c.now.day);
 }
@@ -199,7 +210,7 @@ int run_modifier(Context& c) {
     }
 
     AgendaFiles files(c.folder);
-    if (!files.open_agenda(Access::Write, c.msg)) return kRefused;
+    if (!open_to_change(files, *n, c.msg)) return kRefused;
     if (!read_record(files, *n, c.msg)) return kRefused;
     if (date) files.age.DATEEVENEMENT = *date;
     if (code) files.age.UNIQUE = *code;
@@ -227,7 +238,7 @@ int run_supprimer(Context& c) {
         return kUsage;
     }
     AgendaFiles files(c.folder);
-    if (!files.open_agenda(Access::Write, c.msg)) return kRefused;
+    if (!open_to_change(files, *n, c.msg)) return kRefused;
     if (!read_record(files, *n, c.msg)) return kRefused;
     std::int32_t count = files.agenda().records();
     files.agenda().erase();
