@@ -94,6 +94,20 @@ TEST(CodeList, NamesExactlyTheCodesTheRulesAnnounce) {
     EXPECT_NE(line_of("  u!, a!, h!, m! : "), "");
 }
 
+TEST(UserGuide, ExistsAndTellsOfEveryCommand) {
+    const auto guide =
+        std::filesystem::path(RAPPELETTE_FIXTURES) / ".." / ".." / "docs" / "guide.md";
+    const std::string text = testsupport::read_whole_file(guide);
+    ASSERT_FALSE(text.empty()) << guide;
+    for (const auto& c : command_specs()) {
+        EXPECT_TRUE(contains(text, "`" + std::string(c.name))) << c.name;
+    }
+    for (const char* named : {"EPHEMERI.rpl", "RAPPELS.rpl", "%APPDATA%\\Rappelette",
+                              "cmake --install", "demarrage activer", "r!"}) {
+        EXPECT_TRUE(contains(text, named)) << named;
+    }
+}
+
 TEST_F(Guidance, RefusesAnEmptyOrBlankText) {
     ASSERT_EQ(editor({"ajouter", "05/02/2025", "u", "Vrai texte"}).code, kSuccess);
     for (auto args : std::vector<std::vector<std::string>>{{"ajouter", "05/02/2025", "u", ""},
