@@ -75,11 +75,11 @@ void AgendaFiles::note_missing(const rt::store::File& file, Messages& msg) {
 
 bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access access, Messages& msg) {
     using namespace rt::store;
-    std::uint8_t mode = access == Access::Read ? kModeRead : kModeWrite;
+    std::uint8_t mode = access == Access::Write ? kModeWrite : kModeRead;
     file.open(mode);
     missing_ = store_.error_code() == kFileNotFound;
-    if (missing_ && access != Access::Write) {
-        if (access == Access::Read) note_missing(file, msg);
+    if (missing_ && access == Access::Read) {
+        note_missing(file, msg);
         return false;
     }
     if (missing_) {
@@ -101,7 +101,7 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
                       "lancement de Rappelette.");
             break;
         case kAccessDenied:
-            if (access != Access::Read) {
+            if (access == Access::Write) {
                 msg.error("le fichier " + n +
                           " est utilisé par Rappelette en ce moment ; réessayez dans un instant "
                           "(rien n'a été modifié).");

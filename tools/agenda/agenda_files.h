@@ -16,9 +16,7 @@
 
 namespace agenda {
 
-// Change: writing to records that must already be there (modifier, supprimer), so a missing
-// file is not created.
-enum class Access { Read, Write, Change };
+enum class Access { Read, Write };
 
 inline constexpr std::uint8_t kModeRead = 0x40;   // read only, others may read and write
 inline constexpr std::uint8_t kModeWrite = 0x42;  // read and write, others may read and write
@@ -39,8 +37,7 @@ public:
 
     // Opens the file, for writing creating it when missing; false after telling the user why.
     // A missing file opened for reading is told as a note (there is none yet, and how to start
-    // one), one opened for a change is not told; missing() then says so, for the command to
-    // decide whether that is a failure.
+    // one); missing() then says so, for the command to decide whether that is a failure.
     bool open_agenda(Access access, Messages& msg);
     bool open_settings(Access access, Messages& msg);
     bool missing() const { return missing_; }

@@ -41,15 +41,17 @@ bool read_record(AgendaFiles& files, std::int32_t n, Messages& msg) {
     return false;
 }
 
-// Opens the agenda to change record `n`, which a missing agenda cannot have: it is not created.
+// Opens the agenda to change record `n`, which a missing agenda cannot have: none is created.
 bool open_to_change(AgendaFiles& files, std::int32_t n, Messages& msg) {
-    if (files.open_agenda(Access::Change, msg)) return true;
-    if (files.missing()) {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(files.agenda().path(), ec).type() ==
+        std::filesystem::file_type::not_found) {
         msg.error(record_name(n) +
                   " : il n'existe pas ; il n'y a pas encore d'agenda dans ce dossier "
                   "(« ajouter » ou « importer » en commencent un)");
+        return false;
     }
-    return false;
+    return files.open_agenda(Access::Write, msg);
 }
 
 std::int32_t today(const Context& c) {
