@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/store/journal.h"
+#include "runtime/store/side_names.h"
 
 namespace rt::store::lock_mark {
 namespace {
@@ -127,10 +128,7 @@ SysError release(FileSystem& fs, const std::filesystem::path& data_file,
     // one that stands, and only what was moved is looked at again.
     const auto mark = path_for(data_file);
     auto aside = mark;
-    std::random_device rd;
-    char token[16];
-    std::snprintf(token, sizeof token, "%08x", static_cast<unsigned>(rd()));
-    aside += ".gone-" + std::to_string(fs.process_id()) + "-" + token;
+    aside += ".gone-" + std::to_string(fs.process_id()) + "-" + unique_suffix();
     auto e = fs.rename_new(mark, aside);
     if (e.kind == SysError::Kind::NotFound) return SysError::none();
     if (!e.ok()) return e;
