@@ -64,8 +64,10 @@ std::optional<Holder> holder_of(const std::string& content) {
     while (at < content.size()) {
         auto end = content.find('\n', at);
         if (end == std::string::npos) end = content.size();
-        const std::string line = content.substr(at, end - at);
+        std::string line = content.substr(at, end - at);
         at = end + 1;
+        // A mark copied or made by hand on Windows may end its lines with CR LF.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.rfind("pid ", 0) == 0) {
             const std::string digits = line.substr(4);
             if (digits.empty() || digits.size() > 18) return std::nullopt;
