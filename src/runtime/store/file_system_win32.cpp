@@ -171,9 +171,14 @@ public:
     Result<std::unique_ptr<FileHandle>> open(const std::filesystem::path& path,
                                              const OpenOptions& o) override {
         DWORD access = (o.read ? GENERIC_READ : 0u) | (o.write ? GENERIC_WRITE : 0u);
+        // Deleting and renaming are always shared: the access modes speak of reading and writing
+        // only, as on Linux. Above all, a file renamed into place (a new file, by its creator) is
+        // held with delete access by that rename for a moment after it bears its name; an open
+        // denying delete would meet a sharing violation there.
         DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
         if (o.sharing) {
-            share = (o.share_read ? FILE_SHARE_READ : 0u) | (o.share_write ? FILE_SHARE_WRITE : 0u);
+            share = (o.share_read ? FILE_SHARE_READ : 0u) | (o.share_write ? FILE_SHARE_WRITE : 0u) |
+                    FILE_SHARE_DELETE;
         }
         DWORD disposition = OPEN_EXISTING;
         switch (o.disposition) {
