@@ -29,12 +29,18 @@ constexpr int kAdditions = 6;     // ajouter, per round
 constexpr int kIntervals = 6;     // intervalle, per round
 constexpr int kLongestTries = 400;  // a command refused (file busy) is tried again, this often
 
-// The event named in the editor's "... supprimé : DATE  CODE  « TEXTE »" line.
+// The event named in the editor's "... supprimé : DATE  CODE  « TEXTE » ..." line, without the
+// blanks inside the quotes (plain, no-break or narrow no-break); "" when there is none.
 std::string named_event(const std::string& err) {
-    const auto open = err.rfind("« ");
-    const auto close = err.rfind(" »");
+    const auto open = err.rfind("\u00AB");   // «
+    const auto close = err.rfind("\u00BB");  // »
     if (open == std::string::npos || close == std::string::npos || close < open) return "";
-    return err.substr(open + 3, close - open - 3);  // "« " is three bytes in UTF-8
+    std::string text = err.substr(open + 2, close - open - 2);  // « and » are two bytes each
+    for (const std::string blank : {" ", "\u00A0", "\u202F"}) {
+        while (text.starts_with(blank)) text.erase(0, blank.size());
+        while (text.ends_with(blank)) text.erase(text.size() - blank.size());
+    }
+    return text;
 }
 
 struct Said {
@@ -45,6 +51,15 @@ struct Said {
     void note(std::vector<std::string>& to, std::string what) {
         std::lock_guard<std::mutex> l(m);
         to.push_back(std::move(what));
+    }
+    // A command that succeeded must say which event it acted on.
+    void note_named(std::vector<std::string>& to, const Run& r) {
+        const std::string what = named_event(r.err);
+        if (what.empty()) {
+            note(problems, "l'éditeur n'a pas nommé l'évènement : " + r.err);
+        } else {
+            note(to, what);
+        }
     }
 };
 
@@ -74,7 +89,7 @@ bool one_round(const Setup& s, const fs::path& folder, std::mt19937_64& rng, lon
     std::thread deleter([&] {
         for (int i = 0; i < kDeletions; ++i) {
             const Run r = until_done(s, folder, {"supprimer", "1"});
-            if (r.code == 0) said.note(said.deleted, named_event(r.err));
+            if (r.code == 0) said.note_named(said.deleted, r);
             deletions_done = i + 1;
         }
     });
@@ -93,7 +108,7 @@ bool one_round(const Setup& s, const fs::path& folder, std::mt19937_64& rng, lon
             } else {
                 const auto n = std::to_string(1 + own() % (kBase - kDeletions));
                 const Run r = until_done(s, folder, {"modifier", n, "--code", "h"});
-                if (r.code == 0) said.note(said.changed, named_event(r.err));
+                if (r.code == 0) said.note_named(said.changed, r);
             }
         }
     });
