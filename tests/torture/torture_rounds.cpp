@@ -1,8 +1,8 @@
 // Two editors and the reminder in loops on one agenda. One editor deletes record 1 again and
 // again, the other changes the code of a record picked at random, adds events of its own and
-// sets the interval (to values below zero, with which the reminder still ends after its
-// announcements), while the reminder announces the day over and over, stamping its start in the
-// settings each time. Each editor says which event it deleted
+// sets the interval (a few seconds, rising), while the reminder announces the day over and over:
+// on the journal backend its waiting window runs on a virtual clock, stamps the settings and
+// ends, its relaunch only recorded. Each editor says which event it deleted
 // or changed; at the end of the round the agenda must verify and hold exactly the events that
 // follow from what they said, each once, and the last interval set. Every run of the reminder must announce at least the
 // events due today that nobody could have deleted yet.
@@ -97,7 +97,7 @@ bool one_round(const Setup& s, const fs::path& folder, std::mt19937_64& rng, lon
         std::mt19937_64 own(seed_b);
         for (int i = 0; i < kChanges + kAdditions + kIntervals; ++i) {
             if (i % 4 == 3) {
-                const auto value = static_cast<std::int32_t>(-(round * 100 + i + 1));
+                const auto value = static_cast<std::int32_t>(100 * (i + 1) + round % 100);
                 const Run r = until_done(s, folder, {"intervalle", "--centiemes",
                                                      std::to_string(value)});
                 if (r.code == 0) said.interval = value;
