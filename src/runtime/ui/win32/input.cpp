@@ -21,17 +21,6 @@ int key_code_of(const MSG& m, Modifiers mods) {
     return vk + mods.code();
 }
 
-int alert_key_owner(const WindowState& s, int key_code) {
-    const auto has = [key_code](const std::vector<int>& v) {
-        return std::find(v.begin(), v.end(), key_code) != v.end();
-    };
-    if (has(s.alert_keys)) return 0;
-    for (const Control& c : s.def.controls) {
-        if (c.number > 0 && !c.disabled && !c.hidden && has(c.alert_keys)) return c.number;
-    }
-    return -1;
-}
-
 int ClickTracker::code_of(const MSG& m, POINT at, Modifiers mods) {
     int button = 0;
     bool doubled = false;

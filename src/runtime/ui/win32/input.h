@@ -18,9 +18,6 @@ Modifiers current_modifiers();
 // The key code of a key press, 0 for any other message.
 int key_code_of(const MSG& m, Modifiers mods);
 
-// Who owns an alert key in `s`: 0 the window, a control's number, -1 nobody.
-int alert_key_owner(const WindowState& s, int key_code);
-
 // Mouse buttons pressed in the client area, a second press within the system's double-click
 // time and distance counting as a double click (the dialog class may not report those itself).
 class ClickTracker {

@@ -96,7 +96,28 @@ void lay_out(HWND dlg, const Box& box) {
 
     const int text_x = margin + (icon_size > 0 ? icon_size + margin : 0);
     const int top_h = std::max(static_cast<int>(text.cy), icon_size);
-    const int client_w = std::max(text_x + static_cast<int>(text.cx) + margin, row + 2 * margin);
+    // As wide as the caption needs too, beside the icon and the close box of the title bar.
+    int caption_w = 0;
+    {
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        wchar_t caption[512] = {};
+        GetWindowTextW(dlg, caption, 512);
+        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+            if (HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont)) {
+                HDC dc = GetDC(dlg);
+                HGDIOBJ old = SelectObject(dc, font);
+                RECT r{};
+                DrawTextW(dc, caption, -1, &r, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+                SelectObject(dc, old);
+                ReleaseDC(dlg, dc);
+                DeleteObject(font);
+                caption_w = r.right - r.left + 2 * GetSystemMetrics(SM_CXSIZE) + margin;
+            }
+        }
+    }
+    const int client_w = std::max({text_x + static_cast<int>(text.cx) + margin,
+                                   row + 2 * margin, caption_w});
     const int client_h = margin + top_h + margin + button_h + margin;
 
     if (HWND icon = GetDlgItem(dlg, kIconId)) {

@@ -79,6 +79,13 @@ private:
     int last_input_ = kLeftClick;  // key code of the latest key or click, for Accepted
 };
 
+// Where the definition puts a window that is not centred, in screen pixels.
+POINT defined_place(HWND dlg, const WindowDef& def) {
+    RECT r{def.x == kDefault ? 0 : def.x, def.y == kDefault ? 0 : def.y, 0, 0};
+    MapDialogRect(dlg, &r);
+    return POINT{r.left, r.top};
+}
+
 struct Creation {
     Win32WindowLayer* layer;
     WindowId id;
@@ -111,8 +118,7 @@ INT_PTR Win32WindowLayer::handle(WindowState& s, Native& n, UINT msg, WPARAM wp,
             if (index < 0 || index >= static_cast<int>(s.def.controls.size())) return FALSE;
             const Control& ctl = s.def.controls[static_cast<std::size_t>(index)];
             if (ctl.type == ControlType::Button && code == BN_CLICKED && ctl.number > 0) {
-                if (can_take_focus(ctl)) move_focus(s, ctl.number, Origin::User);
-                s.queue.push_back({kAccepted, ctl.number, last_input_, Origin::User});
+                press(s, static_cast<std::size_t>(index), last_input_);
                 return TRUE;
             }
             return FALSE;
@@ -203,11 +209,23 @@ void Win32WindowLayer::on_open(const WindowState& s) {
     show_texts(s, n, 0);
 
     if (!s.def.centred) {
-        SetWindowPos(dlg, nullptr, s.def.x == kDefault ? 0 : s.def.x,
-                     s.def.y == kDefault ? 0 : s.def.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        const POINT at = defined_place(dlg, s.def);
+        SetWindowPos(dlg, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
     if (s.def.opens_minimised) {
-        ShowWindow(dlg, SW_SHOWMINNOACTIVE);
+        // Restored, it stands where its definition puts it: the placement says so before the
+        // first show (a window never shown normally has no restored place of its own under Wine).
+        WINDOWPLACEMENT place{};
+        place.length = sizeof place;
+        GetWindowPlacement(dlg, &place);
+        RECT r{};
+        GetWindowRect(dlg, &r);
+        RECT work{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        OffsetRect(&r, -work.left, -work.top);  // the placement counts from the work area
+        place.rcNormalPosition = r;
+        place.showCmd = SW_SHOWMINNOACTIVE;
+        SetWindowPlacement(dlg, &place);
     } else {
         ShowWindow(dlg, SW_SHOW);
         SetForegroundWindow(dlg);
@@ -327,24 +345,24 @@ void Win32WindowLayer::on_close(const WindowState& s, std::string_view /*how*/) 
 bool Win32WindowLayer::take_input(WindowState& s, Native& n, const MSG& m) {
     if (m.hwnd != n.dialog && !IsChild(n.dialog, m.hwnd)) return false;
     const Modifiers mods = current_modifiers();
+    // Keys and clicks follow the rules every screen shares; the dialog manager keeps what they
+    // leave to it (mnemonics, Shift+Tab, a click on a button, typing in a field).
+    const auto queued_alert = [&s](std::size_t before) {
+        return s.queue.size() > before && s.queue.back().event == kAlertKey;
+    };
     if (const int key = key_code_of(m, mods); key > 0) {
-        if (const int control = alert_key_owner(s, key); control >= 0) {
-            s.queue.push_back({kAlertKey, control, key, Origin::User});
-            return true;
-        }
+        const std::size_t before = s.queue.size();
         last_input_ = key;
-        set_key_code(key);
-        return false;
+        user_key(s, key);
+        return queued_alert(before) || key == kKeyEnter || key == kKeyEscape || key == kKeyTab;
     }
     POINT at{static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam))};
     ClientToScreen(m.hwnd, &at);
     if (const int click = clicks_.code_of(m, at, mods); click > 0) {
-        if (std::find(s.alert_keys.begin(), s.alert_keys.end(), click) != s.alert_keys.end()) {
-            s.queue.push_back({kAlertKey, 0, click, Origin::User});
-            return true;
-        }
+        const std::size_t before = s.queue.size();
         last_input_ = kLeftClick;
-        set_key_code(click);
+        user_mouse(s, click);
+        return queued_alert(before);
     }
     return false;
 }
