@@ -2,6 +2,7 @@
 // windows of the program by caption (or the one without a caption), their client size, whether
 // they are minimised, and the text of each control. Prints UTF-8 lines:
 //   window <client width> <client height> <iconic 0|1> <client x> <client y> <caption>
+//   style <window style, hex> <restored left> <restored top>
 //   control <id> <class> <text>
 // Exits 1 when no such window is shown.
 
@@ -76,6 +77,11 @@ int main() {
         ClientToScreen(h, &at);
         std::printf("window %ld %ld %d %ld %ld %s\n", r.right - r.left, r.bottom - r.top,
                     IsIconic(h) ? 1 : 0, at.x, at.y, utf8(text_of(h)).c_str());
+        WINDOWPLACEMENT place{};
+        place.length = sizeof place;
+        GetWindowPlacement(h, &place);
+        std::printf("style %08lx %ld %ld\n", static_cast<unsigned long>(GetWindowLongW(h, GWL_STYLE)),
+                    place.rcNormalPosition.left, place.rcNormalPosition.top);
         EnumChildWindows(h, each_child, 0);
     }
     std::fflush(stdout);

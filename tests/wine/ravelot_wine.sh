@@ -63,6 +63,23 @@ wait_gone() {
     return 1
 }
 control() { printf '%s\n' "$1" | sed -n "s/^control $2 [^ ]* //p" | head -n1; }
+# The window's own style bits, as Windows would draw its frame: under Wine the window manager
+# draws the frame, and Wine offers it every button, so the test reads the style instead.
+has_style() {  # window lines, style bit, 1 (set) or 0 (clear)
+    local style
+    style="$(printf '%s\n' "$1" | sed -n 's/^style \([0-9a-f]*\) .*/\1/p' | head -n1)"
+    [ -n "$style" ] && [ $(( (0x$style & $2) != 0 )) -eq "$3" ]
+}
+WS_CAPTION=0x00C00000 WS_SYSMENU=0x00080000 WS_MINIMIZEBOX=0x00020000 WS_MAXIMIZEBOX=0x00010000
+WS_THICKFRAME=0x00040000
+frame_is() {  # what, window lines, then pairs of style bit and 1|0
+    local what="$1" lines="$2"
+    shift 2
+    while [ $# -gt 0 ]; do
+        has_style "$lines" "$1" "$2" || fail "$what: style bit $1 should be $2"
+        shift 2
+    done
+}
 trim() { sed 's/^ *//; s/ *$//' <<<"$1"; }
 expect() {  # what, got, wanted
     [ "$2" = "$3" ] || fail "$1 : « $2 » au lieu de « $3 »"
@@ -114,6 +131,8 @@ expect "date" "$(trim "$(control "$seen" 103)")" "Le $today"
 expect "type" "$(trim "$(control "$seen" 105)")" "Unique"
 expect "button" "$(control "$seen" 100)" "&OK"
 expect "prompt" "$(control "$seen" 102)" "Date de l'évènement :"
+frame_is "event window frame" "$seen" $WS_CAPTION 1 $WS_SYSMENU 1 $WS_MINIMIZEBOX 1 \
+    $WS_MAXIMIZEBOX 0 $WS_THICKFRAME 0
 sleep 0.5
 import -window root "$out/1-evenement.png"
 
@@ -127,6 +146,7 @@ popup_seen=$SECONDS
 expect "pop-up warning" "$(control "$popup" 103)" "Très important ! Ne pas oublier !!!"
 expect "pop-up hint" "$(control "$popup" 104)" "(Cliquer sur cet écran pour le refermer)"
 expect "pop-up comment" "$(control "$popup" 102)" "Réunion de service"
+frame_is "pop-up frame" "$popup" $WS_CAPTION 0 $WS_SYSMENU 0 $WS_THICKFRAME 0
 read -r _ pw ph _ px py _ <<<"$(printf '%s\n' "$popup" | grep '^window' | head -n1)"
 sleep 0.5
 import -window root "$out/2-tres-important.png"
@@ -159,6 +179,7 @@ left="$(trim "$(control "$waiting" 117)")"
 [ -n "$left" ] && [ "$left" -ge 30 ] && [ "$left" -le 59 ] || fail "countdown seconds: « $left »"
 [[ "$(control "$waiting" 114)" =~ ^\ ?[0-9]{1,2}:[0-9]{2}:[0-9]{2}$ ]] || fail "start time: « $(control "$waiting" 114) »"
 expect "quit button" "$(control "$waiting" 111)" "&Quitter Rappelette"
+frame_is "waiting window frame" "$waiting" $WS_CAPTION 1 $WS_MINIMIZEBOX 1 $WS_MAXIMIZEBOX 0
 # The processor time of the wait: ravelot and the Wine server, over a stretch of the real wait.
 cpu_pid="$(pgrep -f 'ravelot\.exe' | head -n1 || true)"
 server_pid="$(pgrep -x wineserver | head -n1 || true)"
@@ -173,6 +194,8 @@ hour_server_ms=$(( (s1 - s0) * 1000 * 3600 / hz / sample_s ))
 xdotool windowactivate --sync "$wwid" 2>/dev/null || xdotool windowmap "$wwid" || true
 sleep 1
 import -window root "$out/3-attente.png"
+# Where it stands once restored is not checked: the window manager places a window that Wine
+# maps minimised before it was ever shown (Windows takes the place our window placement gives).
 
 step "after the minute, a fresh copy greets again"
 seen="$(wait_window "Évènement(s) du" 90)" || fail "no fresh copy after the minute"
@@ -203,6 +226,8 @@ import -window root "$out/5-confirmation.png"
 expect "confirmation text" "$(control "$box" 11)" "Etes-vous sûr(e) de vouloir quitter Rappelette ?"
 expect "Yes" "$(control "$box" 1002)" "&Oui"
 expect "No" "$(control "$box" 1004)" "&Non"
+frame_is "confirmation frame" "$box" $WS_CAPTION 1 $WS_SYSMENU 1 $WS_MINIMIZEBOX 0 \
+    $WS_MAXIMIZEBOX 0
 xdotool key --clearmodifiers Return  # No is the default
 wait_gone "Sortie définitive du programme" 10 || fail "Enter did not answer the confirmation"
 windows "Rappelette - En attente" >/dev/null || fail "No ended the wait"
