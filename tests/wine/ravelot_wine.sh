@@ -168,21 +168,17 @@ read -r _ _ _ iconic _ <<<"$(printf '%s\n' "$waiting" | grep '^window' | head -n
 expect "minimised (Windows)" "$iconic" "1"
 wwid="$(xdotool search --name '^Rappelette - En attente' 2>/dev/null | head -n1)"
 [ -n "$wwid" ] && xprop -id "$wwid" WM_STATE | grep -q Iconic || fail "not iconic for the window manager"
-sleep 2.5
-waiting="$(windows "Rappelette - En attente")"
-expect "interval hours" "$(trim "$(control "$waiting" 101)")" ""
-expect "interval minutes" "$(trim "$(control "$waiting" 103)")" "1"
-expect "interval seconds" "$(trim "$(control "$waiting" 105)")" ""
-expect "countdown hours" "$(trim "$(control "$waiting" 115)")" ""
-expect "countdown minutes" "$(trim "$(control "$waiting" 116)")" ""
-left="$(trim "$(control "$waiting" 117)")"
-[ -n "$left" ] && [ "$left" -ge 30 ] && [ "$left" -le 59 ] || fail "countdown seconds: « $left »"
-[[ "$(control "$waiting" 114)" =~ ^\ ?[0-9]{1,2}:[0-9]{2}:[0-9]{2}$ ]] || fail "start time: « $(control "$waiting" 114) »"
-expect "quit button" "$(control "$waiting" 111)" "&Quitter Rappelette"
 frame_is "waiting window frame" "$waiting" $WS_CAPTION 1 $WS_MINIMIZEBOX 1 $WS_MAXIMIZEBOX 0
-# The processor time of the wait: ravelot and the Wine server, over a stretch of the real wait.
-cpu_pid="$(pgrep -f 'ravelot\.exe' | head -n1 || true)"
-server_pid="$(pgrep -x wineserver | head -n1 || true)"
+# The processor time of the wait, minimised: ravelot and the Wine server of our prefix, over a
+# stretch of the real wait.
+cpu_pid="$(pgrep -f "${exe//./\\.}" | head -n1 || true)"
+server_pid=""
+for p in $(pgrep -x wineserver64; pgrep -x wineserver); do
+    if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+        server_pid=$p
+        break
+    fi
+done
 c0=$(cpu_ticks "${cpu_pid:-0}"); s0=$(cpu_ticks "${server_pid:-0}"); m0=$(date +%s%N)
 sleep 30
 c1=$(cpu_ticks "${cpu_pid:-0}"); s1=$(cpu_ticks "${server_pid:-0}"); m1=$(date +%s%N)
@@ -191,8 +187,23 @@ sample_s=$(( (m1 - m0) / 1000000000 ))
 # Scaled to an hour; the server serves every Wine program of the prefix, so its part is a bound.
 hour_ms=$(( (c1 - c0) * 1000 * 3600 / hz / sample_s ))
 hour_server_ms=$(( (s1 - s0) * 1000 * 3600 / hz / sample_s ))
+
+# Restored, it shows the interval and the countdown brought up to date (a minimised window's
+# fields are left alone until then).
 xdotool windowactivate --sync "$wwid" 2>/dev/null || xdotool windowmap "$wwid" || true
-sleep 1
+sleep 1.2
+waited_s=$(( ($(date +%s%N) - wait_seen_ns) / 1000000000 ))
+waiting="$(windows "Rappelette - En attente")"
+expect "interval hours" "$(trim "$(control "$waiting" 101)")" ""
+expect "interval minutes" "$(trim "$(control "$waiting" 103)")" "1"
+expect "interval seconds" "$(trim "$(control "$waiting" 105)")" ""
+expect "countdown hours" "$(trim "$(control "$waiting" 115)")" ""
+expect "countdown minutes" "$(trim "$(control "$waiting" 116)")" ""
+left="$(trim "$(control "$waiting" 117)")"
+[ -n "$left" ] && [ "$left" -ge $((60 - waited_s - 4)) ] && [ "$left" -le $((60 - waited_s + 2)) ] ||
+    fail "countdown seconds after ${waited_s} s: « $left »"
+[[ "$(control "$waiting" 114)" =~ ^\ ?[0-9]{1,2}:[0-9]{2}:[0-9]{2}$ ]] || fail "start time: « $(control "$waiting" 114) »"
+expect "quit button" "$(control "$waiting" 111)" "&Quitter Rappelette"
 import -window root "$out/3-attente.png"
 # Where it stands once restored is not checked: the window manager places a window that Wine
 # maps minimised before it was ever shown (Windows takes the place our window placement gives).

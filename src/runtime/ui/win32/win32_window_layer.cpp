@@ -29,6 +29,7 @@ struct Native {
     std::map<int, std::uint32_t> text_colour;  // control id -> 0x00RRGGBB
     std::map<int, std::wstring> shown;         // control id -> text on the screen now
     bool active_before = false;
+    bool texts_behind = false;  // values changed while the window was minimised
 };
 
 class Win32WindowLayer final : public QueuedWindowLayer {
@@ -135,6 +136,12 @@ INT_PTR Win32WindowLayer::handle(WindowState& s, Native& n, UINT msg, WPARAM wp,
                 if (!queued) s.queue.push_back({kTimer, 0, -1, Origin::Layer});
             }
             return TRUE;
+        case WM_SIZE:
+            if (wp == SIZE_RESTORED && n.texts_behind) {
+                n.texts_behind = false;
+                show_texts(s, n, 0);
+            }
+            return FALSE;
         case WM_ACTIVATE:
             if (LOWORD(wp) != WA_INACTIVE) {
                 if (n.active_before) s.queue.push_back({kGainFocus, 0, -1, Origin::Layer});
@@ -271,6 +278,13 @@ void Win32WindowLayer::add_tooltips(const WindowState& s, Native& n) {
 }
 
 void Win32WindowLayer::show_texts(const WindowState& s, Native& n, int only) {
+    // Nobody sees the fields of a minimised window: they are brought up to date when it is
+    // restored. A countdown then costs next to nothing while it waits in the task bar (each new
+    // text would have the controls measure and draw themselves).
+    if (IsIconic(n.dialog)) {
+        n.texts_behind = true;
+        return;
+    }
     for (std::size_t i = 0; i < s.def.controls.size(); ++i) {
         const Control& c = s.def.controls[i];
         if (!c.binds_variable || (only != 0 && c.number != only)) continue;
