@@ -32,7 +32,8 @@ start_display
 # A first Wine program settles the prefix (fonts, registry), as a desktop session has long done.
 "$wine" "$win/tests/wine/fenetres_wine.exe" --sans-titre >/dev/null 2>&1 || true
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# Processor time of a process, every thread, in nanoseconds (the scheduler's own count).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 # The first event window, five times.
@@ -68,10 +69,10 @@ server=""
 for p in $(pgrep -x wineserver64; pgrep -x wineserver); do
     tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && server=$p && break
 done
-c0=$(ticks "$pid"); s0=$(ticks "${server:-0}"); t0=$(now_ms)
+c0=$(cpu_ns "$pid"); s0=$(cpu_ns "${server:-0}"); t0=$(now_ms)
 sleep "$sample"
-c1=$(ticks "$pid"); s1=$(ticks "${server:-0}"); t1=$(now_ms)
-hz=$(getconf CLK_TCK)
+c1=$(cpu_ns "$pid"); s1=$(cpu_ns "${server:-0}"); t1=$(now_ms)
+# ns per ms of wall time, times 3.6: ms per hour.
 echo "wait_sample_s=$(( (t1 - t0) / 1000 ))"
-echo "wait_cpu_ms_per_hour=$(( (c1 - c0) * 1000 * 3600 * 1000 / hz / (t1 - t0) ))"
-echo "wineserver_cpu_ms_per_hour=$(( (s1 - s0) * 1000 * 3600 * 1000 / hz / (t1 - t0) ))"
+echo "wait_cpu_ms_per_hour=$(( (c1 - c0) * 36 / 10 / (t1 - t0) ))"
+echo "wineserver_cpu_ms_per_hour=$(( (s1 - s0) * 36 / 10 / (t1 - t0) ))"

@@ -152,7 +152,9 @@ TEST_F(NativeWindows, TheEventWindowShowsItsVariablesAndEnterPressesOk) {
     HWND dlg = find_dialog(wide(DEFINITION_AFFICHE_EVENEMENT().caption));
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(text_of(GetDlgItem(dlg, win32::kFirstControlId + 1)).substr(0, 7), L"R\u00E9union");
-    EXPECT_EQ(text_of(GetDlgItem(dlg, win32::kFirstControlId + 3)), L"Le 21/12/2026  ");
+    // Centred: the picture's filling blanks do not push the text aside.
+    EXPECT_EQ(text_of(GetDlgItem(dlg, win32::kFirstControlId + 3)), L"Le 21/12/2026");
+    EXPECT_EQ(text_of(GetDlgItem(dlg, win32::kFirstControlId + 5)), L"Unique");
     layer->set_caption(w, "\xC9v\xE8nement(s) du lundi");
     EXPECT_EQ(text_of(dlg), L"\u00C9v\u00E8nement(s) du lundi");
 

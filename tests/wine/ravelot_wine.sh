@@ -87,8 +87,8 @@ expect() {  # what, got, wanted
 x_window() {  # the X window of a caption (a regular expression)
     xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1
 }
-cpu_ticks() {  # user + system clock ticks of a process
-    awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0
+cpu_ns() {  # processor time of a process, every thread, in nanoseconds
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'
 }
 
 # The long date as the French regional setting writes it, "dddd d MMMM yyyy".
@@ -114,7 +114,7 @@ cp "$data"/*.rpl "$out/" 2>/dev/null || true
 
 step "first copy: the event window"
 start_ns=$(date +%s%N)
-(cd "$data" && LC_ALL=fr_FR.UTF-8 exec "$wine" "$exe") &
+(cd "$data" && LC_ALL=fr_FR.UTF-8 exec "$wine" "$exe" 2>>"$out/wine.log") &
 first=$!
 pids+=("$first")
 while [ -z "$(x_window 'nement\(s\) du ')" ]; do
@@ -179,14 +179,14 @@ for p in $(pgrep -x wineserver64; pgrep -x wineserver); do
         break
     fi
 done
-c0=$(cpu_ticks "${cpu_pid:-0}"); s0=$(cpu_ticks "${server_pid:-0}"); m0=$(date +%s%N)
+c0=$(cpu_ns "${cpu_pid:-0}"); s0=$(cpu_ns "${server_pid:-0}"); m0=$(date +%s%N)
 sleep 30
-c1=$(cpu_ticks "${cpu_pid:-0}"); s1=$(cpu_ticks "${server_pid:-0}"); m1=$(date +%s%N)
-hz=$(getconf CLK_TCK)
+c1=$(cpu_ns "${cpu_pid:-0}"); s1=$(cpu_ns "${server_pid:-0}"); m1=$(date +%s%N)
 sample_s=$(( (m1 - m0) / 1000000000 ))
-# Scaled to an hour; the server serves every Wine program of the prefix, so its part is a bound.
-hour_ms=$(( (c1 - c0) * 1000 * 3600 / hz / sample_s ))
-hour_server_ms=$(( (s1 - s0) * 1000 * 3600 / hz / sample_s ))
+# Scaled to an hour, in ms; the server serves every Wine program of the prefix, so its part is a
+# bound. A figure, not a verdict: bench/wine_ravelot.sh measures it over a longer stretch.
+hour_ms=$(( (c1 - c0) * 3600000 / (m1 - m0) ))
+hour_server_ms=$(( (s1 - s0) * 3600000 / (m1 - m0) ))
 
 # Restored, it shows the interval and the countdown brought up to date (a minimised window's
 # fields are left alone until then).
@@ -254,7 +254,7 @@ bad="$work/abime"
 mkdir -p "$bad"
 cp "$data/EPHEMERI.rpl" "$bad/"
 cp "$(dirname "$0")/../fixtures/damaged/rappels-garbled-header/RAPPELS.rpl" "$bad/"
-(cd "$bad" && LC_ALL=fr_FR.UTF-8 exec "$wine" "$exe") &
+(cd "$bad" && LC_ALL=fr_FR.UTF-8 exec "$wine" "$exe" 2>>"$out/wine.log") &
 damaged=$!
 pids+=("$damaged")
 box="$(wait_window "Fichier invalide" 30)" || fail "no warning for the damaged file"

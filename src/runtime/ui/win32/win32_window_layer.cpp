@@ -292,13 +292,18 @@ void Win32WindowLayer::show_texts(const WindowState& s, Native& n, int only) {
         std::string value = shown(s, i);
         // A text box wraps or scrolls over the blanks that fill a fixed-length text; they show
         // nothing, and in a one-line wrapping box they would push the last word off the line.
-        if (c.type == ControlType::TextBox) value.erase(value.find_last_not_of(' ') + 1);
+        // So do the blanks a text picture fills a centred or right-aligned entry with: the text
+        // stands centred (or at the right), not shifted by blanks nobody sees.
+        if (c.type == ControlType::TextBox ||
+            (c.type == ControlType::Entry && c.align != Align::Left)) {
+            value.erase(value.find_last_not_of(' ') + 1);
+        }
         std::wstring text = wide(value);
-        auto& current = n.shown[id];
         // Unchanged fields are left alone, so a redisplay every second does not flicker.
-        if (current == text && !current.empty()) continue;
+        auto current = n.shown.find(id);
+        if (current != n.shown.end() && current->second == text) continue;
         SetDlgItemTextW(n.dialog, id, text.c_str());
-        current = std::move(text);
+        n.shown[id] = std::move(text);
     }
 }
 
