@@ -551,6 +551,18 @@ bool File::lock() {
     });
 }
 
+bool File::lock(std::chrono::milliseconds patience) {
+    auto& m = *impl_;
+    return m.guard_or(false, [&] {
+        const auto deadline = m.fs().now() + patience;
+        while (!lock()) {
+            if (m.store.error_code() != kFileLocked || m.fs().now() >= deadline) return false;
+            m.fs().sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    });
+}
+
 void File::unlock() {
     auto& m = *impl_;
     m.guard([&] {
