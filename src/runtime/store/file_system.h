@@ -11,6 +11,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace rt::store {
 
@@ -102,6 +104,20 @@ public:
     virtual void sleep_for(std::chrono::milliseconds duration) = 0;
     virtual std::int64_t process_id() = 0;
     virtual std::string host_name() = 0;
+
+    // For tidying what a dead process left: the names in `directory` that start with `prefix`
+    // (none when it cannot be read), and whether process `pid` may still run on this machine
+    // (false only when it surely does not). Wrappers that do not forward these tidy nothing.
+    virtual std::vector<std::string> names_starting(const std::filesystem::path& directory,
+                                                    std::string_view prefix) {
+        (void)directory;
+        (void)prefix;
+        return {};
+    }
+    virtual bool process_alive(std::int64_t pid) {
+        (void)pid;
+        return true;
+    }
 };
 
 // The real file system of the platform this was built for.
