@@ -81,8 +81,8 @@ int run_demo(Context& c) {
     }
     files.agenda().add_all(std::as_bytes(std::span(records)));
     if (files.store().error_code() != kOk) {
-        c.msg.error("EPHEMERI : l'exemple n'a pas pu être écrit (" + files.last_error() +
-                    ") ; l'agenda est resté vide.");
+        c.msg.error("EPHEMERI : l'exemple n'a pas pu être écrit (" +
+                    files.last_error(files.agenda(), true) + ") ; l'agenda est resté vide.");
         return kRefused;
     }
     files.agenda().close();

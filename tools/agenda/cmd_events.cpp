@@ -87,7 +87,8 @@ int run_ajouter(Context& c) {
     files.age.COMMENTAIRE = *text;
     files.agenda().add();
     if (files.store().error_code() != kOk) {
-        c.msg.error("EPHEMERI : l'évènement n'a pas pu être ajouté (" + files.last_error() + ").");
+        c.msg.error("EPHEMERI : l'évènement n'a pas pu être ajouté (" +
+                    files.last_error(files.agenda(), true) + ").");
         return kRefused;
     }
     std::int32_t n = files.agenda().current_record();
@@ -183,7 +184,8 @@ int run_modifier(Context& c) {
     }
     if (files.store().error_code() != kOk) {
         c.msg.error(record_name(*n) + " : la modification n'a pas pu être écrite (" +
-                    files.last_error() + ") ; l'enregistrement est resté tel qu'il était.");
+                    files.last_error(files.agenda(), true) +
+                    ") ; l'enregistrement est resté tel qu'il était.");
         return kRefused;
     }
     files.agenda().close();
@@ -210,7 +212,8 @@ int run_supprimer(Context& c) {
         return kRefused;
     }
     if (files.store().error_code() != kOk) {
-        c.msg.error(record_name(*n) + " : la suppression a échoué (" + files.last_error() +
+        c.msg.error(record_name(*n) + " : la suppression a échoué (" +
+                    files.last_error(files.agenda(), true) +
                     ") ; l'enregistrement est toujours là.");
         return kRefused;
     }

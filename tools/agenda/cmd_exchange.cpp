@@ -168,8 +168,8 @@ int run_importer(Context& c) {
     if (added > 0) {
         files.agenda().add_all(batch);
         if (files.store().error_code() != kOk) {
-            c.msg.error(name + " : l'ajout dans EPHEMERI a échoué (" + files.last_error() +
-                        ") ; rien n'a été importé.");
+            c.msg.error(name + " : l'ajout dans EPHEMERI a échoué (" +
+                        files.last_error(files.agenda(), true) + ") ; rien n'a été importé.");
             return kRefused;
         }
         last = files.agenda().current_record();

@@ -52,7 +52,9 @@ bool check_file(Context& c, AgendaFiles& files, File& file, std::string_view nam
         file.build();
         if (files.store().error_code() != kOk) {
             int b = files.store().error_code();
-            if (b == kAccessDenied || b == kFileLocked) {
+            if (std::string why = files.last_error(file, true); why != files.last_error()) {
+                c.msg.error(n + " : la clé ne peut pas être reconstruite : " + why + ".");
+            } else if (b == kAccessDenied || b == kFileLocked) {
                 c.msg.error(n +
                             " : la clé ne peut pas être reconstruite tant que Rappelette "
                             "utilise le fichier ; réessayez dans un instant.");
@@ -81,12 +83,18 @@ bool check_file(Context& c, AgendaFiles& files, File& file, std::string_view nam
             return false;
         case kAccessDenied:
         case kFileLocked:
+            if (std::string why = files.last_error(file, repair); why != files.last_error()) {
+                c.msg.error(n + " : le fichier ne peut pas être " +
+                            (repair ? "réparé : " : "lu : ") + why + ".");
+                return false;
+            }
             c.msg.error(n +
                         " : le fichier est utilisé par un autre programme qui en interdit la "
                         "lecture ; réessayez dans un instant.");
             return false;
         default:
-            c.msg.error(n + " : le fichier ne peut pas être ouvert (" + files.last_error() + ").");
+            c.msg.error(n + " : le fichier ne peut pas être ouvert (" +
+                        files.last_error(file, repair) + ").");
             return false;
     }
     check_contents();
