@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "lines.h"
 #include "startup/dates.h"
 
 namespace agenda {
@@ -72,11 +75,47 @@ TEST(CsvRead, StopsAfterTooManyProblems) {
     EXPECT_TRUE(r.events.empty());
 }
 
-TEST(CsvRead, RefusesAFileBeyondTheCap) {
-    auto r = csv::read(std::string(kMaxFileBytes + 1, 'x'));
-    EXPECT_TRUE(r.stopped);
+TEST(CsvRead, ALineBeyondTheLimitIsAProblemOfItsOwnWithItsWholeLength) {
+    auto r = csv::read(std::string(5u << 20, 'x') + "\n01/01/2025;u;après");
     ASSERT_EQ(r.problems.size(), 1u);
-    EXPECT_EQ(r.problems[0].line, 0);
+    EXPECT_EQ(r.problems[0].line, 1);
+    EXPECT_NE(r.problems[0].message.find("5242880 octets"), std::string::npos);
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.events[0].line, 2);
+}
+
+// Lines read a piece at a time come out as the whole text split at its line ends would give
+// them, whatever falls on the edges of the pieces: a CR before its LF, a line longer than the
+// limit, an empty line, a last line without an end.
+TEST(LineReaderTest, GivesTheLinesOfTheWholeTextAcrossPieces) {
+    const std::size_t piece = 64 * 1024;
+    std::vector<std::string> lines;
+    for (std::size_t len :
+         {std::size_t{0}, std::size_t{10}, piece - 12, std::size_t{1}, kMaxLineBytes,
+          kMaxLineBytes + 1, std::size_t{3 * piece}, std::size_t{0}, piece - 1, std::size_t{7}}) {
+        std::string l;
+        for (std::size_t i = 0; i < len; ++i) l.push_back(static_cast<char>('a' + i % 26));
+        lines.push_back(l);
+    }
+    for (const char* end : {"\n", "\r\n"}) {
+        std::string text;
+        for (const auto& l : lines) text += l + end;
+        text += "fin";  // no line end
+        std::istringstream in(text);
+        LineReader reader(in);
+        ReadResult r;
+        ASSERT_TRUE(reader.start(r));
+        TextLine line{};
+        for (std::size_t i = 0; i <= lines.size(); ++i) {
+            const std::string want = i < lines.size() ? lines[i] : "fin";
+            ASSERT_TRUE(reader.next(line)) << i;
+            EXPECT_EQ(line.number, static_cast<int>(i) + 1);
+            EXPECT_EQ(line.length, want.size()) << i;
+            EXPECT_EQ(line.text, std::string_view(want).substr(0, kMaxLineBytes + 1)) << i;
+        }
+        EXPECT_FALSE(reader.next(line));
+        EXPECT_FALSE(reader.failed());
+    }
 }
 
 TEST(CsvWrite, QuotesOnlyWhatNeedsIt) {

@@ -1,5 +1,7 @@
 #include "csv.h"
 
+#include <sstream>
+
 #include "input.h"
 #include "lines.h"
 #include "startup/dates.h"
@@ -127,13 +129,13 @@ std::string unwritable(const ExportEvent& e) {
 
 }  // namespace
 
-ReadResult read(std::string_view content) {
-    ReadResult result;
-    if (!whole_file_is_text(content, result)) return result;
+void read(std::istream& in, ReadResult& result) {
+    LineReader lines(in);
+    if (!lines.start(result)) return;
     bool seen_row = false;
     std::vector<std::string> fields;
-    for (const TextLine& line : split_lines(content)) {
-        if (std::string fault = line_fault(line.text); !fault.empty()) {
+    for (TextLine line{}; lines.next(line);) {
+        if (std::string fault = line_fault(line); !fault.empty()) {
             if (!add_problem(result, line.number, fault)) break;
             continue;
         }
@@ -160,8 +162,15 @@ ReadResult read(std::string_view content) {
             if (!add_problem(result, line.number, serial.error)) break;
             continue;
         }
-        result.events.push_back({line.number, *serial, fields[1], fields[2]});
+        add_event(result, {line.number, *serial, fields[1], fields[2]});
     }
+    if (lines.failed()) add_problem(result, 0, "la lecture du fichier a échoué avant sa fin");
+}
+
+ReadResult read(std::string_view content) {
+    ReadResult result;
+    std::istringstream in{std::string(content)};
+    read(in, result);
     return result;
 }
 

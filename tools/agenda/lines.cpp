@@ -1,5 +1,6 @@
 #include "lines.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "interchange.h"
@@ -43,18 +44,63 @@ bool is_valid_utf8(std::string_view s) noexcept {
     return true;
 }
 
-std::vector<TextLine> split_lines(std::string_view content) {
-    std::vector<TextLine> lines;
-    int number = 0;
-    while (!content.empty()) {
-        std::size_t end = content.find('\n');
-        std::string_view line = content.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back({++number, line});
-        if (end == std::string_view::npos) break;
-        content.remove_prefix(end + 1);
+bool LineReader::fill() {
+    if (eof_) return false;
+    constexpr std::size_t kChunk = 64 * 1024;
+    if (begin_ > 0) {
+        buffer_.erase(0, begin_);
+        begin_ = 0;
     }
-    return lines;
+    const std::size_t had = buffer_.size();
+    buffer_.resize(had + kChunk);
+    in_.read(buffer_.data() + had, static_cast<std::streamsize>(kChunk));
+    const auto got = static_cast<std::size_t>(in_.gcount());
+    buffer_.resize(had + got);
+    if (in_.bad()) failed_ = true;
+    if (!in_) eof_ = true;
+    return got > 0;
+}
+
+bool LineReader::start(ReadResult& result) {
+    while (buffer_.size() < 4 && fill()) {
+    }
+    if (std::string fault = encoding_fault(buffer_); !fault.empty()) {
+        add_problem(result, 0, fault);
+        result.stopped = true;
+        return false;
+    }
+    if (std::string_view(buffer_).starts_with("\xEF\xBB\xBF")) begin_ = 3;
+    return true;
+}
+
+bool LineReader::next(TextLine& line) {
+    // The line is kept while it is short enough to be read; past that only its length counts.
+    constexpr std::size_t kKeep = kMaxLineBytes + 1;
+    line_.clear();
+    std::size_t length = 0;  // its bytes, the LF left out
+    char last = 0;
+    bool ended = false;
+    while (!ended) {
+        if (begin_ == buffer_.size() && !fill()) break;
+        const std::string_view rest = std::string_view(buffer_).substr(begin_);
+        const std::size_t end = rest.find('\n');
+        const std::string_view part = rest.substr(0, end);
+        if (line_.size() < kKeep) line_.append(part.substr(0, kKeep - line_.size()));
+        length += part.size();
+        if (!part.empty()) last = part.back();
+        begin_ += part.size();
+        if (end != std::string_view::npos) {
+            ++begin_;
+            ended = true;
+        }
+    }
+    if (!ended && length == 0) return false;
+    if (last == '\r') {
+        --length;
+        if (line_.size() > length) line_.resize(length);
+    }
+    line = {++number_, line_, length};
+    return true;
 }
 
 std::string encoding_fault(std::string_view content) {
@@ -65,29 +111,12 @@ std::string encoding_fault(std::string_view content) {
     return {};
 }
 
-bool whole_file_is_text(std::string_view& content, ReadResult& result) {
-    if (content.size() > kMaxFileBytes) {
-        add_problem(result, 0,
-                    "le fichier dépasse " + std::to_string(kMaxFileBytes >> 20) +
-                        " Mio ; ce n'est pas un agenda");
-        result.stopped = true;
-        return false;
-    }
-    if (std::string fault = encoding_fault(content); !fault.empty()) {
-        add_problem(result, 0, fault);
-        result.stopped = true;
-        return false;
-    }
-    content = strip_utf8_bom(content);
-    return true;
-}
-
-std::string length_or_binary_fault(std::string_view line) {
-    if (line.size() > kMaxLineBytes) {
-        return "la ligne a " + std::to_string(line.size()) + " octets, plus que les " +
+std::string length_or_binary_fault(const TextLine& line) {
+    if (line.length > kMaxLineBytes) {
+        return "la ligne a " + std::to_string(line.length) + " octets, plus que les " +
                std::to_string(kMaxLineBytes) + " admis";
     }
-    for (char ch : line) {
+    for (char ch : line.text) {
         auto c = static_cast<unsigned char>(ch);
         if ((c < 0x20 && c != '\t') || c == 0x7F) {
             return "la ligne contient des octets binaires (ce n'est pas du texte)";
@@ -96,9 +125,9 @@ std::string length_or_binary_fault(std::string_view line) {
     return {};
 }
 
-std::string line_fault(std::string_view line) {
+std::string line_fault(const TextLine& line) {
     if (std::string fault = length_or_binary_fault(line); !fault.empty()) return fault;
-    if (!is_valid_utf8(line)) {
+    if (!is_valid_utf8(line.text)) {
         return "la ligne n'est pas en UTF-8 (enregistrez le fichier en « CSV UTF-8 » ou en "
                "UTF-8)";
     }
