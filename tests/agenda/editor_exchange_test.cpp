@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Hostile,
                                            "pas-un-calendrier.ics", "utf16.csv"));
 
 TEST_F(Exchange, ALargeFileImportsAndHostileLinesAreRefused) {
-    // Beyond the 4 MiB that were once refused: 5 MiB of events.
+    // 5 MiB of events: a file of any size is read as a stream.
     constexpr std::size_t kLines = 50'000;
     {
         std::ofstream big(file("enorme.csv"), std::ios::binary);
