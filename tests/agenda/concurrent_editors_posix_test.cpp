@@ -148,7 +148,9 @@ TEST_F(ConcurrentEditors, DeletionsAgainstChangesKeepExactlyTheExpectedEvents) {
     ASSERT_EQ(fb.code, 0) << fb.err;
 
     std::size_t deleted = 0, pos = 0;
-    while ((pos = fa.err.find("supprimé :", pos)) != std::string::npos) ++deleted, ++pos;
+    while ((pos = fa.err.find("enregistrement 1 supprimé", pos)) != std::string::npos) {
+        ++deleted, ++pos;
+    }
     // A refusal says why, in French, and tells the user what to do.
     for (const std::string* err : {&fa.err, &fb.err}) {
         std::istringstream in(*err);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 
 #include "lines.h"
@@ -115,6 +116,45 @@ TEST(LineReaderTest, GivesTheLinesOfTheWholeTextAcrossPieces) {
         }
         EXPECT_FALSE(reader.next(line));
         EXPECT_FALSE(reader.failed());
+    }
+}
+
+// UTF-16 read as a stream gives what the whole file converted at once gives, whatever falls on
+// the edges of the pieces (a surrogate pair split by one, either byte order), and stops at damage.
+TEST(Utf16DecoderTest, GivesWhatTheWholeConversionGives) {
+    for (bool little : {true, false}) {
+        std::string text = little ? "\xFF\xFE" : "\xFE\xFF";
+        auto unit = [&](unsigned u) {
+            const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+            text += little ? std::string{lo, hi} : std::string{hi, lo};
+        };
+        for (unsigned i = 0; i < 70000; ++i) {
+            if (i % 7 == 3) {
+                unit(0xD83D);  // U+1F514, a bell
+                unit(0xDD14);
+            } else {
+                unit(i % 50 == 0 ? '\n' : i % 3 ? 'a' + i % 26 : 0xE9);
+            }
+        }
+        const Utf16Result whole = utf16_to_utf8(text);
+        ASSERT_TRUE(whole.fault.empty());
+        std::istringstream source(text);
+        Utf16Decoder decoder(source);
+        std::istream in(&decoder);
+        std::string streamed{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(streamed, whole.text);
+        EXPECT_TRUE(decoder.fault().empty());
+        in.clear();
+        in.seekg(0);  // read again from the start, as the import does
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), whole.text);
+
+        text[text.size() - 1] = text[text.size() - 2] = '\0';
+        unit(0xDC00);  // a lone low surrogate at the very end
+        std::istringstream damaged(text);
+        Utf16Decoder bad(damaged);
+        std::istream in_bad(&bad);
+        std::string rest{std::istreambuf_iterator<char>(in_bad), {}};
+        EXPECT_EQ(bad.fault(), utf16_to_utf8(text).fault);
     }
 }
 

@@ -111,7 +111,7 @@ TEST_F(EditorRefusals, SomethingElseInPlaceOfAFileIsNamed) {
         {"dossier-journal",
          dir_at("EPHEMERI.rpl.journal"),
          {"ajouter", "01/01/2025", "u", "x"},
-         "EPHEMERI.rpl.journal » est un dossier"},
+         "EPHEMERI.rpl.journal"},
         {"tube-ajouter", fifo_at("EPHEMERI.rpl"), {"ajouter", "01/01/2025", "u", "x"}, other},
         {"tube-lister", fifo_at("EPHEMERI.rpl"), {"lister"}, other},
         {"tube-verrou", fifo_at("RAPPELS.rpl.lock"), {"intervalle", "1h"}, other},
@@ -136,18 +136,15 @@ TEST_F(EditorRefusals, APermissionRefusedIsSaidAndNothingChanges) {
         bool with_demo;
         std::string target;  // what the mode is given to: "" for the folder
     };
-    const std::string ro_folder = "n'accepte pas de nouveaux fichiers : permission refusée";
+    const std::string ro_folder = "n'accepte pas de nouveaux fichiers";
     const std::vector<Permission> cases{
         {{"fichier-lecture-seule",
           mode(r),
           {"ajouter", "01/01/2025", "u", "x"},
-          "EPHEMERI.rpl » ne s'ouvre pas en écriture : permission refusée"},
+          "ne s'ouvre pas en écriture"},
          true,
          "EPHEMERI.rpl"},
-        {{"fichier-illisible",
-          mode(fs::perms::none),
-          {"lister"},
-          "EPHEMERI.rpl » ne se lit pas : permission refusée"},
+        {{"fichier-illisible", mode(fs::perms::none), {"lister"}, "ne se lit pas"},
          true,
          "EPHEMERI.rpl"},
         {{"dossier-lecture-seule-ajouter",
@@ -182,7 +179,9 @@ TEST_F(EditorRefusals, APermissionRefusedIsSaidAndNothingChanges) {
         const auto listed_before = run(d, {"lister"}, false).out;
         const auto target = p.target.empty() ? d : d / p.target;
         p.c.make(target);
-        expect_clear_refusal(run(d, p.c.args, true), p.c);
+        const auto f = run(d, p.c.args, true);
+        expect_clear_refusal(f, p.c);
+        EXPECT_TRUE(contains(f.err, "permission refusée")) << p.c.name << ": " << f.err;
         fs::permissions(target, fs::perms::owner_all);
         fs::permissions(d, fs::perms::owner_all);
         EXPECT_EQ(run(d, {"lister"}, false).out, listed_before) << p.c.name;

@@ -90,7 +90,17 @@ protected:
                 {"RAPPELETTE_LANCEMENTS", ""}};
     }
 
+    // The editor's standard error with its no-break spaces as ordinary blanks (the typography
+    // test reads them as written, through editor_as_written).
     Finished editor(std::vector<std::string> args, const std::string& now = "2025-02-05T10:00:00") {
+        Finished f = editor_as_written(std::move(args), now);
+        for (std::size_t at; (at = f.err.find("\xC2\xA0")) != std::string::npos;) {
+            f.err.replace(at, 2, " ");
+        }
+        return f;
+    }
+    Finished editor_as_written(std::vector<std::string> args,
+                               const std::string& now = "2025-02-05T10:00:00") {
         args.insert(args.begin(), editor_binary().string());
         return run(args, base_env(now), agenda_, scratch_);
     }
@@ -207,7 +217,8 @@ TEST_F(Programs, ADemoKilledAtAnyMomentLandsWholeOrNotAtAllAndRunsAgain) {
 }
 
 // The image of a new agenda left by a creator killed before its rename is removed by the next
-// creation once its process is gone and it is a minute old; nothing else is touched.
+// creation once its process is gone (ended, or its number taken by a later one) and it is a
+// minute old; nothing else is touched.
 TEST_F(Programs, TheNextCreationRemovesTheImagesOfDeadCreators) {
     const pid_t dead = ::fork();
     ASSERT_GE(dead, 0);
@@ -223,9 +234,10 @@ TEST_F(Programs, TheNextCreationRemovesTheImagesOfDeadCreators) {
     };
     const std::vector<Left> left{
         {image(dead, "0badf00d"), true, true},
-        {image(dead, "0badf00e"), false, false},      // may be a creator on another machine
-        {image(::getpid(), "0badf00f"), true, false},  // its process runs
-        {image(dead, "0badf00d.txt"), true, false},    // not a name of the store's
+        {image(dead, "0badf00e"), false, false},  // may be a creator on another machine
+        // Its number names a running process, but one started after the image was made.
+        {image(::getpid(), "0badf00f"), true, true},
+        {image(dead, "0badf00d.txt"), true, false},  // not a name of the store's
         {agenda_ / ("RAPPELS.rpl.new-" + std::to_string(dead) + "-0badf00d"), true, false},
     };
     for (const auto& l : left) {
@@ -311,7 +323,7 @@ TEST_F(Programs, WritesAreRefusedWhileAnotherProcessHoldsTheAgenda) {
             EXPECT_EQ(w.code, 1) << args[0] << w.err;
             EXPECT_FALSE(w.killed);  // refused at once, not blocked
             EXPECT_TRUE(contains(w.err,
-                                 "Le fichier EPHEMERI est utilisé par Rappelette en ce "
+                                 "le fichier EPHEMERI est utilisé par Rappelette en ce "
                                  "moment ; réessayez dans un instant"))
                 << w.err;
         }

@@ -147,7 +147,7 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
     // A folder, a pipe or a permission in the way: said as it is, since retrying cannot help.
     if (code != kKeyMustBeRebuilt && code != kInvalidRecordDeclaration && code != kPathNotFound) {
         if (std::string why = what_prevents(file.path(), write); !why.empty()) {
-            msg.error("Le fichier " + n + " ne peut pas être " + (write ? "modifié" : "lu") +
+            msg.error("le fichier " + n + " ne peut pas être " + (write ? "modifié" : "lu") +
                       " : " + why + (write ? " (rien n'a été modifié)." : "."));
             return false;
         }
@@ -156,7 +156,7 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
         case kFileLocked:
             // The plain kind's lock mark: taken by the reminder around its own writes, or left
             // by one that stopped. The reminder takes an abandoned one over when it next starts.
-            msg.error("Le fichier " + n +
+            msg.error("le fichier " + n +
                       " est verrouillé par Rappelette en ce moment ; réessayez dans un instant "
                       "(rien n'a été modifié). Un verrou abandonné est levé au prochain "
                       "lancement de Rappelette.");
@@ -164,29 +164,29 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
         case kAccessDenied:
             // Nothing in the way: another program's sharing refuses this open.
             if (write) {
-                msg.error("Le fichier " + n +
+                msg.error("le fichier " + n +
                           " est utilisé par Rappelette en ce moment ; réessayez dans un instant "
                           "(rien n'a été modifié).");
             } else {
-                msg.error("Le fichier " + n +
+                msg.error("le fichier " + n +
                           " est utilisé par un autre programme qui en "
                           "interdit la lecture ; réessayez dans un instant.");
             }
             break;
         case kKeyMustBeRebuilt:
-            msg.error("La clé du fichier " + n +
+            msg.error("la clé du fichier " + n +
                       " est abîmée ; « rappelette-agenda verifier --reparer » la reconstruit.");
             break;
         case kInvalidRecordDeclaration:
-            msg.error("Le fichier " + n + " (" + path_text(file.path()) +
+            msg.error("le fichier " + n + " (" + path_text(file.path()) +
                       ") n'a pas la disposition d'enregistrement attendue ; ce n'est pas un "
                       "fichier de Rappelette, ou il est abîmé. Il n'a pas été modifié.");
             break;
         case kPathNotFound:
-            msg.error("Le dossier de " + n + " est introuvable : " + path_text(store_.directory()));
+            msg.error("le dossier de " + n + " est introuvable : " + path_text(store_.directory()));
             break;
         default:
-            msg.error("Le fichier " + n + " ne peut pas être ouvert (" + last_error() + ").");
+            msg.error("le fichier " + n + " ne peut pas être ouvert (" + last_error() + ").");
             break;
     }
     return false;
@@ -229,7 +229,7 @@ bool AgendaFiles::walk(rt::store::Order order, Messages& msg,
     while (!agenda_.eof()) {
         agenda_.next();
         if (store_.error_code() != rt::store::kOk) {
-            msg.error("Le fichier EPHEMERI ne se lit pas jusqu'au bout (" + last_error() + ").");
+            msg.error("le fichier EPHEMERI ne se lit pas jusqu'au bout (" + last_error() + ").");
             return false;
         }
         if (!each(agenda_.current_record())) return true;

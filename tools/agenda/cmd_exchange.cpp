@@ -17,6 +17,7 @@
 #include "file_io.h"
 #include "icalendar.h"
 #include "input.h"
+#include "lines.h"
 #include "reminder_rules.h"
 #include "user_text.h"
 
@@ -53,6 +54,19 @@ Parsed<Format> choose_format(const std::string* option, const std::filesystem::p
     if (lower_ascii(head.substr(0, 15)) == "begin:vcalendar") return R::ok(Format::Ics);
     if (file && lower_ascii(path_text(file->extension())) == ".ics") return R::ok(Format::Ics);
     return R::ok(Format::Csv);
+}
+
+// --format when given; else the target's extension, .csv or .ics, and no guess at any other:
+// a file named otherwise would be opened by the wrong program. Standard output gets CSV.
+Parsed<Format> export_format(const std::string* option, const std::filesystem::path* file) {
+    using R = Parsed<Format>;
+    if (option || !file) return choose_format(option, file, {});
+    const std::string ext = lower_ascii(path_text(file->extension()));
+    if (ext == ".csv") return R::ok(Format::Csv);
+    if (ext == ".ics") return R::ok(Format::Ics);
+    return R::fail("« " + printable(path_text(*file)) +
+                   " » : son extension ne dit pas le format ; nommez le fichier .csv ou .ics, ou "
+                   "donnez --format csv ou --format ics");
 }
 
 // The time of the export in UTC, as iCalendar's DTSTAMP wants it.
@@ -140,9 +154,28 @@ int run_importer(Context& c) {
         c.msg.error(in.error);
         return kRefused;
     }
+    // A spreadsheet's "Unicode text" (UTF-16 with its mark) is read as the UTF-8 it stands for.
+    std::istream* source = in->get();
+    std::unique_ptr<Utf16Decoder> utf16;
+    std::unique_ptr<std::istream> decoded;
+    {
+        char mark[2] = {};
+        source->read(mark, 2);
+        if (is_utf16(std::string_view(mark, static_cast<std::size_t>(source->gcount())))) {
+            utf16 = std::make_unique<Utf16Decoder>(*source);
+            decoded = std::make_unique<std::istream>(utf16.get());
+            source = decoded.get();
+        }
+        source->clear();
+        source->seekg(0);
+    }
     std::string head(64, '\0');
-    (*in)->read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>((*in)->gcount()));
+    source->read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(source->gcount()));
+    if (utf16 && !utf16->fault().empty()) {
+        c.msg.error(name + " : " + utf16->fault());
+        return kRefused;
+    }
     auto format = choose_format(c.line.value("format"), &file, head);
     if (!format) {
         c.msg.error(format.error);
@@ -153,7 +186,7 @@ int run_importer(Context& c) {
     // A first reading only checks: nothing is written while a problem may still come.
     ReadResult read;
     std::size_t usable = 0;
-    read_events(**in, *format, cut_allowed, read,
+    read_events(*source, *format, cut_allowed, read,
                 [&](int line, const rappelette::AGE_Enregistrement&, bool cut) {
                     ++usable;
                     if (cut) {
@@ -161,6 +194,10 @@ int run_importer(Context& c) {
                                       " : le texte a été coupé à 120 caractères");
                     }
                 });
+    if (utf16 && !utf16->fault().empty()) {
+        c.msg.error(name + " : " + utf16->fault());
+        return kRefused;
+    }
     auto where = [&](int line) {
         return line > 0 ? name + ", ligne " + std::to_string(line) : name;
     };
@@ -173,7 +210,7 @@ int run_importer(Context& c) {
     }
     bool partial = c.line.has("partiel");
     if (!read.problems.empty() && (!partial || read.stopped)) {
-        c.msg.error("Rien n'a été importé : corrigez ces lignes" +
+        c.msg.error("rien n'a été importé : corrigez ces lignes" +
                     std::string(read.stopped ? "" : ", ou importez le reste avec --partiel") + ".");
         return kRefused;
     }
@@ -218,7 +255,7 @@ int run_importer(Context& c) {
     };
     // The second reading writes: the events again, in the same order.
     ReadResult again;
-    read_events(**in, *format, cut_allowed, again,
+    read_events(*source, *format, cut_allowed, again,
                 [&](int line, const rappelette::AGE_Enregistrement& record, bool) {
                     if (failed) return;
                     ++seen;
@@ -257,11 +294,6 @@ int run_importer(Context& c) {
 int run_exporter(Context& c) {
     std::optional<std::filesystem::path> file;
     if (!c.line.positional.empty()) file = path_from_utf8(c.line.positional[0]);
-    auto format = choose_format(c.line.value("format"), file ? &*file : nullptr, {});
-    if (!format) {
-        c.msg.error(format.error);
-        return kUsage;
-    }
     AgendaFiles files(c.folder);
     if (file) {
         if (std::string_view owner = files.owner_of(*file); !owner.empty()) {
@@ -271,6 +303,11 @@ int run_exporter(Context& c) {
                         "par exemple agenda.csv ou agenda.ics.");
             return kRefused;
         }
+    }
+    auto format = export_format(c.line.value("format"), file ? &*file : nullptr);
+    if (!format) {
+        c.msg.error(format.error);
+        return kUsage;
     }
     if (!files.open_agenda(Access::Read, c.msg)) {
         if (files.missing()) c.msg.error("rien à exporter : aucun fichier n'a été écrit.");

@@ -103,12 +103,169 @@ bool LineReader::next(TextLine& line) {
     return true;
 }
 
+bool is_utf16(std::string_view content) noexcept {
+    const bool utf32le = content.starts_with(std::string_view("\xFF\xFE\0\0", 4));
+    return !utf32le && (content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF"));
+}
+
 std::string encoding_fault(std::string_view content) {
-    if (content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF") ||
+    if (content.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
         content.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
-        return "le fichier est en UTF-16 ou UTF-32 ; enregistrez-le en UTF-8";
+        return "le fichier est en UTF-32 ; enregistrez-le en UTF-8 (ou en UTF-16)";
     }
+    if (is_utf16(content)) return "le fichier est en UTF-16 ; enregistrez-le en UTF-8";
     return {};
+}
+
+Utf16Result utf16_to_utf8(std::string_view content) {
+    const bool little = content.starts_with("\xFF\xFE");
+    auto unit = [&](std::size_t i) {
+        auto a = static_cast<unsigned char>(content[i]),
+             b = static_cast<unsigned char>(content[i + 1]);
+        return static_cast<std::uint32_t>(little ? a | (b << 8) : (a << 8) | b);
+    };
+    auto damaged = [](std::size_t at) {
+        return Utf16Result{{},
+                           "le fichier UTF-16 est abîmé à l'octet " + std::to_string(at + 1) +
+                               " ; enregistrez-le à nouveau, en UTF-8 de préférence"};
+    };
+    if (content.size() % 2 != 0) return damaged(content.size() - 1);
+    Utf16Result r;
+    r.text = "\xEF\xBB\xBF";
+    r.text.reserve(content.size() * 3 / 2);
+    for (std::size_t i = 2; i < content.size(); i += 2) {
+        std::uint32_t cp = unit(i);
+        if (cp >= 0xDC00 && cp <= 0xDFFF) return damaged(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (i + 3 >= content.size()) return damaged(i);
+            std::uint32_t low = unit(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF) return damaged(i);
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        if (cp < 0x80) {
+            r.text += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            r.text += static_cast<char>(0xC0 | (cp >> 6));
+            r.text += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            r.text += static_cast<char>(0xE0 | (cp >> 12));
+            r.text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            r.text += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            r.text += static_cast<char>(0xF0 | (cp >> 18));
+            r.text += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            r.text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            r.text += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return r;
+}
+
+void Utf16Decoder::reset() {
+    source_.clear();
+    source_.seekg(0);
+    started_ = done_ = false;
+    consumed_ = 0;
+    raw_.clear();
+    out_.clear();
+    fault_.clear();
+    setg(nullptr, nullptr, nullptr);
+}
+
+void Utf16Decoder::damaged(std::uint64_t at) {
+    fault_ = "le fichier UTF-16 est abîmé à l'octet " + std::to_string(at + 1) +
+             " ; enregistrez-le à nouveau, en UTF-8 de préférence";
+    done_ = true;
+}
+
+Utf16Decoder::int_type Utf16Decoder::underflow() {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    out_.clear();
+    while (out_.empty() && !done_) {
+        constexpr std::size_t kChunk = 64 * 1024;
+        const std::size_t had = raw_.size();
+        raw_.resize(had + kChunk);
+        source_.read(raw_.data() + had, static_cast<std::streamsize>(kChunk));
+        raw_.resize(had + static_cast<std::size_t>(std::max<std::streamsize>(source_.gcount(), 0)));
+        const bool end = !source_;
+        std::size_t i = 0;
+        if (!started_) {
+            if (raw_.size() < 2 && !end) continue;
+            little_ = std::string_view(raw_).starts_with("\xFF\xFE");
+            out_ = "\xEF\xBB\xBF";
+            i = 2;
+            started_ = true;
+        }
+        auto unit = [&](std::size_t k) {
+            auto x = static_cast<unsigned char>(raw_[k]),
+                 y = static_cast<unsigned char>(raw_[k + 1]);
+            return static_cast<std::uint32_t>(little_ ? x | (y << 8) : (x << 8) | y);
+        };
+        while (i + 1 < raw_.size() && !done_) {
+            std::uint32_t cp = unit(i);
+            std::size_t used = 2;
+            if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                damaged(consumed_ + i);
+                break;
+            }
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                if (i + 3 >= raw_.size()) {
+                    if (end) damaged(consumed_ + i);
+                    break;  // the low half comes with the next piece
+                }
+                const std::uint32_t low = unit(i + 2);
+                if (low < 0xDC00 || low > 0xDFFF) {
+                    damaged(consumed_ + i);
+                    break;
+                }
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                used = 4;
+            }
+            if (cp < 0x80) {
+                out_ += static_cast<char>(cp);
+            } else if (cp < 0x800) {
+                out_ += static_cast<char>(0xC0 | (cp >> 6));
+                out_ += static_cast<char>(0x80 | (cp & 0x3F));
+            } else if (cp < 0x10000) {
+                out_ += static_cast<char>(0xE0 | (cp >> 12));
+                out_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                out_ += static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                out_ += static_cast<char>(0xF0 | (cp >> 18));
+                out_ += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                out_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                out_ += static_cast<char>(0x80 | (cp & 0x3F));
+            }
+            i += used;
+        }
+        if (done_) {
+            out_.clear();  // a damaged file gives nothing past what was read before
+            break;
+        }
+        raw_.erase(0, i);
+        consumed_ += i;
+        if (end) {
+            if (!raw_.empty()) damaged(consumed_);  // an odd length
+            if (!done_) done_ = true;
+            if (!fault_.empty()) out_.clear();
+        }
+    }
+    if (out_.empty()) return traits_type::eof();
+    setg(out_.data(), out_.data(), out_.data() + out_.size());
+    return traits_type::to_int_type(*gptr());
+}
+
+Utf16Decoder::pos_type Utf16Decoder::seekoff(off_type off, std::ios_base::seekdir dir,
+                                             std::ios_base::openmode which) {
+    if (off == 0 && dir == std::ios_base::beg) return seekpos(0, which);
+    return pos_type(off_type(-1));
+}
+
+Utf16Decoder::pos_type Utf16Decoder::seekpos(pos_type pos, std::ios_base::openmode) {
+    if (pos != pos_type(0)) return pos_type(off_type(-1));
+    reset();
+    return pos_type(0);
 }
 
 std::string length_or_binary_fault(const TextLine& line) {

@@ -2,7 +2,9 @@
 // Splitting a text file into lines and telling a text line from garbage, for both readers.
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,8 +50,42 @@ private:
 };
 
 // Why the whole file is in an encoding other than UTF-8 that announces itself by its byte-order
-// mark (UTF-16, UTF-32); "" otherwise.
+// mark (UTF-32, or UTF-16 not yet converted); "" otherwise.
 std::string encoding_fault(std::string_view content);
+
+// Whether the file begins with a UTF-16 byte-order mark (little or big endian), as a spreadsheet's
+// "Unicode text" does.
+bool is_utf16(std::string_view content) noexcept;
+
+// A UTF-16 file with its byte-order mark as UTF-8 (with the UTF-8 mark in its place, so that
+// readers drop it alike), or why it cannot be: an odd length, a lone surrogate.
+struct Utf16Result {
+    std::string text;
+    std::string fault;  // French; empty on success
+};
+Utf16Result utf16_to_utf8(std::string_view content);
+
+// The same as a stream: the UTF-16 file `source` (with its mark) read as UTF-8, a piece at a
+// time, the UTF-8 mark in place of its own. At damage it ends, and fault() says where.
+class Utf16Decoder : public std::streambuf {
+public:
+    explicit Utf16Decoder(std::istream& source) : source_(source) { reset(); }
+    const std::string& fault() const { return fault_; }
+
+protected:
+    int_type underflow() override;
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override;
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
+
+private:
+    void reset();
+    void damaged(std::uint64_t at);
+
+    std::istream& source_;
+    bool little_ = true, started_ = false, done_ = false;
+    std::uint64_t consumed_ = 0;  // bytes of the source decoded so far
+    std::string raw_, out_, fault_;
+};
 
 // Why a line cannot be text ("", when it can): too long, binary bytes. Tells nothing of its UTF-8,
 // which a folded iCalendar line may split in two.

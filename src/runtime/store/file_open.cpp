@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <exception>
 #include <new>
-#include <random>
 #include <utility>
 
 #include "runtime/store/file_impl.h"
 #include "runtime/store/journal.h"
 #include "runtime/store/lock_mark.h"
+#include "runtime/store/side_names.h"
 
 namespace rt::store {
 namespace {
@@ -43,20 +43,12 @@ OpenOptions exclusive_options() {
     return o;
 }
 
-// Eight hex digits of chance: names of this call's own beside the file.
-std::string unique_suffix() {
-    std::random_device rd;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%08x", static_cast<unsigned>(rd()));
-    return buf;
-}
-
 // Removes the images of new files that creators which died before their rename left beside
-// `data_path` ("NAME.rpl.new-PID-XXXXXXXX"): only those whose process no longer runs here and
-// that are a minute older than `own`, the image this call has just written. Its date comes from
-// the same disk as theirs, so no clock of another machine is compared; and a process id that
-// names no process here may be a live creator on another machine, which needs far less than a
-// minute between writing its image and renaming it.
+// `data_path` ("NAME.rpl.new-PID-XXXXXXXX"): only those whose process is gone from this machine
+// (ended, or its number taken by a later one) and that are a minute older than `own`, the image
+// this call has just written. Its date comes from the same disk as theirs, so no clock of another
+// machine is compared; and a process id that names no process here may be a live creator on
+// another machine, which needs far less than a minute between writing its image and renaming it.
 void remove_stale_images(FileSystem& fs, const std::filesystem::path& data_path,
                          const std::filesystem::path& own) {
     constexpr std::int64_t kMinute = 60'000'000'000;
@@ -76,11 +68,12 @@ void remove_stale_images(FileSystem& fs, const std::filesystem::path& data_path,
         if (!all(pid_text, ::isdigit) || suffix.size() != 8 || !all(suffix, ::isxdigit)) continue;
         std::int64_t pid = 0;
         std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid);
-        if (pid == fs.process_id() || fs.process_alive(pid)) continue;
+        if (pid == fs.process_id()) continue;
         const auto path = dir / name;
         auto st = fs.stat(path);
         if (!st.ok() || !st.value.exists || st.value.is_directory) continue;
         if (mine.value.mtime_ns - st.value.mtime_ns < kMinute) continue;
+        if (fs.process_state(pid, st.value.mtime_ns) != FileSystem::Process::Gone) continue;
         (void)fs.remove(path);
     }
 }

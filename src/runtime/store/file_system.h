@@ -106,17 +106,22 @@ public:
     virtual std::string host_name() = 0;
 
     // For tidying what a dead process left: the names in `directory` that start with `prefix`
-    // (none when it cannot be read), and whether process `pid` may still run on this machine
-    // (false only when it surely does not). Wrappers that do not forward these tidy nothing.
+    // (none when it cannot be read). Wrappers that do not forward it tidy nothing.
     virtual std::vector<std::string> names_starting(const std::filesystem::path& directory,
                                                     std::string_view prefix) {
         (void)directory;
         (void)prefix;
         return {};
     }
-    virtual bool process_alive(std::int64_t pid) {
+
+    // Whether process `pid` of this machine runs and could have made a file last changed at
+    // `made_ns` (FileInfo::mtime_ns): one that started later only reuses the id, and one that
+    // has ended (or lingers as a zombie) is gone. A layer that cannot tell says Unknown.
+    enum class Process : std::uint8_t { Gone, Alive, Unknown };
+    virtual Process process_state(std::int64_t pid, std::int64_t made_ns) {
         (void)pid;
-        return true;
+        (void)made_ns;
+        return Process::Unknown;
     }
 };
 
