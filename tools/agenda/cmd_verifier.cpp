@@ -23,6 +23,16 @@ int open_for_check(AgendaFiles& files, File& file, bool create) {
         file.create();
         file.open(kModeRead);
     }
+    // The open checks the key block; whether the key orders the records is seen when key order
+    // is asked for.
+    if (files.store().error_code() == kOk && file.layout().kind == Kind::Keyed) {
+        file.set(Order::Key);
+        const int code = files.store().error_code();
+        if (code != kOk) {
+            file.close();
+            files.store().set_error(code);
+        }
+    }
     return files.store().error_code();
 }
 
