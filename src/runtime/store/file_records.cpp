@@ -161,13 +161,15 @@ Outcome File::Impl::ensure_key() {
     if (auto o = read_key(k); !o.ok()) return o;
     // A key that passes its checksum must still order these very records (one changed behind
     // the store's back would put a walk in key order out of order).
-    const std::uint32_t n = header.record_count;
-    std::vector<std::byte> keys;
-    if (auto o = read_keys(*handle, header.header_size, 1, n, keys); !o.ok()) return o;
-    if (!format::key_matches(key_fields, keys, n, k)) {
-        // As a key found damaged at open: record order only, no change, until it is rebuilt.
-        key_unsound = true;
-        return Outcome::fail(kKeyMustBeRebuilt);
+    {
+        const std::uint32_t n = header.record_count;
+        std::vector<std::byte> keys;  // let go before the key's inverse is made
+        if (auto o = read_keys(*handle, header.header_size, 1, n, keys); !o.ok()) return o;
+        if (!format::key_matches(key_fields, keys, n, k)) {
+            // As a key found damaged at open: record order only, no change, until it is rebuilt.
+            key_unsound = true;
+            return Outcome::fail(kKeyMustBeRebuilt);
+        }
     }
     set_key(std::move(k));
     key_loaded = true;
