@@ -89,6 +89,13 @@ void PREPARER_DATES_EVENEMENT() {
     DATE_EN_LETTRES();
 }
 
+bool UNE_REGLE_PEUT_SONNER() {
+    REGLE r{};
+    if (!REGLE_DU_CODE(G.AGE.UNIQUE.view(), &r, nullptr)) return false;
+    G.DATE_EVENEMENT = G.AGE.DATEEVENEMENT;
+    return date_du_jour(r);
+}
+
 bool REGLE_DU_JOUR(REGLE r) {
     if (!code_de_la_regle(code_minuscule(G.AGE.UNIQUE.view()), r)) return false;
     if (!date_du_jour(r)) return false;
