@@ -137,6 +137,10 @@ struct File::Impl {
     Outcome ensure_key();
     // The key block of the open file, read whole; nullopt (46) when it is damaged.
     Outcome read_key(std::vector<std::uint32_t>& out);
+    // The stored key with the `count` records of `incoming` (numbered from n + 1 on) put in
+    // their places, each found by a binary search over the records it is compared with.
+    Outcome place_in_key(std::span<const std::byte> incoming, std::uint32_t count,
+                         std::vector<std::uint32_t>& out);
     Outcome read_records(FileHandle& h, std::uint32_t header_size, std::uint32_t first,
                          std::uint32_t count, std::vector<std::byte>& out);
     void set_key(std::vector<std::uint32_t> k);

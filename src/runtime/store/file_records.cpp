@@ -16,6 +16,10 @@ namespace {
 // What is read of a file at a time: about a megabyte.
 constexpr std::size_t kPiece = std::size_t{1} << 20;
 
+// Up to this many records added at once find their places in the stored key one by one (some
+// twenty record reads each on a large file); more have the key made again from every record.
+constexpr std::uint32_t kPlacedOneByOne = 16;
+
 std::uint32_t records_per_piece(std::uint32_t record_length) {
     return static_cast<std::uint32_t>(std::max<std::size_t>(1, kPiece / record_length));
 }
@@ -152,6 +156,45 @@ Outcome File::Impl::read_key(std::vector<std::uint32_t>& out) {
     auto k = format::decode_key(std::span(block).first(r.value), n);
     if (!k) return Outcome::fail(kKeyMustBeRebuilt);
     out = std::move(*k);
+    return Outcome::success();
+}
+
+Outcome File::Impl::place_in_key(std::span<const std::byte> incoming, std::uint32_t count,
+                                 std::vector<std::uint32_t>& out) {
+    const std::uint32_t n = header.record_count;
+    if (key_loaded) {
+        out = key;
+    } else if (auto o = read_key(out); !o.ok()) {
+        return o;
+    }
+    out.reserve(std::size_t{n} + count);
+    const std::size_t len = layout.record_length;
+    std::vector<std::byte> probe;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const auto mine = incoming.subspan(std::size_t{i} * len, len);
+        // Past every record whose key is not greater: equal keys keep their record order, and
+        // the new record comes after every record that stands.
+        std::size_t lo = 0;
+        std::size_t hi = out.size();
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            const std::uint32_t r = out[mid];
+            std::span<const std::byte> theirs;
+            if (r == 0 || r > n + i) return Outcome::fail(kKeyMustBeRebuilt);
+            if (r > n) {
+                theirs = incoming.subspan(std::size_t{r - n - 1} * len, len);
+            } else {
+                if (auto o = read_record(r, probe); !o.ok()) return o;
+                theirs = probe;
+            }
+            if (format::compare_keys(layout, theirs, mine) <= 0) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(lo), n + 1 + i);
+    }
     return Outcome::success();
 }
 
@@ -324,7 +367,12 @@ Outcome File::Impl::do_add_all(std::span<const std::byte> records) {
     c.writes.push_back({0, format::encode_fixed(nh)});
     c.writes.push_back({record_offset(n + 1), incoming});
     std::vector<std::uint32_t> new_key;
-    if (keyed()) {
+    if (keyed() && count <= kPlacedOneByOne) {
+        if (auto o = place_in_key(incoming, count, new_key); !o.ok()) return o;
+        c.writes.push_back(
+            {std::uint64_t{header.header_size} + std::uint64_t{header.record_length} * (n + count),
+             format::encode_key(new_key)});
+    } else if (keyed()) {
         std::vector<std::byte> keys;
         if (auto o = read_keys(*handle, header.header_size, 1, n, keys); !o.ok()) return o;
         keys.reserve(keys.size() + std::size_t{count} * key_fields.record_length);
