@@ -23,10 +23,9 @@ int open_for_check(AgendaFiles& files, File& file, bool create) {
         file.create();
         file.open(kModeRead);
     }
-    // The open checks the key block; whether the key orders the records is seen when key order
-    // is asked for.
+    // The open checks the key block; whether the key still orders the records, this.
     if (files.store().error_code() == kOk && file.layout().kind == Kind::Keyed) {
-        file.set(Order::Key);
+        file.check_key();
         const int code = files.store().error_code();
         if (code != kOk) {
             file.close();

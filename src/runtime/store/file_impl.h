@@ -135,6 +135,8 @@ struct File::Impl {
     // Loads the key of the open file when it is not held yet, after checking that it orders the
     // records (46 when it does not).
     Outcome ensure_key();
+    // Whether the stored key orders the records, in bounded memory (check_key()).
+    Outcome check_key_order();
     // The key block of the open file, read whole; nullopt (46) when it is damaged.
     Outcome read_key(std::vector<std::uint32_t>& out);
     // The stored key with the `count` records of `incoming` (numbered from n + 1 on) put in

@@ -198,6 +198,41 @@ Outcome File::Impl::place_in_key(std::span<const std::byte> incoming, std::uint3
     return Outcome::success();
 }
 
+Outcome File::Impl::check_key_order() {
+    const std::uint32_t n = header.record_count;
+    const std::uint64_t at = record_offset(n + 1);
+    if (auto o = check_key_block(*handle, at, n); !o.ok()) return o;
+    // One bit per record says which the key has listed: a key must list each once.
+    std::vector<bool> seen(std::size_t{n} + 1, false);
+    const std::size_t len = layout.record_length;
+    std::vector<std::byte> entries;
+    std::vector<std::byte> before(len);
+    std::vector<std::byte> here(len);
+    std::uint32_t previous = 0;
+    constexpr std::uint32_t kEntries = kPiece / 4;
+    for (std::uint32_t done = 0; done < n;) {
+        const std::uint32_t take = std::min(kEntries, n - done);
+        entries.assign(std::size_t{take} * 4, std::byte{0});
+        auto r = handle->read_at(at + 8 + std::uint64_t{done} * 4, entries);
+        if (!r.ok()) return Outcome::system(r.error);
+        if (r.value != entries.size()) return Outcome::fail(kKeyMustBeRebuilt);
+        for (std::uint32_t i = 0; i < take; ++i) {
+            const std::uint32_t rec = format::get_u32(entries, std::size_t{i} * 4);
+            if (rec == 0 || rec > n || seen[rec]) return Outcome::fail(kKeyMustBeRebuilt);
+            seen[rec] = true;
+            if (auto o = read_record(rec, here); !o.ok()) return o;
+            if (previous != 0) {
+                const int c = format::compare_keys(layout, before, here);
+                if (c > 0 || (c == 0 && previous > rec)) return Outcome::fail(kKeyMustBeRebuilt);
+            }
+            std::swap(before, here);
+            previous = rec;
+        }
+        done += take;
+    }
+    return Outcome::success();
+}
+
 Outcome File::Impl::ensure_key() {
     if (!keyed() || key_loaded) return Outcome::success();
     std::vector<std::uint32_t> k;
@@ -479,6 +514,21 @@ void File::set(Order order) {
         m.order = order;
         m.position = 0;
         m.report(Outcome::success());
+    });
+}
+
+void File::check_key() {
+    auto& m = *impl_;
+    m.guard([&] {
+        if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+        if (!m.keyed()) return m.report(Outcome::fail(kInvalidFunction));
+        if (m.key_unsound) return m.report(Outcome::fail(kKeyMustBeRebuilt));
+        GateGuard guard;
+        if (auto o = m.enter(guard, false); !o.ok()) return m.report(o);
+        Outcome o = m.check_key_order();
+        // Found wrong, as set(Order::Key) would have found it: record order only, no change.
+        if (o.code == kKeyMustBeRebuilt) m.key_unsound = true;
+        m.report(o);
     });
 }
 

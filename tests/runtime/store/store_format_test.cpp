@@ -55,7 +55,14 @@ protected:
         int c = code();
         EXPECT_EQ(f.is_open(), c == 0);
         if (c != 0) return c;
+        // The bounded check and the one key order makes agree, each on an open of its own.
+        f.check_key();
+        const int checked = code();
+        f.close();
+        f.open(0x42);
+        EXPECT_EQ(code(), 0);
         f.set(Order::Key);
+        EXPECT_EQ(code(), checked) << "check_key() and set(Order::Key) disagree";
         return code();
     }
     int open_settings(rt::store::Layout layout = plain_layout()) {
@@ -159,6 +166,20 @@ TEST_F(StoreFormatTest, DamagedKeyedFilesAreRecognised) {
          46},
         {"record changed behind the key's back",
          [](Bytes& b) { format::put_u32(b, header_size(b), 5); },  // record 1: date 30 -> 5
+         46},
+        {"key listing a record twice with a good checksum",
+         [](Bytes& b) {
+             const std::size_t at = header_size(b) + 4 * 132;
+             auto block = format::encode_key(std::vector<std::uint32_t>{2, 4, 3, 3});
+             std::copy(block.begin(), block.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+         },
+         46},
+        {"key listing a record beyond the file with a good checksum",
+         [](Bytes& b) {
+             const std::size_t at = header_size(b) + 4 * 132;
+             auto block = format::encode_key(std::vector<std::uint32_t>{2, 4, 3, 9});
+             std::copy(block.begin(), block.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+         },
          46},
     };
     for (const auto& c : cases) {
@@ -377,9 +398,15 @@ TEST_F(StoreFormatTest, RandomDamageGivesACodeNeverACrash) {
         int c = code();
         ASSERT_TRUE(c == 0 || c == 46 || c == 47) << "round " << round << " code " << c;
         if (c == 0) {
+            f.check_key();
+            const int checked = code();
+            ASSERT_TRUE(checked == 0 || checked == 46) << "round " << round << " code " << checked;
+            f.close();
+            f.open(0x42);
+            ASSERT_EQ(code(), 0) << "round " << round;
             f.set(Order::Key);
             c = code();
-            ASSERT_TRUE(c == 0 || c == 46) << "round " << round << " code " << c;
+            ASSERT_EQ(c, checked) << "round " << round;
             if (c == 46) f.close();
         }
         if (c == 46) {
