@@ -1,5 +1,6 @@
 #include "data/fichiers.h"
 #include "data/globales.h"
+#include "data/ouvre_agenda.h"
 #include "data/ouvre_fichier.h"
 #include "runtime/runtime.h"
 #include "startup/demarrage.h"
@@ -14,14 +15,19 @@ void CONTROLE_DU_JOUR() {
     OUVRE_FICHIER(RAPPELS());
     RAPPELS().get(1);
 
-    // The agenda is read directly, so that a missing or unreadable agenda is simply an empty day:
-    // eof() answers true on a file that is not open. Others may only read it while we walk it.
+    // The agenda is read directly and never created: a missing one is simply an empty day, since
+    // eof() answers true on a file that is not open. Anything else that keeps its events from
+    // the user is told (OUVRE_AGENDA). Others may only read it while we walk it.
     EPHEMERI().close();
-    EPHEMERI().open(MODE_EXCLUSIF_ECRITURE);
+    const bool ouvert = OUVRE_AGENDA(EPHEMERI(), MODE_EXCLUSIF_ECRITURE);
     EPHEMERI().set(rt::store::Order::Record);
 
-    while (!EPHEMERI().eof()) {
+    LECTURE_AGENDA lecture(EPHEMERI(), ouvert);
+    while (lecture.ENCORE()) {
         EPHEMERI().next();
+        // A record that could not be read leaves the previous one in the buffer: testing that
+        // again would announce the previous event twice.
+        if (!lecture.LECTURE_REUSSIE()) continue;
         PREPARER_DATES_EVENEMENT();
         for (REGLE r : REGLES) {
             if (REGLE_DU_JOUR(r)) {

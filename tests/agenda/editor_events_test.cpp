@@ -197,6 +197,8 @@ TEST_F(Events, DeleteRemovesOnlyThatRecord) {
 }
 
 TEST_F(Events, EmptyAgendaListsNothingAndSaysSo) {
+    ASSERT_EQ(editor({"ajouter", "05/02/2025", "u", "x"}).code, kSuccess);
+    ASSERT_EQ(editor({"supprimer", "1"}).code, kSuccess);
     auto l = editor({"lister"});
     EXPECT_EQ(l.code, kSuccess);
     EXPECT_EQ(l.out, "");
@@ -229,7 +231,7 @@ TEST_F(Events, AClockThatCannotBeReadStopsOnlyWhatUsesIt) {
         EXPECT_EQ(r.code, kSuccess) << args[0] << r.err;
         EXPECT_FALSE(contains(r.err, "RAPPELETTE_HORLOGE")) << args[0] << r.err;
     }
-    for (auto args : {std::vector<std::string>{"du-jour"}, {"demo"}}) {
+    for (auto args : {std::vector<std::string>{"du-jour"}, {"prochains"}, {"demo"}}) {
         auto r = editor(args, "hier");
         EXPECT_EQ(r.code, kUsage) << args[0];
         EXPECT_TRUE(contains(r.err, "RAPPELETTE_HORLOGE")) << r.err;

@@ -105,7 +105,9 @@ TEST_F(Settings, VerifyReportsSoundFilesAndRebuildsTheKeyOnRequest) {
                          "jamais annoncé(s)"))
         << v.err;
     EXPECT_TRUE(contains(v.err, "EPHEMERI, enregistrement 2 : le code « zz »")) << v.err;
-    EXPECT_TRUE(contains(v.err, "RAPPELS : disposition correcte")) << v.err;
+    // Nothing has written the settings yet, and a check creates nothing.
+    EXPECT_TRUE(contains(v.err, "pas encore de réglage (RAPPELS)")) << v.err;
+    EXPECT_FALSE(std::filesystem::exists(file("RAPPELS.rpl")));
 
     auto r = editor({"verifier", "--reparer"});
     EXPECT_EQ(r.code, kSuccess) << r.err;

@@ -2,6 +2,7 @@
 // user would see, exit code 0, no crash, and the file left as it was.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -78,14 +79,15 @@ TEST(RavelotOnDamagedFiles, ShowsTheWarningsEndsWithZeroAndChangesNothing) {
     const fs::path corpus = fs::path(RAPPELETTE_FIXTURES) / "damaged";
     const std::vector<std::string> none;
     const Case cases[] = {
-        // The scan opens the agenda directly: a damaged agenda is an empty day, silently.
-        {"ephemeri-empty", "EPHEMERI.rpl", none, none},
-        {"ephemeri-truncated", "EPHEMERI.rpl", none, none},
-        {"ephemeri-garbled-header", "EPHEMERI.rpl", none, none},
-        {"ephemeri-other-layout", "EPHEMERI.rpl", none, none},
+        // An agenda that is not one of its layout is told, and ends the program; a key to
+        // rebuild does not matter to a walk in record order.
+        {"ephemeri-empty", "EPHEMERI.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
+        {"ephemeri-truncated", "EPHEMERI.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
+        {"ephemeri-garbled-header", "EPHEMERI.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
+        {"ephemeri-other-layout", "EPHEMERI.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
         {"ephemeri-damaged-key", "EPHEMERI.rpl", none, none},
         {"ephemeri-no-key", "EPHEMERI.rpl", none, none},
-        {"ephemeri-huge-count", "EPHEMERI.rpl", none, none},
+        {"ephemeri-huge-count", "EPHEMERI.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
         // The settings go through the recovery: not a file of their layout ends the program.
         {"rappels-empty", "RAPPELS.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
         {"rappels-truncated", "RAPPELS.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
@@ -111,6 +113,35 @@ TEST(RavelotOnDamagedFiles, ShowsTheWarningsEndsWithZeroAndChangesNothing) {
         EXPECT_FALSE(fs::exists(dir / "EPHEMERI.rpl") && std::string(c.file) != "EPHEMERI.rpl")
             << "the agenda is never created";
     }
+}
+
+TEST(RavelotOnDamagedFiles, AnAgendaWhoseKeyMustBeRebuiltStillAnnouncesItsEvents) {
+    // The corpus agenda's records are dated 81000 (5 October 2022), 80000 and 82000, code "a".
+    for (const char* folder : {"ephemeri-damaged-key", "ephemeri-no-key"}) {
+        SCOPED_TRACE(folder);
+        testsupport::TempDir dir;
+        fs::copy(fs::path(RAPPELETTE_FIXTURES) / "damaged" / folder, dir.path(),
+                 fs::copy_options::recursive);
+        auto o = run_ravelot(dir.path(), {{"RAPPELETTE_FENETRES", "journal"},
+                                          {"RAPPELETTE_HORLOGE", "2022-10-05T09:00:00"}});
+        EXPECT_EQ(o.exit_code, 0) << o.err;
+        int events = 0;
+        for (const auto& e : testsupport::parse_journal(o.out)) {
+            if (e.type() == "open" && e.str("procedure") == "AFFICHE_EVENEMENT") ++events;
+        }
+        EXPECT_EQ(events, 1) << o.out;
+        EXPECT_TRUE(seen(o.out).boxes.empty()) << o.out;
+    }
+}
+
+TEST(RavelotOnDamagedFiles, APipeInPlaceOfTheAgendaIsToldNeverWaitedOn) {
+    testsupport::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "EPHEMERI.rpl").c_str(), 0600), 0);
+    auto o = run_ravelot(dir.path(), {{"RAPPELETTE_FENETRES", "journal"}});
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    Seen s = seen(o.out);
+    EXPECT_EQ(s.boxes, std::vector<std::string>{"Erreur accès fichier"}) << o.out;
+    EXPECT_TRUE(s.halts.empty()) << o.out;
 }
 
 TEST(RavelotOnDamagedFiles, WarningOneNamesTheFileAndTheStoreError) {
@@ -173,8 +204,7 @@ TEST(RavelotOnLockedSettings, SettingsHeldAgainstOurSharingEndWithWarning30) {
     EXPECT_EQ(o.exit_code, 0) << o.err;
     Seen s = seen(o.out);
     ASSERT_EQ(s.boxes, std::vector<std::string>{"Erreur accès fichier"}) << o.out;
-    EXPECT_EQ(s.texts[0],
-              "Ouverture fichier (RAPPELS) impossible.  Erreur: Access Denied (5).");
+    EXPECT_EQ(s.texts[0], "Ouverture fichier (RAPPELS) impossible.  Erreur: Access Denied (5).");
     EXPECT_EQ(s.halts, std::vector<std::string>{"Erreur disque"});
 }
 

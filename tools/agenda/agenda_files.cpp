@@ -59,11 +59,31 @@ bool AgendaFiles::open_settings(Access access, Messages& msg) {
     return open(settings_, kSettingsName, access, msg);
 }
 
+void AgendaFiles::note_missing(const rt::store::File& file, Messages& msg) {
+    const std::string where = path_text(store_.directory());
+    if (&file == &agenda_) {
+        msg.note("il n'y a pas encore d'agenda (EPHEMERI) dans " + where +
+                 " ; « rappelette-agenda ajouter JJ/MM/AAAA CODE TEXTE » ou « rappelette-agenda "
+                 "importer FICHIER » en crée un, « rappelette-agenda demo » en écrit un "
+                 "d'exemple");
+    } else {
+        msg.note("il n'y a pas encore de réglage (RAPPELS) dans " + where +
+                 " : pas de re-vérification ; « rappelette-agenda intervalle DUREE » en crée un, "
+                 "Rappelette aussi à son prochain lancement");
+    }
+}
+
 bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access access, Messages& msg) {
     using namespace rt::store;
     std::uint8_t mode = access == Access::Write ? kModeWrite : kModeRead;
     file.open(mode);
-    if (store_.error_code() == kFileNotFound) {
+    missing_ = store_.error_code() == kFileNotFound;
+    if (missing_ && access == Access::Read) {
+        note_missing(file, msg);
+        return false;
+    }
+    if (missing_) {
+        missing_ = false;
         file.create();
         // Another editor may have created it meanwhile; the second open tells.
         file.open(mode);

@@ -2,7 +2,8 @@
 // The agenda EPHEMERI and the settings RAPPELS of one folder, opened the way the editor must open
 // them next to a running reminder: reading shares everything; writing asks for read and write
 // access and lets others do the same (42h), so that it fails at once, rather than waits, while
-// the reminder's scan holds the agenda against writers (22h). A missing file is created empty.
+// the reminder's scan holds the agenda against writers (22h). A missing file is created empty for
+// writing; reading never creates one.
 
 #include <cstdint>
 #include <filesystem>
@@ -34,9 +35,14 @@ public:
     rt::store::File& agenda() { return agenda_; }
     rt::store::File& settings() { return settings_; }
 
-    // Opens the file, creating it when missing; false after telling the user why.
+    // Opens the file, for writing creating it when missing; false after telling the user why.
+    // A missing file opened for reading is told as a note (there is none yet, and how to start
+    // one); missing() then says so, for the command to decide whether that is a failure.
     bool open_agenda(Access access, Messages& msg);
     bool open_settings(Access access, Messages& msg);
+    bool missing() const { return missing_; }
+    // The note for a file that is not there yet.
+    void note_missing(const rt::store::File& file, Messages& msg);
 
     // Walks the agenda in record or key order, calling `each` with `age` filled and the record's
     // number; false (after telling the user) when a read fails.
@@ -66,6 +72,7 @@ private:
     bool open(rt::store::File& file, std::string_view name, Access access, Messages& msg);
 
     rt::store::Store store_;
+    bool missing_ = false;
     rt::store::File agenda_;
     rt::store::File settings_;
 };

@@ -23,7 +23,7 @@ int run_du_jour(Context& c) {
         day.day = rappelette::JOUR_DE(*serial);
     }
     AgendaFiles files(c.folder);
-    if (!files.open_agenda(Access::Read, c.msg)) return kRefused;
+    if (!files.open_agenda(Access::Read, c.msg)) return files.missing() ? kSuccess : kRefused;
     ReminderDay reminder(day, c.long_date_pattern);
     c.out << "Évènement(s) du " << for_terminal(reminder.long_date()) << '\n';
     int due = 0;
@@ -31,11 +31,7 @@ int run_du_jour(Context& c) {
         auto d = reminder.due(files.age);
         if (!d) return true;
         ++due;
-        std::string number = std::to_string(n);
-        if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
-        c.out << number << "  " << pad(d->when, 17) << pad(d->type, 9) << "  "
-              << shown_store_text(files.age.COMMENTAIRE.view())
-              << (d->important ? "  (très important)" : "") << '\n';
+        c.out << due_line(n, *d, files.age.COMMENTAIRE.view()) << '\n';
         return true;
     });
     files.agenda().close();

@@ -90,7 +90,7 @@ int run_ajouter(Context& c) {
 
 int run_lister(Context& c) {
     AgendaFiles files(c.folder);
-    if (!files.open_agenda(Access::Read, c.msg)) return kRefused;
+    if (!files.open_agenda(Access::Read, c.msg)) return files.missing() ? kSuccess : kRefused;
     std::int32_t count = 0;
     bool read_all = files.walk(
         c.line.has("cle") ? rt::store::Order::Key : rt::store::Order::Record, c.msg,

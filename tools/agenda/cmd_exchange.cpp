@@ -209,7 +209,10 @@ int run_exporter(Context& c) {
             return kRefused;
         }
     }
-    if (!files.open_agenda(Access::Read, c.msg)) return kRefused;
+    if (!files.open_agenda(Access::Read, c.msg)) {
+        if (files.missing()) c.msg.error("rien à exporter : aucun fichier n'a été écrit.");
+        return kRefused;
+    }
     std::vector<ExportEvent> events;
     bool read_all = files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {
         CodeMeaning m = meaning_of_code(files.age.UNIQUE.view());

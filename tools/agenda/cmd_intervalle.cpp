@@ -43,7 +43,11 @@ int run_intervalle(Context& c) {
     }
 
     AgendaFiles files(c.folder);
-    if (!files.open_settings(setting ? Access::Write : Access::Read, c.msg)) return kRefused;
+    if (!files.open_settings(setting ? Access::Write : Access::Read, c.msg)) {
+        if (!files.missing()) return kRefused;
+        c.out << shown(0) << '\n';
+        return kSuccess;
+    }
     rt::store::File& f = files.settings();
     if (!setting) {
         f.get(1);  // an empty file reads nothing: the interval is then 0, as for the reminder

@@ -16,10 +16,10 @@ namespace {
 
 using namespace rt::store;
 
-// Opens `file` for reading, creating it when missing; the store's code.
-int open_for_check(AgendaFiles& files, File& file) {
+// Opens `file` for reading, creating it when missing and `create` is set; the store's code.
+int open_for_check(AgendaFiles& files, File& file, bool create) {
     file.open(kModeRead);
-    if (files.store().error_code() == kFileNotFound) {
+    if (create && files.store().error_code() == kFileNotFound) {
         file.create();
         file.open(kModeRead);
     }
@@ -31,7 +31,12 @@ bool check_file(Context& c, AgendaFiles& files, File& file, std::string_view nam
                 const std::function<void()>& check_contents) {
     std::string n(name);
     bool repair = c.line.has("reparer");
-    int code = open_for_check(files, file);
+    int code = open_for_check(files, file, repair);
+    if (code == kFileNotFound && !repair) {
+        // Nothing to check, and a check creates nothing.
+        files.note_missing(file, c.msg);
+        return true;
+    }
     if (code == kOk && repair && file.layout().kind == Kind::Keyed) {
         // Asked to rebuild: do it even when the key looks sound, it may be wrong unseen.
         file.close();
@@ -57,7 +62,7 @@ bool check_file(Context& c, AgendaFiles& files, File& file, std::string_view nam
             }
             return false;
         }
-        code = open_for_check(files, file);
+        code = open_for_check(files, file, true);
         if (code == kOk) c.msg.note(n + " : clé reconstruite");
     }
     switch (code) {

@@ -33,6 +33,13 @@ std::string record_name(std::int32_t record) {
     return "EPHEMERI, enregistrement " + std::to_string(record);
 }
 
+std::string due_line(std::int32_t record, const ReminderDay::Due& due, std::string_view comment) {
+    std::string number = std::to_string(record);
+    if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
+    return number + "  " + pad(due.when, 17) + pad(due.type, 9) + "  " + shown_store_text(comment) +
+           (due.important ? "  (très important)" : "");
+}
+
 std::string pad(std::string_view text, std::size_t width) {
     std::size_t chars = 0;
     for (std::size_t i = 0; i < text.size();) {

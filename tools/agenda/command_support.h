@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "data/globales.h"
+#include "reminder_rules.h"
 
 namespace agenda {
 
@@ -20,6 +21,10 @@ std::string describe(const rappelette::AGE_Enregistrement& record);
 
 // "EPHEMERI, enregistrement N".
 std::string record_name(std::int32_t record);
+
+// One announcement as du-jour and prochains show it: record number, "Le ..." text, type word, the
+// event's text (Windows-1252, as stored) and "(très important)" when the pop-up follows.
+std::string due_line(std::int32_t record, const ReminderDay::Due& due, std::string_view comment);
 
 // Writes `text` padded with blanks to `width` characters (UTF-8 aware).
 std::string pad(std::string_view text, std::size_t width);

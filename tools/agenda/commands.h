@@ -37,6 +37,7 @@ int run_lister(Context& c);
 int run_modifier(Context& c);
 int run_supprimer(Context& c);
 int run_du_jour(Context& c);
+int run_prochains(Context& c);
 int run_intervalle(Context& c);
 int run_importer(Context& c);
 int run_exporter(Context& c);

@@ -23,6 +23,9 @@ constexpr std::string_view kDetails[][2] = {
     {"modifier", "N est le numéro qu'affiche « lister ». Seuls les champs donnés changent.\n"},
     {"supprimer", "N est le numéro qu'affiche « lister ».\n"},
     {"du-jour", "Calculé par les règles mêmes de Rappelette : même texte « Le ... », même type.\n"},
+    {"prochains",
+     "N jours à partir d'aujourd'hui (de 1 à 366) ; --depuis D commence un autre jour, par\n"
+     "exemple pour voir ce qui a été annoncé pendant une absence. Mêmes textes que du-jour.\n"},
     {"intervalle",
      "Sans argument, affiche l'intervalle. DUREE : 1h30, 45m, 90s, 2h05m10s, ou 0 pour ne pas\n"
      "re-vérifier ; --centiemes N donne la valeur brute en centièmes de seconde.\n"},

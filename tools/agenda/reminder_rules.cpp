@@ -20,6 +20,9 @@ constexpr std::string_view kDays[] = {"dimanche", "lundi",    "mardi", "mercredi
 
 bool is_date(std::int32_t serial) { return serial >= SERIE_MIN && serial <= SERIE_MAX; }
 
+// "1er" for the first of the month, as French writes it; the number otherwise.
+std::string day_number(LONG day) { return day == 1 ? "1er" : std::to_string(day); }
+
 }  // namespace
 
 CodeMeaning meaning_of_code(std::string_view code) {
@@ -56,14 +59,14 @@ std::string recurrence_words(std::int32_t serial, std::string_view code) {
             w = "une fois";
             break;
         case Recurrence::Yearly:
-            w = "chaque année, le " + std::to_string(JOUR_DE(serial)) + " " +
+            w = "chaque année, le " + day_number(JOUR_DE(serial)) + " " +
                 std::string(kMonths[MOIS_DE(serial) - 1]);
             break;
         case Recurrence::Weekly:
             w = "chaque semaine, le " + std::string(kDays[NUMERO_JOUR(serial)]);
             break;
         case Recurrence::Monthly:
-            w = "chaque mois, le " + std::to_string(JOUR_DE(serial));
+            w = "chaque mois, le " + day_number(JOUR_DE(serial));
             break;
         case Recurrence::Never:
             break;
@@ -75,7 +78,10 @@ std::string recurrence_words(std::int32_t serial, std::string_view code) {
 ReminderDay::ReminderDay(const rt::system::LocalTime& now, const std::string& pattern) {
     previous_ = rt::uninstall();
     auto r = std::make_unique<rt::Runtime>();
-    r->clock = std::make_unique<rt::system::FixedClock>(now);
+    auto clock = std::make_unique<rt::system::FixedClock>(now);
+    clock_ = clock.get();
+    time_of_day_ = now;
+    r->clock = std::move(clock);
     r->long_date_pattern = pattern;
     rt::install(std::move(r));
     // The reminder's own settings, so that the "d18" picture names the months as it does.
@@ -95,6 +101,39 @@ std::optional<ReminderDay::Due> ReminderDay::due(const AGE_Enregistrement& recor
         }
     }
     return std::nullopt;
+}
+
+void ReminderDay::set_day(std::int32_t serial) {
+    rt::system::LocalTime t = time_of_day_;
+    t.year = ANNEE_DE(serial);
+    t.month = MOIS_DE(serial);
+    t.day = JOUR_DE(serial);
+    clock_->set(t);
+}
+
+std::optional<ReminderDay::Due> ReminderDay::due_over(const AGE_Enregistrement& record,
+                                                      std::int32_t first, int count,
+                                                      std::vector<int>& days) {
+    days.clear();
+    REGLE regle{};
+    // A code selects at most one rule, and the scan tests no other for it; most records of a
+    // big agenda are then settled without their dates being put into words.
+    if (!REGLE_DU_CODE(record.UNIQUE.view(), &regle, nullptr)) return std::nullopt;
+    G.AGE = record;
+    PREPARER_DATES_EVENEMENT();
+    for (int d = 0; d < count; ++d) {
+        set_day(first + d);
+        if (REGLE_DU_JOUR(regle)) days.push_back(d);
+    }
+    if (days.empty()) return std::nullopt;
+    return Due{from_store_text(G.TEXTE_QUAND.view()), from_store_text(G.TYPE_EVENEMENT.view()),
+               CODE_IMPORTANT(regle)};
+}
+
+std::string french_date(std::int32_t serial) {
+    if (!is_date(serial)) return {};
+    return std::string(kDays[NUMERO_JOUR(serial)]) + " " + day_number(JOUR_DE(serial)) + " " +
+           std::string(kMonths[MOIS_DE(serial) - 1]) + " " + std::to_string(ANNEE_DE(serial));
 }
 
 std::string ReminderDay::long_date() {

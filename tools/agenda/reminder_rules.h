@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/globales.h"
 #include "interchange.h"
@@ -50,8 +51,24 @@ public:
     // Today in French words, as the event window's caption has it ("mercredi 5 février 2025").
     std::string long_date();
 
+    // Moves the reminder's clock to another day (same time of day).
+    void set_day(std::int32_t serial);
+
+    // The days of [first, first + count) on which the scan would announce this record, as offsets
+    // from `first` in `days`, and the announcement, which is the same on each of them (its texts
+    // depend only on the event). Empty when it is due on none. The clock is left on some day of
+    // the range.
+    std::optional<Due> due_over(const rappelette::AGE_Enregistrement& record, std::int32_t first,
+                                int count, std::vector<int>& days);
+
 private:
     std::unique_ptr<rt::Runtime> previous_;
+    rt::system::FixedClock* clock_ = nullptr;
+    rt::system::LocalTime time_of_day_;
 };
+
+// A date in the editor's own French: "mercredi 1er janvier 2025" (the reminder's windows write
+// "1 janvier"; the editor follows French typography). Empty for a serial that is no date.
+std::string french_date(std::int32_t serial);
 
 }  // namespace agenda

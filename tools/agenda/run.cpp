@@ -34,19 +34,20 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
 
     const std::string_view name = line.command->name;
-    // Only the commands that ask the clock read it: a faked clock that cannot be read is no
-    // reason for `lister` to fail.
-    const bool uses_clock = name == "du-jour" || name == "demo";
-    rt::system::LocalTime now;
-    if (uses_clock && !env.clock.empty()) {
+    // Only the commands that answer by the clock read it: a faked clock that cannot be read is
+    // no reason for `lister` to fail. ajouter and modifier ask it only whether a date lies ahead,
+    // for a warning: for them an unreadable one is the system's.
+    const bool uses_clock = name == "du-jour" || name == "prochains" || name == "demo";
+    const bool asks_clock = name == "ajouter" || name == "modifier";
+    rt::system::LocalTime now = rt::system::make_system_clock()->now();
+    if ((uses_clock || asks_clock) && !env.clock.empty()) {
         auto t = parse_clock(env.clock);
-        if (!t) {
+        if (t) {
+            now = *t;
+        } else if (uses_clock) {
             msg.error(t.error);
             return kUsage;
         }
-        now = *t;
-    } else {
-        now = rt::system::make_system_clock()->now();
     }
 
     std::error_code ec;
@@ -74,6 +75,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (name == "modifier") return run_modifier(c);
     if (name == "supprimer") return run_supprimer(c);
     if (name == "du-jour") return run_du_jour(c);
+    if (name == "prochains") return run_prochains(c);
     if (name == "intervalle") return run_intervalle(c);
     if (name == "importer") return run_importer(c);
     if (name == "exporter") return run_exporter(c);

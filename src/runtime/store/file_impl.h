@@ -73,6 +73,8 @@ struct File::Impl {
     std::uint32_t position = 0;  // records of the current order that lie before the position
     std::int32_t current = 0;
     std::optional<std::string> held_mark;  // our lock mark's text while we hold the lock
+    // Open despite a key that must be rebuilt: record order only, no change (OpenPolicy).
+    bool key_unsound = false;
 
     // Set when an operation was broken off by an exception: what is held of the file (header,
     // key) may be half updated, so the next operation reads it all again.
@@ -140,7 +142,7 @@ struct File::Impl {
         }
     }
 
-    Outcome do_open(std::uint8_t mode);
+    Outcome do_open(std::uint8_t mode, const OpenPolicy& policy);
     Outcome already_created(bool& created);
     Outcome do_create(bool appeared_since_open);
     Outcome do_build();

@@ -20,6 +20,8 @@ constexpr const char* kExtension = ".rpl";
 // Gates are held for a handful of system calls; waiting longer means something is wedged.
 constexpr auto kGateWait = std::chrono::seconds(5);
 constexpr int kMaxRecoverSeconds = 3600;
+// How often an open that waits for a writer to finish looks again.
+constexpr auto kSharingLook = std::chrono::milliseconds(20);
 
 OpenOptions options_for(const AccessMode& a) {
     OpenOptions o;
@@ -212,13 +214,19 @@ Outcome File::Impl::load(FileHandle& h, bool with_keys, bool verify_key, Loaded&
     return Outcome::success();
 }
 
-Outcome File::Impl::do_open(std::uint8_t mode) {
+Outcome File::Impl::do_open(std::uint8_t mode, const OpenPolicy& policy) {
     if (auto d = check_declaration(); !d.ok()) return d;
     if (auto l = foreign_lock(true); !l.ok()) return l;
     if (auto r = recover_before_open(); !r.ok()) return r;
 
     const AccessMode a = AccessMode::decode(mode);
     auto h = fs().open(data_path, options_for(a));
+    // A writer holds the file for the few moments of its change: give it those moments.
+    const auto give_up = fs().now() + policy.wait_for_sharing;
+    while (!h.ok() && h.error.kind == SysError::Kind::SharingViolation && fs().now() < give_up) {
+        fs().sleep_for(kSharingLook);
+        h = fs().open(data_path, options_for(a));
+    }
     if (!h.ok()) return Outcome::system(h.error);
 
     // The handle is not ours yet: enter() works on `handle`, so borrow it for the check.
@@ -249,11 +257,18 @@ Outcome File::Impl::do_open(std::uint8_t mode) {
         }
         if (o.ok()) o = load(*handle, false, true, loaded);
     }
+    // The records are sound when only the key is not; a walk in record order can have them.
+    const bool without_key = o.code == kKeyMustBeRebuilt && policy.despite_damaged_key;
+    if (without_key) {
+        o = Outcome::success();
+        loaded.key.clear();
+    }
     if (!o.ok()) {
         handle.reset();
         return o;
     }
     header = loaded.header;
+    key_unsound = without_key;
     set_key(std::move(loaded.key));
     order = Order::Record;
     position = 0;
@@ -275,6 +290,7 @@ Outcome File::Impl::do_close() {
 void File::Impl::forget_open() noexcept {
     handle.reset();
     held_mark.reset();
+    key_unsound = false;
     key.clear();
     rank.clear();
     position = 0;
@@ -449,12 +465,14 @@ File::~File() {
     if (impl_->handle) impl_->guard([&] { (void)impl_->do_close(); });
 }
 
-void File::open(std::uint8_t mode) {
+void File::open(std::uint8_t mode) { open(mode, OpenPolicy{}); }
+
+void File::open(std::uint8_t mode, const OpenPolicy& policy) {
     auto& m = *impl_;
     m.guard(
         [&] {
             if (m.handle) return m.report(Outcome::fail(kFileAlreadyOpen));
-            Outcome o = m.do_open(mode);
+            Outcome o = m.do_open(mode, policy);
             m.missing_at_open = o.code == kFileNotFound;
             m.report(o);
         },

@@ -92,7 +92,7 @@ Outcome File::Impl::refresh() {
         hd->generation != header.generation || hd->record_count != header.record_count;
     if (!changed && !must_reload) return Outcome::success();
     const std::uint32_t n = hd->record_count;
-    if (keyed()) {
+    if (keyed() && !key_unsound) {
         std::vector<std::byte> block(static_cast<std::size_t>(format::key_block_bytes(n)));
         r = handle->read_at(records_end, block);
         if (!r.ok()) return Outcome::system(r.error);
@@ -304,6 +304,9 @@ void File::set(Order order) {
     m.guard([&] {
         if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
         if (order == Order::Key && !m.keyed()) return m.report(Outcome::fail(kInvalidFunction));
+        if (order == Order::Key && m.key_unsound) {
+            return m.report(Outcome::fail(kKeyMustBeRebuilt));
+        }
         m.order = order;
         m.position = 0;
         m.report(Outcome::success());
@@ -356,6 +359,7 @@ void File::put() {
     m.guard([&] {
         if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
         if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
+        if (m.key_unsound) return m.report(Outcome::fail(kKeyMustBeRebuilt));
         if (m.current == 0) return m.report(Outcome::fail(kRecordNotAvailable));
         m.report(m.do_put());
     });
@@ -366,6 +370,7 @@ void File::add() {
     m.guard([&] {
         if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
         if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
+        if (m.key_unsound) return m.report(Outcome::fail(kKeyMustBeRebuilt));
         m.report(m.do_add());
     });
 }
@@ -375,6 +380,7 @@ void File::add_all(std::span<const std::byte> records) {
     m.guard([&] {
         if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
         if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
+        if (m.key_unsound) return m.report(Outcome::fail(kKeyMustBeRebuilt));
         const std::size_t len = m.layout.record_length;
         if (len == 0 || records.size() % len != 0) {
             return m.report(Outcome::fail(kInvalidParameter));
@@ -396,6 +402,7 @@ void File::erase() {
     m.guard([&] {
         if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
         if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
+        if (m.key_unsound) return m.report(Outcome::fail(kKeyMustBeRebuilt));
         if (m.current == 0) return m.report(Outcome::fail(kRecordNotAvailable));
         m.report(m.do_erase());
     });

@@ -217,7 +217,7 @@ std::optional<FixedHeader> decode_fixed(std::span<const std::byte> b) {
         return std::nullopt;
     }
     h.kind = static_cast<Kind>(kind);
-    r.u8();
+    if (r.u8() != 0) return std::nullopt;  // reserved
     h.header_size = r.u32();
     h.record_length = r.u32();
     h.record_count = r.u32();
@@ -234,6 +234,11 @@ std::optional<FixedHeader> decode_fixed(std::span<const std::byte> b) {
     if (!count_fits(h.record_length, h.record_count)) return std::nullopt;
     std::uint64_t want_key = h.kind == Kind::Keyed ? key_block_bytes(h.record_count) : 0;
     if (h.key_block_size != want_key) return std::nullopt;
+    // The twenty bytes before the checksum are written as zeros; a later version may give them a
+    // meaning, and a file that uses them is not one this version can read.
+    for (std::size_t i = 40; i < kFixedHeaderSize - 4; ++i) {
+        if (b[i] != std::byte{0}) return std::nullopt;
+    }
     return h;
 }
 

@@ -9,6 +9,7 @@
 // construction, reads replace the whole buffer, writes write the whole buffer, and a failed read
 // leaves it untouched.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -82,6 +83,18 @@ struct Error {
 // Record order (as stored) or key order, for set()/next().
 enum class Order { Record, Key };
 
+// What an open may put up with beyond the plain rules; both are off unless asked for.
+struct OpenPolicy {
+    // Keyed kind: a key that must be rebuilt (46) does not stop the open, since record order needs
+    // no key. The file is then open for reading in record order only: set(Order::Key) and every
+    // change give 46, until build() has mended the key and the file is opened again.
+    bool despite_damaged_key = false;
+    // While another open's sharing refuses this one (a writer at work: 5 from a sharing conflict,
+    // never from a folder, a permission or anything else), look again every few milliseconds for
+    // up to this long before giving 5.
+    std::chrono::milliseconds wait_for_sharing{0};
+};
+
 class Store;
 
 class File {
@@ -93,6 +106,7 @@ public:
 
     // --- operations the reminder uses
     void open(std::uint8_t mode);
+    void open(std::uint8_t mode, const OpenPolicy& policy);
     void close();
     void create();
     void get(std::int32_t record_number);

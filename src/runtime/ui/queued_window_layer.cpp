@@ -178,6 +178,62 @@ int QueuedWindowLayer::focus(WindowId w) const {
     return s == nullptr ? 0 : s->focus;
 }
 
+namespace {
+
+bool has(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+}  // namespace
+
+int QueuedWindowLayer::default_button_index(const WindowState& s) const {
+    for (std::size_t i = 0; i < s.def.controls.size(); ++i) {
+        const Control& c = s.def.controls[i];
+        if (c.type == ControlType::Button && c.default_button && !c.disabled && !c.hidden) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void QueuedWindowLayer::press(WindowState& s, std::size_t index, int key_code) {
+    const Control& c = s.def.controls[index];
+    if (can_take_focus(c)) move_focus(s, c.number, Origin::User);
+    s.queue.push_back({kAccepted, c.number, key_code, Origin::User});
+}
+
+void QueuedWindowLayer::user_mouse(WindowState& s, int code) {
+    if (has(s.alert_keys, code)) {
+        s.queue.push_back({kAlertKey, 0, code, Origin::User});
+    } else {
+        set_key_code(code);  // a click on the window's background: recorded, nothing else
+    }
+}
+
+void QueuedWindowLayer::user_key(WindowState& s, int code) {
+    if (has(s.alert_keys, code)) {
+        s.queue.push_back({kAlertKey, 0, code, Origin::User});
+        return;
+    }
+    for (const Control& c : s.def.controls) {
+        if (c.number > 0 && !c.disabled && !c.hidden && has(c.alert_keys, code)) {
+            s.queue.push_back({kAlertKey, c.number, code, Origin::User});
+            return;
+        }
+    }
+    set_key_code(code);
+    if (code == kKeyEnter) {
+        int i = index_of(s.def, s.focus);
+        if (i >= 0 && s.def.controls[static_cast<std::size_t>(i)].type == ControlType::Button) {
+            press(s, static_cast<std::size_t>(i), kKeyEnter);
+        } else if (int d = default_button_index(s); d >= 0) {
+            press(s, static_cast<std::size_t>(d), kKeyEnter);
+        }
+    } else if (code == kKeyEscape) {
+        if (s.def.system_menu) s.queue.push_back({kCloseWindow, 0, -1, Origin::User});
+    } else if (code == kKeyTab) {
+        move_focus(s, next_in_tab_order(s.def, s.focus), Origin::User);
+    }
+}
+
 std::string QueuedWindowLayer::shown(const WindowState& s, std::size_t index) const {
     if (index >= s.def.controls.size()) return {};
     return shown_text(s.def.controls[index], s.bound[index], format_);

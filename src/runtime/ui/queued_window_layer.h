@@ -96,6 +96,17 @@ protected:
     const std::vector<std::string>& captions() const { return captions_; }
     // Moves the focus and queues Selected for the control that takes it.
     void move_focus(WindowState& s, int to, Origin origin);
+
+    // What the user's input does, the same on every screen. A key: the window's alert keys, then
+    // an enabled control's; Enter presses the focused button, else the default one; Escape is
+    // the close box of a window that has one; Tab moves the focus on. A click on the window:
+    // AlertKey when it is an alert key, otherwise only recorded.
+    void user_key(WindowState& s, int code);
+    void user_mouse(WindowState& s, int code);
+    // The button at `index` pressed: it takes the focus when it can, then Accepted.
+    void press(WindowState& s, std::size_t index, int key_code);
+    // The index of the enabled, shown default button, or -1.
+    int default_button_index(const WindowState& s) const;
     void close_window(WindowState& s, std::string_view how);
 
 private:

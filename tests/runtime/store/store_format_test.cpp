@@ -120,6 +120,18 @@ TEST_F(StoreFormatTest, DamagedKeyedFilesAreRecognised) {
              reseal_header(b);
          },
          47},
+        {"reserved byte set",
+         [](Bytes& b) {
+             b[11] = std::byte{1};
+             reseal_header(b);
+         },
+         47},
+        {"a byte of the zero area set",
+         [](Bytes& b) {
+             b[50] = std::byte{0x80};
+             reseal_header(b);
+         },
+         47},
         {"count beyond the records",
          [](Bytes& b) {
              format::put_u32(b, 20, 1000);

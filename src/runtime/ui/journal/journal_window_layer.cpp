@@ -1,7 +1,5 @@
 #include "runtime/ui/journal/journal_window_layer.h"
 
-#include <algorithm>
-
 #include "runtime/ui/window_rules.h"
 
 namespace rt::ui::journal {
@@ -20,8 +18,6 @@ const char* icon_name(Icon icon) {
             return "none";
     }
 }
-
-bool has(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
 }  // namespace
 
@@ -101,57 +97,6 @@ bool JournalWindowLayer::fire_timer_if_due(WindowState& s) {
     return true;
 }
 
-int JournalWindowLayer::default_button_index(const WindowState& s) const {
-    for (std::size_t i = 0; i < s.def.controls.size(); ++i) {
-        const Control& c = s.def.controls[i];
-        if (c.type == ControlType::Button && c.default_button && !c.disabled && !c.hidden) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-void JournalWindowLayer::press(WindowState& s, std::size_t index, int key_code) {
-    const Control& c = s.def.controls[index];
-    if (can_take_focus(c)) move_focus(s, c.number, Origin::User);
-    s.queue.push_back({kAccepted, c.number, key_code, Origin::User});
-}
-
-void JournalWindowLayer::mouse(WindowState& s, int code) {
-    if (has(s.alert_keys, code)) {
-        s.queue.push_back({kAlertKey, 0, code, Origin::User});
-    } else {
-        set_key_code(code);  // a click on the window's background: recorded, nothing else
-    }
-}
-
-void JournalWindowLayer::key(WindowState& s, int code) {
-    if (has(s.alert_keys, code)) {
-        s.queue.push_back({kAlertKey, 0, code, Origin::User});
-        return;
-    }
-    for (const Control& c : s.def.controls) {
-        if (c.number > 0 && !c.disabled && !c.hidden && has(c.alert_keys, code)) {
-            s.queue.push_back({kAlertKey, c.number, code, Origin::User});
-            return;
-        }
-    }
-    set_key_code(code);
-    if (code == kKeyEnter) {
-        // The button that has the focus, else the default button.
-        int i = index_of(s.def, s.focus);
-        if (i >= 0 && s.def.controls[static_cast<std::size_t>(i)].type == ControlType::Button) {
-            press(s, static_cast<std::size_t>(i), kKeyEnter);
-        } else if (int d = default_button_index(s); d >= 0) {
-            press(s, static_cast<std::size_t>(d), kKeyEnter);
-        }
-    } else if (code == kKeyEscape) {
-        if (s.def.system_menu) s.queue.push_back({kCloseWindow, 0, -1, Origin::User});
-    } else if (code == kKeyTab) {
-        move_focus(s, next_in_tab_order(s.def, s.focus), Origin::User);
-    }
-}
-
 void JournalWindowLayer::apply(WindowState& s, const Action& a) {
     using K = Action::Kind;
     switch (a.kind) {
@@ -172,31 +117,31 @@ void JournalWindowLayer::apply(WindowState& s, const Action& a) {
             return;
         }
         case K::Click:
-            mouse(s, kLeftClick);
+            user_mouse(s, kLeftClick);
             return;
         case K::RightClick:
-            mouse(s, kRightClick);
+            user_mouse(s, kRightClick);
             return;
         case K::DoubleClick:
             // The first click of a double click comes on its own; the rest waits its turn and
             // is lost if that click closes the window.
-            mouse(s, kLeftClick);
+            user_mouse(s, kLeftClick);
             pending_clicks_.push_back(kLeftDoubleClick);
             return;
         case K::ShiftClick:
-            mouse(s, kLeftClick + kShift);
+            user_mouse(s, kLeftClick + kShift);
             return;
         case K::Key:
-            key(s, a.key_code);
+            user_key(s, a.key_code);
             return;
         case K::Enter:
-            key(s, kKeyEnter);
+            user_key(s, kKeyEnter);
             return;
         case K::Escape:
-            key(s, kKeyEscape);
+            user_key(s, kKeyEscape);
             return;
         case K::Tab:
-            key(s, kKeyTab);
+            user_key(s, kKeyTab);
             return;
         case K::Close:
             if (s.def.system_menu) {
@@ -236,7 +181,7 @@ bool JournalWindowLayer::wait_for_input(WindowState& s) {
     if (!pending_clicks_.empty()) {
         int code = pending_clicks_.front();
         pending_clicks_.pop_front();
-        mouse(s, code);
+        user_mouse(s, code);
         return true;
     }
     if (!session_->actions.empty()) {

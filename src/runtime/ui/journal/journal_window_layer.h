@@ -52,10 +52,6 @@ private:
     std::vector<std::pair<int, std::string>> texts(const WindowState& s, int only) const;
     bool fire_timer_if_due(WindowState& s);
     void apply(WindowState& s, const Action& a);
-    void mouse(WindowState& s, int code);
-    void key(WindowState& s, int code);
-    void press(WindowState& s, std::size_t index, int key_code);
-    int default_button_index(const WindowState& s) const;
     void ignored(const Action& a, std::string_view reason);
     bool close_at_limit(WindowState& s, std::string_view reason);
     // Answers a box from the script (or by its default); returns the value chosen.

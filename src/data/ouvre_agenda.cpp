@@ -1,0 +1,64 @@
+#include "data/ouvre_agenda.h"
+
+#include <chrono>
+
+#include "data/ouvre_fichier.h"
+#include "runtime/runtime.h"
+
+namespace rappelette {
+
+namespace {
+
+constexpr LONG FICHIER_INVALIDE = 1;
+constexpr LONG ERREUR_ACCES = 30;
+constexpr LONG ERREUR_LECTURE = 35;
+
+// An editor's change takes a fraction of a second; a program that holds the agenda longer is
+// not about to let it go.
+constexpr auto ATTENTE_ECRIVAIN = std::chrono::seconds(5);
+
+int code_erreur() { return rt::runtime().store->error_code(); }
+
+}  // namespace
+
+bool OUVRE_AGENDA(rt::store::File& fichier, BYTE mode) {
+    rt::store::OpenPolicy politique;
+    politique.despite_damaged_key = true;
+    politique.wait_for_sharing = ATTENTE_ECRIVAIN;
+    fichier.open(mode, politique);
+    switch (code_erreur()) {
+        case rt::store::kOk:
+            return true;
+        case rt::store::kFileNotFound:
+            return false;
+        case rt::store::kInvalidRecordDeclaration:
+            AVERTISSEMENT(FICHIER_INVALIDE, fichier.name(), "");
+            return false;
+        default:
+            AVERTISSEMENT(ERREUR_ACCES, fichier.name(), "");
+            return false;
+    }
+}
+
+bool LECTURE_AGENDA::ENCORE() {
+    // EOF leaves the code as it stood unless it fails itself, and the windows of the last event
+    // have left theirs: cleared first, whatever is left afterwards is EOF's own failure.
+    rt::runtime().store->set_error(rt::store::kOk);
+    const bool fin = fichier_.eof();
+    if (fin && ouvert_ && code_erreur() != rt::store::kOk) SIGNALER();
+    return !fin;
+}
+
+bool LECTURE_AGENDA::LECTURE_REUSSIE() {
+    if (code_erreur() == rt::store::kOk) return true;
+    SIGNALER();
+    return false;
+}
+
+void LECTURE_AGENDA::SIGNALER() {
+    if (signalee_) return;
+    signalee_ = true;
+    AVERTISSEMENT(ERREUR_LECTURE, fichier_.name(), "");
+}
+
+}  // namespace rappelette
