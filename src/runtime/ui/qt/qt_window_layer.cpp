@@ -23,8 +23,6 @@ int g_argc = 1;
 char g_name[] = "ravelot";
 char* g_argv[] = {g_name, nullptr};
 
-bool has(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
-
 // A message box that can be left through its buttons only: Escape and the close box answer
 // Cancel when it is shown, and do nothing otherwise.
 class Box final : public QMessageBox {
@@ -129,9 +127,8 @@ void QtWindowLayer::on_open(const WindowState& s) {
         const Control& c = s.def.controls[i];
         auto* b = dynamic_cast<QPushButton*>(sh.built.controls[i]);
         if (b == nullptr || c.number <= 0) continue;
-        const int number = c.number;
-        QObject::connect(b, &QPushButton::clicked, input_.get(), [this, id, number] {
-            if (WindowState* w = find(id); w != nullptr && w->open) press(*w, number, -1);
+        QObject::connect(b, &QPushButton::clicked, input_.get(), [this, id, i] {
+            if (WindowState* w = find(id); w != nullptr && w->open) press(*w, i, -1);
         });
     }
     sh.built.form->setWindowTitle(qstr(s.caption));
@@ -208,15 +205,6 @@ bool QtWindowLayer::wait_for_input(WindowState& s) {
     }
 }
 
-void QtWindowLayer::press(WindowState& s, int number, int key_code) {
-    const int i = index_of(s.def, number);
-    if (i < 0) return;
-    if (can_take_focus(s.def.controls[static_cast<std::size_t>(i)])) {
-        move_focus(s, number, Origin::User);
-    }
-    s.queue.push_back({kAccepted, number, key_code, Origin::User});
-}
-
 void QtWindowLayer::user_focus(QWidget* now) {
     if (now == nullptr) return;
     for (auto& [id, sh] : shown_) {
@@ -251,58 +239,23 @@ bool QtWindowLayer::filter(QObject* watched, QEvent* event) {
     Shown* sh = nullptr;
     WindowState* s = window_of(watched, &sh);
     if (s == nullptr) return false;
+    const std::size_t queued = s->queue.size();
 
     if (t != QEvent::KeyPress) {
         const auto* m = static_cast<QMouseEvent*>(event);
         const int code =
             mouse_key_code(m->button(), t == QEvent::MouseButtonDblClick, m->modifiers());
         if (code == 0) return false;
-        if (has(s->alert_keys, code)) {
-            s->queue.push_back({kAlertKey, 0, code, Origin::User});
-            return true;
-        }
-        set_key_code(code);
-        return false;
+        user_mouse(*s, code);
+        // An alert click is the program's; any other reaches the widget under it.
+        return s->queue.size() != queued;
     }
 
     const auto* k = static_cast<QKeyEvent*>(event);
     const int code = keyboard_key_code(k->key(), k->modifiers());
     if (code == 0) return false;
-    if (has(s->alert_keys, code)) {
-        s->queue.push_back({kAlertKey, 0, code, Origin::User});
-        return true;
-    }
-    for (const Control& c : s->def.controls) {
-        if (c.number > 0 && !c.disabled && !c.hidden && has(c.alert_keys, code)) {
-            s->queue.push_back({kAlertKey, c.number, code, Origin::User});
-            return true;
-        }
-    }
-    set_key_code(code);
-    if (code == kKeyEnter) {
-        // The button that has the focus, else the default button.
-        const int i = index_of(s->def, s->focus);
-        if (i >= 0 && s->def.controls[static_cast<std::size_t>(i)].type == ControlType::Button) {
-            press(*s, s->focus, kKeyEnter);
-            return true;
-        }
-        for (const Control& c : s->def.controls) {
-            if (c.type == ControlType::Button && c.default_button && !c.disabled && !c.hidden) {
-                press(*s, c.number, kKeyEnter);
-                break;
-            }
-        }
-        return true;
-    }
-    if (code == kKeyEscape) {
-        if (s->def.system_menu) s->queue.push_back({kCloseWindow, 0, -1, Origin::User});
-        return true;
-    }
-    if (code == kKeyTab) {
-        move_focus(*s, next_in_tab_order(s->def, s->focus), Origin::User);
-        return true;
-    }
-    if (code == kKeyTab + kShift) {
+    user_key(*s, code);
+    if (code == kKeyTab + kShift && s->queue.size() == queued) {
         // Backwards: the control from which Tab would lead to the current one.
         int before = s->focus;
         for (int n = next_in_tab_order(s->def, s->focus); n != s->focus && n > 0;
@@ -310,9 +263,10 @@ bool QtWindowLayer::filter(QObject* watched, QEvent* event) {
             before = n;
         }
         move_focus(*s, before, Origin::User);
-        return true;
     }
-    return false;
+    // Enter, Escape and Tab are the program's, as are alert keys; other keys go to the widget.
+    return s->queue.size() != queued || code == kKeyEnter || code == kKeyEscape ||
+           code == kKeyTab || code == kKeyTab + kShift;
 }
 
 int QtWindowLayer::run_box(std::string_view text, std::string_view caption, Icon icon,

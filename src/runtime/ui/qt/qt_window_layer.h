@@ -59,7 +59,6 @@ private:
     friend class InputFilter;
     bool filter(QObject* watched, QEvent* event);
     WindowState* window_of(QObject* watched, Shown** shown);
-    void press(WindowState& s, int number, int key_code);
     void user_focus(QWidget* now);
     int run_box(std::string_view text, std::string_view caption, Icon icon,
                 const MessageBoxModel& m, bool on_top);
