@@ -136,9 +136,18 @@ void QtWindowLayer::on_open(const WindowState& s) {
     if (s.def.opens_minimised) {
         sh.built.form->showMinimized();
     } else {
-        sh.built.form->show();
-        sh.built.form->raise();
-        sh.built.form->activateWindow();
+        QWidget* f = sh.built.form.get();
+        f->show();
+        f->raise();
+        f->activateWindow();
+        // A window manager may refuse the focus to a window mapped while the pointer is still
+        // held by the one just closed (the pop-up closes on the press): asked again once mapped.
+        QTimer::singleShot(100, f, [f] {
+            if (f->isVisible() && !f->isMinimized() && QApplication::activeWindow() != f) {
+                f->raise();
+                f->activateWindow();
+            }
+        });
     }
     on_focus(s);
 }
