@@ -218,6 +218,10 @@ TEST_F(DesktopScreen, EventPopUpWaitAndARealRelaunch) {
     ASSERT_FALSE(event.empty()) << "no event window";
     EXPECT_EQ(name_of(event), "Évènement(s) du " + day.long_form);
     EXPECT_TRUE(until(5s, [&] { return active() == event; }));
+    // Fixed size with a minimise button: the window manager offers no maximising.
+    const std::string actions = tool({"/usr/bin/xprop", "-id", event, "_NET_WM_ALLOWED_ACTIONS"});
+    EXPECT_NE(actions.find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
     screenshot("1-evenement");
     tool({"/usr/bin/xdotool", "key", "Return"});
 
@@ -237,7 +241,15 @@ TEST_F(DesktopScreen, EventPopUpWaitAndARealRelaunch) {
     })) << "no pop-up";
     screenshot("2-tres-important");
     EXPECT_GT(pixels("2-tres-important", popup, "#FF0000"), 100);
-    const std::string g = tool({"/usr/bin/xdotool", "getwindowgeometry", popup});
+    const std::string g = tool({"/usr/bin/xdotool", "getwindowgeometry", "--shell", popup});
+    auto value = [&](const std::string& key) {
+        const auto at = g.find(key + "=");
+        return at == std::string::npos ? -1 : std::atoi(g.c_str() + at + key.size() + 1);
+    };
+    EXPECT_LE(std::abs(value("X") + value("WIDTH") / 2 - 512), 2) << g;  // on 1024 x 768
+    EXPECT_LE(std::abs(value("Y") + value("HEIGHT") / 2 - 384), 2) << g;
+    EXPECT_NE(tool({"/usr/bin/xprop", "-id", popup, "_NET_WM_STATE"}).find("_NET_WM_STATE_ABOVE"),
+              std::string::npos);
     tool({"/usr/bin/xdotool", "mousemove", "--window", popup, "40", "40", "click", "1"});
     EXPECT_TRUE(until(5s, [&] { return popups().empty(); })) << g;
 
