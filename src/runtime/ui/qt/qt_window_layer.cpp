@@ -171,6 +171,13 @@ void QtWindowLayer::on_close(const WindowState& s, std::string_view) {
 void QtWindowLayer::on_redisplay(const WindowState& s, int control) {
     auto it = shown_.find(s.id);
     if (it == shown_.end()) return;
+    // A minimised window is not drawn: laying its texts out every second would be most of what
+    // an hour's wait costs. They are shown when it is restored.
+    if (it->second.built.form->isMinimized()) {
+        it->second.stale = true;
+        return;
+    }
+    it->second.stale = false;
     for (std::size_t i = 0; i < s.def.controls.size(); ++i) {
         const Control& c = s.def.controls[i];
         if (!c.binds_variable || (control != 0 && c.number != control)) continue;
@@ -249,6 +256,14 @@ WindowState* QtWindowLayer::window_of(QObject* watched, Shown** shown) {
 
 bool QtWindowLayer::filter(QObject* watched, QEvent* event) {
     const QEvent::Type t = event->type();
+    if (t == QEvent::WindowStateChange) {
+        auto* f = dynamic_cast<Form*>(watched);
+        auto it = f == nullptr ? shown_.end() : shown_.find(f->id());
+        if (it != shown_.end() && it->second.stale && !f->isMinimized()) {
+            if (const WindowState* s = find(f->id()); s != nullptr) on_redisplay(*s, 0);
+        }
+        return false;
+    }
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick &&
         t != QEvent::KeyPress) {
         return false;

@@ -55,6 +55,8 @@ private:
     struct Shown {
         BuiltWindow built;
         std::unique_ptr<QTimer> timer;
+        // Values changed while the window was minimised, shown when it is restored.
+        bool stale = false;
     };
     friend class InputFilter;
     bool filter(QObject* watched, QEvent* event);

@@ -205,9 +205,18 @@ TEST_F(QtWindow, WaitingWindowOpensMinimisedWithItsTimer) {
     for (int n : {2, 4, 6, 15, 16, 17, 18, 20}) {
         EXPECT_EQ(layer().widget(w, n)->focusPolicy(), Qt::NoFocus) << n;
     }
-    EXPECT_EQ(dynamic_cast<QLineEdit*>(layer().widget(w, 17))->text(), QString("59"));
+    auto* minutes = dynamic_cast<QLineEdit*>(layer().widget(w, 17));
+    EXPECT_EQ(minutes->text(), QString("59"));
     EXPECT_EQ(dynamic_cast<QLineEdit*>(layer().widget(w, 15))->alignment() & Qt::AlignRight,
               Qt::AlignRight);
+    // While minimised the countdown is not laid out; restored, it shows the current values.
+    rm = 58;
+    layer().redisplay(w, 17);
+    EXPECT_EQ(minutes->text(), QString("59"));
+    form->showNormal();
+    EXPECT_EQ(minutes->text(), QString("58"));
+    screenshot(form, "attente_evenement_restauree");
+    form->showMinimized();
     // The one-second timer of the definition, through Qt's own event loop.
     layer().set_timer(w, 5);
     bool timer = false;
