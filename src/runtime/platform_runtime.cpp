@@ -8,6 +8,10 @@
 
 #include "runtime/screens.h"
 
+#ifdef RAPPELETTE_HAVE_TERMINAL
+#include "runtime/ui/terminal/terminal_window_layer.h"
+#endif
+
 namespace rt {
 
 namespace journal = ui::journal;
@@ -45,11 +49,17 @@ std::unique_ptr<Runtime> assemble(const std::filesystem::path& directory,
 
 std::unique_ptr<Runtime> make_screen_runtime(const std::filesystem::path& directory,
                                              std::unique_ptr<ui::WindowLayer> screen) {
+    std::unique_ptr<system::ProgramStarter> starter;
+#ifdef RAPPELETTE_HAVE_TERMINAL
+    // From a terminal the new copy takes this one's place in it (runtime/ui/terminal).
+    if (ui::terminal::is_terminal_layer(*screen)) starter = ui::terminal::make_relaunch_starter();
+#endif
+    if (!starter) starter = system::make_system_starter();
     auto r = std::make_unique<Runtime>();
     r->ui = std::move(screen);
     r->sound = sound::make_system_sound();
     r->clock = system::make_system_clock();
-    r->starter = std::make_unique<DeferredStarter>(system::make_system_starter(), nullptr);
+    r->starter = std::make_unique<DeferredStarter>(std::move(starter), nullptr);
     r->store = std::make_unique<store::Store>(directory);
     return r;
 }

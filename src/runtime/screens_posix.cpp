@@ -2,14 +2,14 @@
 // journal); without it: the desktop when a display answers, else the terminal when standard input
 // and output are one, else the journal.
 
-#include <unistd.h>
-
 #include "runtime/screens.h"
 
 #if RAPPELETTE_HAVE_QT
 #include "runtime/ui/qt/qt_screen.h"
 #endif
-// TERMINAL (branch term): #include "runtime/ui/terminal/terminal_window_layer.h"
+#ifdef RAPPELETTE_HAVE_TERMINAL
+#include "runtime/ui/terminal/terminal_window_layer.h"
+#endif
 
 namespace rt {
 
@@ -25,10 +25,12 @@ std::unique_ptr<ui::WindowLayer> qt_screen(std::string* why) {
 }
 
 std::unique_ptr<ui::WindowLayer> terminal_screen(std::string* why) {
-    // TERMINAL (branch term): wired at merge, as
-    //   if (ui::terminal::usable()) return ui::terminal::make_window_layer();
-    //   if (why != nullptr) *why = "standard input and output are not a terminal";
+#ifdef RAPPELETTE_HAVE_TERMINAL
+    if (ui::terminal::usable()) return ui::terminal::make_window_layer();
+    if (why != nullptr) *why = "standard input and output are not a terminal that can be driven";
+#else
     if (why != nullptr) *why = "this build has no terminal screen";
+#endif
     return nullptr;
 }
 

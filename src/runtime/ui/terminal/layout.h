@@ -1,0 +1,80 @@
+#pragma once
+// Our window definitions laid out on character cells, and drawn on a canvas. One column stands
+// for four horizontal dialog units (an average character) and one row for eight vertical ones
+// (a character's height). A terminal's letters are all as wide as the average one, so a text
+// can come out wider than its definition planned: controls on a row then move right to stay
+// apart, a text that would cross the window's edge moves left, and what still does not fit
+// widens the window, its panels with it.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/ui/terminal/canvas.h"
+#include "runtime/ui/window_def.h"
+#include "runtime/ui/window_rules.h"
+
+namespace rt::ui::terminal {
+
+struct PlacedControl {
+    std::size_t index = 0;  // in the definition's controls
+    int row = 0, col = 0;   // in the window's client area
+    int width = 1, height = 1;
+    bool boxed = false;  // a text box drawn in a frame of its own, its text on the middle row
+};
+
+struct WindowLayout {
+    int client_width = 0, client_height = 0;
+    int width = 0, height = 0;     // with the frame
+    int inset_x = 0, inset_y = 0;  // where the client area starts inside the frame
+    std::vector<PlacedControl> controls;
+};
+
+WindowLayout lay_out(const WindowDef& def);
+
+// Where a window stands on a screen of the given size: its own position, or the centre when the
+// definition says so; moved in when it would cross the edge. False when it cannot fit at all.
+bool place(const WindowDef& def, const WindowLayout& l, int screen_width, int screen_height,
+           int& row, int& col);
+
+struct WindowView {
+    std::string caption;             // Windows-1252; trailing blanks are not shown
+    int focus = 0;                   // control number
+    std::vector<std::string> shown;  // per control index: what it shows now
+    int scroll = 0;                  // first column shown of a scrolling text box
+};
+
+void draw_window(Canvas& canvas, int row, int col, const WindowDef& def, const WindowLayout& l,
+                 const WindowView& view);
+
+// The mnemonic letter of a caption, lower case ("&Oui" -> 'o'), or 0.
+char mnemonic(std::string_view caption) noexcept;
+
+struct BoxView {
+    std::string caption;  // Windows-1252
+    std::string text;     // Windows-1252; "|" starts a new line
+    Icon icon = Icon::None;
+    std::vector<ShownButton> buttons;
+    std::size_t focused = 0;  // index in buttons
+};
+
+struct BoxLayout {
+    int width = 0, height = 0;
+    std::vector<std::string> lines;  // the message, wrapped
+    int text_col = 0;                // where the message starts (after the icon)
+    int button_row = 0;
+    std::vector<int> button_cols;
+    std::vector<int> button_widths;
+};
+
+// `max_width`: the widest the box may be (the screen's width).
+BoxLayout lay_out_box(const BoxView& box, int max_width);
+void draw_box(Canvas& canvas, int row, int col, const BoxView& box, const BoxLayout& l);
+
+// A screen too small for what it must show says so, in French, instead.
+void draw_too_small(Canvas& canvas, int needed_width, int needed_height);
+
+// Words of `text` on lines of at most `width` columns; a longer word is cut.
+std::vector<std::string> wrap(std::string_view text, int width);
+
+}  // namespace rt::ui::terminal
