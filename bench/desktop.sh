@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The reminder on a virtual X display (Xvfb + openbox): the time from its start to its first event
-# window, over a few runs, and the processor time its waiting window takes while it counts down.
+# window, over a few runs (until the window manager maps its frame, seen with libxcb by
+# bench/desktop_first_window.cpp), and the processor time its waiting window takes while it counts
+# down (every thread, from /proc/PID/task/*/schedstat).
 #
 #   bench/desktop.sh [BUILD] [RUNS] [WAIT_SECONDS]
 # BUILD defaults to build/, RUNS to 20, WAIT_SECONDS (the wait measured, then scaled to an hour)
@@ -58,10 +60,10 @@ sleep 0.3
 xdotool key Return
 for _ in $(seq 100); do xdotool search --name 'En attente' >/dev/null 2>&1 && break; sleep 0.05; done
 sleep 1
-cpu() { awk '{print $14 + $15}' "/proc/$rav/stat"; }
-tick="$(getconf CLK_TCK)"
+# Every thread's time on the processor, in nanoseconds (the scheduler's own count).
+cpu() { cat /proc/"$rav"/task/*/schedstat | awk '{n += $1} END {print n}'; }
 before="$(cpu)"
 sleep "$wait_s"
 after="$(cpu)"
-awk -v b="$before" -v a="$after" -v t="$tick" -v w="$wait_s" \
-  'BEGIN {s = (a - b) / t; printf "%.2f s sur %d s, soit %.2f s par heure d'\''attente\n", s, w, s * 3600 / w}'
+awk -v b="$before" -v a="$after" -v w="$wait_s" \
+  'BEGIN {s = (a - b) / 1e9; printf "%.3f s sur %d s, soit %.2f s par heure d'\''attente\n", s, w, s * 3600 / w}'
