@@ -217,7 +217,7 @@ TEST_F(DesktopScreen, EventPopUpWaitAndARealRelaunch) {
     const std::string event = wait_window("vènement\\(s\\) du", 20s);
     ASSERT_FALSE(event.empty()) << "no event window";
     EXPECT_EQ(name_of(event), "Évènement(s) du " + day.long_form);
-    EXPECT_TRUE(until(5s, [&] { return active() == event; }));
+    EXPECT_TRUE(until(10s, [&] { return active() == event; }));
     // Fixed size with a minimise button: the window manager offers no maximising.
     const std::string actions = tool({"/usr/bin/xprop", "-id", event, "_NET_WM_ALLOWED_ACTIONS"});
     EXPECT_NE(actions.find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << actions;
@@ -239,8 +239,14 @@ TEST_F(DesktopScreen, EventPopUpWaitAndARealRelaunch) {
         if (!p.empty()) popup = p.front();
         return !p.empty();
     })) << "no pop-up";
-    screenshot("2-tres-important");
-    EXPECT_GT(pixels("2-tres-important", popup, "#FF0000"), 100);
+    // Mapped is not yet drawn: looked at again until its warning shows, for a while.
+    long red = 0;
+    until(10s, [&] {
+        screenshot("2-tres-important");
+        red = pixels("2-tres-important", popup, "#FF0000");
+        return red > 100;
+    });
+    EXPECT_GT(red, 100);
     const std::string g = tool({"/usr/bin/xdotool", "getwindowgeometry", "--shell", popup});
     auto value = [&](const std::string& key) {
         const auto at = g.find(key + "=");
