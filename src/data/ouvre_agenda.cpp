@@ -34,6 +34,12 @@ bool OUVRE_AGENDA(rt::store::File& fichier, BYTE mode) {
         case rt::store::kInvalidRecordDeclaration:
             AVERTISSEMENT(FICHIER_INVALIDE, fichier.name(), "");
             return false;
+        case rt::store::kFileSystemError:
+            // Once told, a failure of the system may well be past (a damaged journal set aside
+            // is): the day's events are worth one more try, in silence.
+            AVERTISSEMENT(ERREUR_ACCES, fichier.name(), "");
+            fichier.open(mode, politique);
+            return code_erreur() == rt::store::kOk;
         default:
             AVERTISSEMENT(ERREUR_ACCES, fichier.name(), "");
             return false;

@@ -12,7 +12,8 @@ namespace rappelette {
 // while another program writes the file the open waits for it a few seconds. A missing file
 // returns false without a word. Any other failure shows the catalogue's warning for its code,
 // naming the file and the error (47: warning 1, which ends the program; else warning 30) and
-// returns false: the scan then has an empty day and goes on to its end.
+// returns false: the scan then has an empty day and goes on to its end. After a failure of the
+// system (90) the open is tried once more, silently.
 bool OUVRE_AGENDA(rt::store::File& fichier, BYTE mode);
 
 // A walk that tells its first failed read. ENCORE() is the EOF test of the walk (true while a

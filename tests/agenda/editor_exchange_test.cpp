@@ -95,7 +95,7 @@ TEST_F(Exchange, AFileWithABadLineImportsNothingUnlessPartialIsAsked) {
     EXPECT_TRUE(contains(refused.err, name + ", ligne 4 : le caractère « 😀 » (U+1F600)"))
         << refused.err;
     EXPECT_TRUE(contains(refused.err, name + ", ligne 5 : le code « trop-long! »")) << refused.err;
-    EXPECT_TRUE(contains(refused.err, "Rien n'a été importé")) << refused.err;
+    EXPECT_TRUE(contains(refused.err, "rien n'a été importé")) << refused.err;
     EXPECT_EQ(editor({"lister"}).out, "");
 
     auto partial = editor({"importer", path_text(file("mixte.csv")), "--partiel"});
@@ -173,7 +173,7 @@ TEST_P(Hostile, IsRefusedWithAMessage) {
     auto r = editor({"importer", path_text(f)});
     EXPECT_EQ(r.code, kRefused) << r.err;
     EXPECT_TRUE(contains(r.err, "rappelette-agenda : erreur : ")) << r.err;
-    EXPECT_TRUE(contains(r.err, "Rien n'a été importé")) << r.err;
+    EXPECT_TRUE(contains(r.err, "rien n'a été importé")) << r.err;
     EXPECT_LE(r.err.size(), 40'000u);  // bounded, however bad the file
     EXPECT_EQ(editor({"lister"}).out, "");
 }
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Hostile,
                          ::testing::Values("binaire.csv", "windows-1252.csv", "dates.csv",
                                            "guillemets.csv", "champs.csv", "binaire.ics",
                                            "rrule.ics", "tronque.ics", "imbrique.ics",
-                                           "pas-un-calendrier.ics", "utf16.csv"));
+                                           "pas-un-calendrier.ics"));
 
 TEST_F(Exchange, HugeFilesAreRefusedBeforeTheyAreRead) {
     {
@@ -280,7 +280,7 @@ class UnwritableExport : public Exchange, public ::testing::WithParamInterface<U
 
 TEST_P(UnwritableExport, IsRefusedInFrenchNamingTheTarget) {
     fill();
-    std::filesystem::create_directory(file("dossier"));
+    std::filesystem::create_directory(file("dossier.csv"));
     write_file("fichier.txt", "x");
     const std::string target = path_text(dir_.path() / GetParam().name);
     auto e = editor({"exporter", target});
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UnwritableExport,
     ::testing::Values(
         UnwritableTarget{"absent/sortie.csv", "ne peut pas être écrit : le dossier « "},
-        UnwritableTarget{"dossier", "est un dossier"},
+        UnwritableTarget{"dossier.csv", "est un dossier"},
         UnwritableTarget{"fichier.txt/sortie.csv", "fichier.txt » n'est pas un dossier"}));
 
 TEST_F(Exchange, AnExportBesideTheStoreIsStillWritten) {

@@ -26,6 +26,14 @@ inline constexpr const char* kNow = "2025-02-05T10:00:00";
 // The French long date, whatever the machine's regional setting says.
 inline constexpr const char* kPattern = "dddd d MMMM yyyy";
 
+// `text` with its no-break spaces (U+00A0) made ordinary blanks.
+inline std::string ordinary_spaces(std::string text) {
+    for (std::size_t at; (at = text.find("\xC2\xA0")) != std::string::npos;) {
+        text.replace(at, 2, " ");
+    }
+    return text;
+}
+
 inline EditorRun run_editor(const std::filesystem::path& folder, std::vector<std::string> args,
                             const char* now = kNow) {
     args.insert(args.begin(), {"--dossier", path_text(folder)});
@@ -36,7 +44,9 @@ inline EditorRun run_editor(const std::filesystem::path& folder, std::vector<std
     EditorRun r;
     r.code = run(args, out, err, env);
     r.out = out.str();
-    r.err = err.str();
+    // Messages are compared as written with ordinary blanks; their no-break spaces are the
+    // business of the typography test alone.
+    r.err = ordinary_spaces(err.str());
     return r;
 }
 

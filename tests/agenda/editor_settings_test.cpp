@@ -236,7 +236,7 @@ TEST_F(Settings, WritesAreRefusedWhileTheReminderHoldsTheAgenda) {
             auto w = editor(args);
             EXPECT_EQ(w.code, kRefused) << args[0];
             EXPECT_TRUE(contains(w.err,
-                                 "Le fichier EPHEMERI est utilisé par Rappelette en ce "
+                                 "le fichier EPHEMERI est utilisé par Rappelette en ce "
                                  "moment ; réessayez dans un instant"))
                 << w.err;
         }

@@ -146,6 +146,17 @@ TEST_F(Upcoming, ReadOnlyCommandsCreateNothingWhereThereIsNoAgenda) {
             EXPECT_TRUE(contains(r.err, "« rappelette-agenda demo »")) << r.err;
         }
     }
+    // Changing a record that cannot be there creates nothing either.
+    for (auto args : std::vector<std::vector<std::string>>{{"modifier", "1", "--code", "u"},
+                                                           {"supprimer", "1"}}) {
+        auto r = editor(args);
+        EXPECT_EQ(r.code, kRefused) << args[0] << r.err;
+        EXPECT_TRUE(contains(r.err,
+                             "erreur : EPHEMERI, enregistrement 1 : il n'existe pas ; il "
+                             "n'y a pas encore d'agenda"))
+            << r.err;
+        EXPECT_TRUE(std::filesystem::is_empty(dir_.path())) << args[0];
+    }
     // Repairing is writing: it creates what it checks.
     EXPECT_EQ(editor({"verifier", "--reparer"}).code, kSuccess);
     EXPECT_TRUE(std::filesystem::exists(file("EPHEMERI.rpl")));

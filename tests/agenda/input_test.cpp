@@ -68,20 +68,28 @@ TEST_P(DurationInput, ReadsOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DurationInput,
-    ::testing::Values(DurationCase{"0", 0}, DurationCase{"1h30", 540'000},
-                      DurationCase{"1h30m", 540'000}, DurationCase{"1 h 30 min", 540'000},
-                      DurationCase{"45m", 270'000}, DurationCase{"45min", 270'000},
-                      DurationCase{"90s", 9'000}, DurationCase{"1m30", 9'000},
-                      DurationCase{"2h05m10s", 751'000}, DurationCase{"1H", 360'000},
-                      DurationCase{"5965h", 2'147'400'000}, DurationCase{"5966h", -1},
-                      DurationCase{"90", -1}, DurationCase{"", -1}, DurationCase{"1h2h", -1},
-                      DurationCase{"30m1h", -1}, DurationCase{"1s30", -1}, DurationCase{"1j", -1},
-                      DurationCase{"h", -1}, DurationCase{"-5m", -1},
-                      DurationCase{"99999999999999999999s", -1},
-                      // Longer than a day is a real interval; the LONG of hundredths is the cap.
-                      DurationCase{"48h", 17'280'000}, DurationCase{"200h30", 72'180'000},
-                      DurationCase{"5965h13m56s", 2'147'483'600}, DurationCase{"5965h13m57s", -1},
-                      DurationCase{"0h358m", 2'148'000}, DurationCase{"2147483647s", -1}));
+    ::testing::Values(
+        DurationCase{"0", 0}, DurationCase{"1h30", 540'000}, DurationCase{"1h30m", 540'000},
+        DurationCase{"1 h 30 min", 540'000}, DurationCase{"45m", 270'000},
+        DurationCase{"45min", 270'000}, DurationCase{"90s", 9'000}, DurationCase{"1m30", 9'000},
+        DurationCase{"2h05m10s", 751'000}, DurationCase{"1H", 360'000},
+        DurationCase{"5965h", 2'147'400'000}, DurationCase{"5966h", -1}, DurationCase{"90", -1},
+        DurationCase{"", -1}, DurationCase{"1h2h", -1}, DurationCase{"30m1h", -1},
+        DurationCase{"1s30", -1}, DurationCase{"h", -1}, DurationCase{"-5m", -1},
+        DurationCase{"99999999999999999999s", -1},
+        // Longer than a day is a real interval; the LONG of hundredths is the cap.
+        DurationCase{"48h", 17'280'000}, DurationCase{"200h30", 72'180'000},
+        DurationCase{"5965h13m56s", 2'147'483'600}, DurationCase{"5965h13m57s", -1},
+        DurationCase{"0h358m", 2'148'000}, DurationCase{"2147483647s", -1},
+        // Days, decimals and a clock's way of writing it.
+        DurationCase{"2j", 17'280'000}, DurationCase{"1j12h", 12'960'000},
+        DurationCase{"1,5h", 540'000}, DurationCase{"1.5h", 540'000}, DurationCase{"0,25m", 1'500},
+        DurationCase{"2,5s", 250}, DurationCase{"1,5", -1}, DurationCase{"1,5h30", -1},
+        DurationCase{"1,h", -1}, DurationCase{"h1j", -1}, DurationCase{"01:30", 540'000},
+        DurationCase{"1:30:15", 541'500}, DurationCase{"0:00", 0}, DurationCase{"25:00", 9'000'000},
+        DurationCase{"1:60", -1}, DurationCase{"1:5", -1}, DurationCase{"1:30:", -1},
+        DurationCase{"1:30:00:00", -1}, DurationCase{":30", -1}, DurationCase{"5966:00", -1},
+        DurationCase{"249j", -1}));
 
 TEST(DurationInput, NamesTheLimitOfTheField) {
     for (const char* text : {"5966h", "5965h13m57s", "99999999999999999999s", "6000h"}) {

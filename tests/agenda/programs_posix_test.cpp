@@ -85,7 +85,17 @@ protected:
                 {"RAPPELETTE_LANCEMENTS", ""}};
     }
 
+    // The editor's standard error with its no-break spaces as ordinary blanks (the typography
+    // test reads them as written, through editor_as_written).
     Finished editor(std::vector<std::string> args, const std::string& now = "2025-02-05T10:00:00") {
+        Finished f = editor_as_written(std::move(args), now);
+        for (std::size_t at; (at = f.err.find("\xC2\xA0")) != std::string::npos;) {
+            f.err.replace(at, 2, " ");
+        }
+        return f;
+    }
+    Finished editor_as_written(std::vector<std::string> args,
+                               const std::string& now = "2025-02-05T10:00:00") {
         args.insert(args.begin(), editor_binary().string());
         return run(args, base_env(now), agenda_, scratch_);
     }
@@ -227,7 +237,7 @@ TEST_F(Programs, WritesAreRefusedWhileAnotherProcessHoldsTheAgenda) {
             EXPECT_EQ(w.code, 1) << args[0] << w.err;
             EXPECT_FALSE(w.killed);  // refused at once, not blocked
             EXPECT_TRUE(contains(w.err,
-                                 "Le fichier EPHEMERI est utilisé par Rappelette en ce "
+                                 "le fichier EPHEMERI est utilisé par Rappelette en ce "
                                  "moment ; réessayez dans un instant"))
                 << w.err;
         }

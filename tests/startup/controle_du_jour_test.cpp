@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,6 +234,23 @@ TEST(ControleDuJour, AFolderInPlaceOfTheAgendaIsToldAndTheScanGoesOn) {
     std::filesystem::create_directory(run.dir() / "EPHEMERI.rpl");
     EXPECT_FALSE(run.halts([] { CONTROLE_DU_JOUR(); }));
     EXPECT_EQ(seen(run), std::vector<std::string>{"box Erreur accès fichier"});
+}
+
+TEST(ControleDuJour, ADamagedJournalBesideTheAgendaIsToldThenTheDayIsAnnounced) {
+    JournalRun run({}, testsupport::at(2025, 3, 3, 8, 0));
+    run.write_agenda({agenda(kLundi3Mars2025, "u", "du jour")});
+    run.write_settings(0);
+    std::ofstream(run.dir() / "EPHEMERI.rpl.journal", std::ios::binary) << std::string(100, 'J');
+    CONTROLE_DU_JOUR();
+    EXPECT_EQ(seen(run), (std::vector<std::string>{"box Erreur accès fichier", "sound ravelot.wav",
+                                                   "event Du jour | Le 03/03/2025   | Unique   "}));
+    const auto texts = box_texts(run);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("Ouverture fichier (EPHEMERI) impossible.  Erreur: A damaged journal "
+                             "was set aside as EPHEMERI.rpl.journal.damaged-",
+                             0),
+              0u)
+        << texts[0];
 }
 
 // Passes everything on to the real files, but the read of one record fails once.

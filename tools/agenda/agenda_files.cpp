@@ -95,36 +95,36 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
         case kFileLocked:
             // The plain kind's lock mark: taken by the reminder around its own writes, or left
             // by one that stopped. The reminder takes an abandoned one over when it next starts.
-            msg.error("Le fichier " + n +
+            msg.error("le fichier " + n +
                       " est verrouillé par Rappelette en ce moment ; réessayez dans un instant "
                       "(rien n'a été modifié). Un verrou abandonné est levé au prochain "
                       "lancement de Rappelette.");
             break;
         case kAccessDenied:
             if (access == Access::Write) {
-                msg.error("Le fichier " + n +
+                msg.error("le fichier " + n +
                           " est utilisé par Rappelette en ce moment ; réessayez dans un instant "
                           "(rien n'a été modifié).");
             } else {
-                msg.error("Le fichier " + n +
+                msg.error("le fichier " + n +
                           " est utilisé par un autre programme qui en "
                           "interdit la lecture ; réessayez dans un instant.");
             }
             break;
         case kKeyMustBeRebuilt:
-            msg.error("La clé du fichier " + n +
+            msg.error("la clé du fichier " + n +
                       " est abîmée ; « rappelette-agenda verifier --reparer » la reconstruit.");
             break;
         case kInvalidRecordDeclaration:
-            msg.error("Le fichier " + n + " (" + path_text(file.path()) +
+            msg.error("le fichier " + n + " (" + path_text(file.path()) +
                       ") n'a pas la disposition d'enregistrement attendue ; ce n'est pas un "
                       "fichier de Rappelette, ou il est abîmé. Il n'a pas été modifié.");
             break;
         case kPathNotFound:
-            msg.error("Le dossier de " + n + " est introuvable : " + path_text(store_.directory()));
+            msg.error("le dossier de " + n + " est introuvable : " + path_text(store_.directory()));
             break;
         default:
-            msg.error("Le fichier " + n + " ne peut pas être ouvert (" + last_error() + ").");
+            msg.error("le fichier " + n + " ne peut pas être ouvert (" + last_error() + ").");
             break;
     }
     return false;
@@ -161,7 +161,7 @@ bool AgendaFiles::walk(rt::store::Order order, Messages& msg,
     while (!agenda_.eof()) {
         agenda_.next();
         if (store_.error_code() != rt::store::kOk) {
-            msg.error("Le fichier EPHEMERI ne se lit pas jusqu'au bout (" + last_error() + ").");
+            msg.error("le fichier EPHEMERI ne se lit pas jusqu'au bout (" + last_error() + ").");
             return false;
         }
         if (!each(agenda_.current_record())) return true;

@@ -74,7 +74,7 @@ int run_demo(Context& c) {
 
     if (!files.open_settings(Access::Write, c.msg)) return kRefused;
     if (!files.rewrite_settings(c.msg,
-                                "Le fichier RAPPELS est verrouillé par Rappelette en ce moment ; "
+                                "le fichier RAPPELS est verrouillé par Rappelette en ce moment ; "
                                 "l'agenda d'exemple est écrit, mais pas le réglage.",
                                 [&](bool) { files.rap = {}; })) {
         return kRefused;

@@ -5,6 +5,10 @@
 #include "commands.h"
 #include "input.h"
 #include "reminder_rules.h"
+#include "runtime/text/cp1252.h"
+#include "runtime/text/fixed_string.h"
+#include "startup/dates.h"
+#include "text_search.h"
 #include "user_text.h"
 
 namespace agenda {
@@ -35,6 +39,23 @@ bool read_record(AgendaFiles& files, std::int32_t n, Messages& msg) {
         msg.error(record_name(n) + " : il ne peut pas être lu (" + files.last_error() + ").");
     }
     return false;
+}
+
+// Opens the agenda to change record `n`, which a missing agenda cannot have: none is created.
+bool open_to_change(AgendaFiles& files, std::int32_t n, Messages& msg) {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(files.agenda().path(), ec).type() ==
+        std::filesystem::file_type::not_found) {
+        msg.error(record_name(n) +
+                  " : il n'existe pas ; il n'y a pas encore d'agenda dans ce dossier "
+                  "(« ajouter » ou « importer » en commencent un)");
+        return false;
+    }
+    return files.open_agenda(Access::Write, msg);
+}
+
+std::int32_t today(const Context& c) {
+    return rappelette::SERIE_DE_DATE(c.now.year, c.now.month, c.now.day);
 }
 
 }  // namespace
@@ -84,17 +105,43 @@ int run_ajouter(Context& c) {
     files.agenda().close();
     if (cut) c.msg.warning(record_name(n) + " : le texte a été coupé à 120 caractères");
     warn_if_never_announced(c.msg, record_name(n), *date, *code);
+    warn_about_surprises(c.msg, record_name(n), *date, *code, today(c));
     c.out << n << '\n';
     return kSuccess;
 }
 
 int run_lister(Context& c) {
+    // --texte: a word of the text, whatever its case and accents; --code: the code as the
+    // reminder compares it (case and trailing blanks aside).
+    std::optional<std::string> word, wanted_code;
+    if (const std::string* t = c.line.value("texte")) {
+        auto w = to_store_text(*t);
+        if (!w || w->find_first_not_of(' ') == std::string::npos) {
+            c.msg.error("--texte : " + (w ? std::string("donnez un mot à chercher") : w.error));
+            return kUsage;
+        }
+        word = fold_for_search(*w);
+    }
+    if (const std::string* k = c.line.value("code")) {
+        auto stored = store_code(*k);
+        if (!stored) {
+            c.msg.error("--code : " + stored.error);
+            return kUsage;
+        }
+        wanted_code = rt::text::to_lower(*stored);
+    }
     AgendaFiles files(c.folder);
     if (!files.open_agenda(Access::Read, c.msg)) return files.missing() ? kSuccess : kRefused;
-    std::int32_t count = 0;
+    std::int32_t count = 0, seen = 0;
     bool read_all = files.walk(
         c.line.has("cle") ? rt::store::Order::Key : rt::store::Order::Record, c.msg,
         [&](std::int32_t n) {
+            ++seen;
+            if (word && !contains_folded(files.age.COMMENTAIRE.view(), *word)) return true;
+            if (wanted_code && !rt::text::equal_padded(rt::text::to_lower(files.age.UNIQUE.view()),
+                                                       *wanted_code)) {
+                return true;
+            }
             if (count++ == 0) {
                 c.out << "   N°  " << pad("Date", 12) << pad("Code", 10) << pad("Répétition", 48)
                       << "Texte\n";
@@ -110,7 +157,11 @@ int run_lister(Context& c) {
         });
     files.agenda().close();
     if (!read_all) return kRefused;
-    if (count == 0) c.msg.note("l'agenda est vide (« ajouter » ou « importer » le remplissent)");
+    if (seen == 0) {
+        c.msg.note("l'agenda est vide (« ajouter » ou « importer » le remplissent)");
+    } else if (count == 0) {
+        c.msg.note("aucun des " + std::to_string(seen) + " évènements ne correspond");
+    }
     return kSuccess;
 }
 
@@ -161,7 +212,7 @@ int run_modifier(Context& c) {
     }
 
     AgendaFiles files(c.folder);
-    if (!files.open_agenda(Access::Write, c.msg)) return kRefused;
+    if (!open_to_change(files, *n, c.msg)) return kRefused;
     if (!read_record(files, *n, c.msg)) return kRefused;
     if (date) files.age.DATEEVENEMENT = *date;
     if (code) files.age.UNIQUE = *code;
@@ -176,6 +227,8 @@ int run_modifier(Context& c) {
     if (cut) c.msg.warning(record_name(*n) + " : le texte a été coupé à 120 caractères");
     warn_if_never_announced(c.msg, record_name(*n), files.age.DATEEVENEMENT,
                             files.age.UNIQUE.view());
+    warn_about_surprises(c.msg, record_name(*n), files.age.DATEEVENEMENT, files.age.UNIQUE.view(),
+                         today(c));
     c.msg.note(record_name(*n) + " modifié : " + describe(files.age));
     return kSuccess;
 }
@@ -187,7 +240,7 @@ int run_supprimer(Context& c) {
         return kUsage;
     }
     AgendaFiles files(c.folder);
-    if (!files.open_agenda(Access::Write, c.msg)) return kRefused;
+    if (!open_to_change(files, *n, c.msg)) return kRefused;
     if (!read_record(files, *n, c.msg)) return kRefused;
     std::int32_t count = files.agenda().records();
     files.agenda().erase();

@@ -14,6 +14,7 @@
 #include "file_io.h"
 #include "icalendar.h"
 #include "input.h"
+#include "lines.h"
 #include "reminder_rules.h"
 #include "user_text.h"
 
@@ -52,6 +53,19 @@ Parsed<Format> choose_format(const std::string* option, const std::filesystem::p
     return R::ok(Format::Csv);
 }
 
+// --format when given; else the target's extension, .csv or .ics, and no guess at any other:
+// a file named otherwise would be opened by the wrong program. Standard output gets CSV.
+Parsed<Format> export_format(const std::string* option, const std::filesystem::path* file) {
+    using R = Parsed<Format>;
+    if (option || !file) return choose_format(option, file, {});
+    const std::string ext = lower_ascii(path_text(file->extension()));
+    if (ext == ".csv") return R::ok(Format::Csv);
+    if (ext == ".ics") return R::ok(Format::Ics);
+    return R::fail("« " + printable(path_text(*file)) +
+                   " » : son extension ne dit pas le format ; nommez le fichier .csv ou .ics, ou "
+                   "donnez --format csv ou --format ics");
+}
+
 // The time of the export in UTC, as iCalendar's DTSTAMP wants it.
 std::string utc_stamp() {
     using namespace std::chrono;
@@ -87,6 +101,15 @@ int run_importer(Context& c) {
     if (!content) {
         c.msg.error(content.error);
         return kRefused;
+    }
+    if (is_utf16(*content)) {
+        // A spreadsheet's "Unicode text": read as the UTF-8 it stands for.
+        Utf16Result utf8 = utf16_to_utf8(*content);
+        if (!utf8.fault.empty()) {
+            c.msg.error(name + " : " + utf8.fault);
+            return kRefused;
+        }
+        content.value = std::move(utf8.text);
     }
     auto format = choose_format(c.line.value("format"), &file, *content);
     if (!format) {
@@ -131,7 +154,7 @@ int run_importer(Context& c) {
     }
     bool partial = c.line.has("partiel");
     if (!read.problems.empty() && (!partial || read.stopped)) {
-        c.msg.error("Rien n'a été importé : corrigez ces lignes" +
+        c.msg.error("rien n'a été importé : corrigez ces lignes" +
                     std::string(read.stopped ? "" : ", ou importez le reste avec --partiel") + ".");
         return kRefused;
     }
@@ -194,11 +217,6 @@ int run_importer(Context& c) {
 int run_exporter(Context& c) {
     std::optional<std::filesystem::path> file;
     if (!c.line.positional.empty()) file = path_from_utf8(c.line.positional[0]);
-    auto format = choose_format(c.line.value("format"), file ? &*file : nullptr, {});
-    if (!format) {
-        c.msg.error(format.error);
-        return kUsage;
-    }
     AgendaFiles files(c.folder);
     if (file) {
         if (std::string_view owner = files.owner_of(*file); !owner.empty()) {
@@ -208,6 +226,11 @@ int run_exporter(Context& c) {
                         "par exemple agenda.csv ou agenda.ics.");
             return kRefused;
         }
+    }
+    auto format = export_format(c.line.value("format"), file ? &*file : nullptr);
+    if (!format) {
+        c.msg.error(format.error);
+        return kUsage;
     }
     if (!files.open_agenda(Access::Read, c.msg)) {
         if (files.missing()) c.msg.error("rien à exporter : aucun fichier n'a été écrit.");

@@ -57,7 +57,7 @@ int run_intervalle(Context& c) {
         return kSuccess;
     }
     if (!files.rewrite_settings(c.msg,
-                                "Le fichier RAPPELS est verrouillé par Rappelette en ce moment ; "
+                                "le fichier RAPPELS est verrouillé par Rappelette en ce moment ; "
                                 "réessayez dans un instant (rien n'a été modifié).",
                                 [&](bool existed) {
                                     // A start stamp the reminder has just written is kept.

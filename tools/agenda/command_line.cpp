@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "input.h"
+#include "text_search.h"
 
 namespace agenda {
 
@@ -14,6 +15,29 @@ const OptionSpec* find_option(const std::vector<OptionSpec>& list, std::string_v
         if (o.name == name) return &o;
     }
     return nullptr;
+}
+
+// " ; vouliez-vous dire « lister » ?" when `typed` looks like a slip for one of `names`.
+std::string did_you_mean(std::string_view typed, const std::vector<std::string_view>& names,
+                         std::string_view prefix = "") {
+    std::string n = nearest(typed, names);
+    if (n.empty()) return {};
+    return " ; vouliez-vous dire « " + std::string(prefix) + n + " » ?";
+}
+
+std::vector<std::string_view> command_names() {
+    std::vector<std::string_view> names;
+    for (const auto& c : command_specs()) names.push_back(c.name);
+    return names;
+}
+
+std::vector<std::string_view> option_names(const CommandSpec* command) {
+    std::vector<std::string_view> names;
+    for (const auto& o : kGlobalOptions) names.push_back(o.name);
+    if (command) {
+        for (const auto& o : command->options) names.push_back(o.name);
+    }
+    return names;
 }
 
 bool is_option(std::string_view arg) {
@@ -32,10 +56,10 @@ const std::vector<CommandSpec>& command_specs() {
          "ajouter DATE CODE TEXTE  (ou  ajouter --serie N CODE TEXTE)",
          "ajoute un évènement à la fin de l'agenda et affiche son numéro"},
         {"lister",
-         {{"cle", false}},
+         {{"cle", false}, {"texte", true}, {"code", true}},
          0,
          0,
-         "lister [--cle]",
+         "lister [--cle] [--texte MOT] [--code C]",
          "affiche les évènements dans l'ordre du fichier (--cle : par date)"},
         {"modifier",
          {{"date", true}, {"serie", true}, {"code", true}, {"texte", true}, {"couper", false}},
@@ -114,15 +138,24 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
             continue;
         }
         if (options_ended || !is_option(arg)) {
-            if (!line.command) {
+            if (!line.command && !line.help && arg == "aide") {
+                // "aide" or "aide lister", as a French user may well write it.
+                line.help = true;
+            } else if (!line.command) {
                 line.command = find_command(arg);
                 if (!line.command) {
-                    return fail("commande inconnue « " + printable(arg) +
-                                " » ; « rappelette-agenda --aide » les énumère");
+                    std::string hint = did_you_mean(arg, command_names());
+                    return fail(
+                        "commande inconnue « " + printable(arg) + " »" +
+                        (hint.empty() ? " ; « rappelette-agenda --aide » les énumère" : hint));
                 }
             } else {
                 line.positional.push_back(arg);
             }
+            continue;
+        }
+        if (arg == "-h") {
+            line.help = true;
             continue;
         }
         if (arg[1] != '-') {
@@ -136,12 +169,14 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
             inline_value = std::string(body.substr(eq + 1));
             body = body.substr(0, eq);
         }
+        if (body == "help") body = "aide";
         const OptionSpec* spec = find_option(kGlobalOptions, body);
         if (!spec && line.command) spec = find_option(line.command->options, body);
         if (!spec) {
             std::string where = line.command ? " pour « " + std::string(line.command->name) + " »"
                                              : std::string(" avant la commande");
-            return fail("option inconnue « --" + printable(body) + " »" + where);
+            return fail("option inconnue « --" + printable(body) + " »" + where +
+                        did_you_mean(body, option_names(line.command), "--"));
         }
         std::string key(spec->name);
         if (line.options.count(key) || (key == "dossier" && !line.folder.empty())) {

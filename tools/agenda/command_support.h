@@ -16,6 +16,12 @@ namespace agenda {
 void warn_if_never_announced(Messages& msg, std::string_view where, std::int32_t serial,
                              std::string_view code);
 
+// Warns where the reminder's rules will surprise a user who just wrote this event: a monthly event
+// on the 29th to 31st is silent in shorter months, a yearly one on 29 February outside leap
+// years, and a recurring event dated ahead is announced before its date too. `today` is a serial.
+void warn_about_surprises(Messages& msg, std::string_view where, std::int32_t serial,
+                          std::string_view code, std::int32_t today);
+
 // "05/02/2025  a!  « Anniversaire »", UTF-8.
 std::string describe(const rappelette::AGE_Enregistrement& record);
 

@@ -15,13 +15,20 @@ std::string_view trim_blanks(std::string_view s) {
     return s;
 }
 
-// Splits one line into fields; false with `why` on a misplaced or unclosed quote.
-bool split_fields(std::string_view line, std::vector<std::string>& fields, std::string& why) {
+// The separator as messages name it.
+std::string separator_name(char sep) {
+    return sep == '\t' ? "des tabulations" : std::string("« ") + sep + " »";
+}
+
+// Splits one line into fields at `sep`; false with `why` on a misplaced or unclosed quote.
+bool split_fields(std::string_view line, char sep, std::vector<std::string>& fields,
+                  std::string& why) {
     fields.clear();
+    auto blank = [sep](char ch) { return ch != sep && (ch == ' ' || ch == '\t'); };
     std::size_t i = 0;
     while (true) {
         std::size_t j = i;
-        while (j < line.size() && (line[j] == ' ' || line[j] == '\t')) ++j;
+        while (j < line.size() && blank(line[j])) ++j;
         if (j < line.size() && line[j] == '"') {
             std::string value;
             ++j;
@@ -45,23 +52,24 @@ bool split_fields(std::string_view line, std::vector<std::string>& fields, std::
                     "sur une ligne)";
                 return false;
             }
-            while (j < line.size() && (line[j] == ' ' || line[j] == '\t')) ++j;
-            if (j < line.size() && line[j] != ';') {
+            while (j < line.size() && blank(line[j])) ++j;
+            if (j < line.size() && line[j] != sep) {
                 why =
                     "du texte suit un guillemet fermant (doublez les guillemets à l'intérieur "
-                    "d'un texte : \"\")";
+                    "d'un texte : \"\" ; les champs sont séparés par " +
+                    separator_name(sep) + ")";
                 return false;
             }
             fields.push_back(std::move(value));
             i = j;
         } else {
-            std::size_t end = line.find(';', i);
+            std::size_t end = line.find(sep, i);
             std::string_view raw = line.substr(i, end == std::string_view::npos ? end : end - i);
             fields.emplace_back(trim_blanks(raw));
             i = end == std::string_view::npos ? line.size() : end;
         }
         if (i >= line.size()) return true;
-        ++i;  // the ';'
+        ++i;  // the separator
         if (i == line.size()) {
             fields.emplace_back();
             return true;
@@ -81,6 +89,25 @@ bool is_header(const std::vector<std::string>& fields) {
     std::string first;
     for (char ch : fields[0]) first += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch;
     return first == "date";
+}
+
+Parsed<std::int32_t> parse_date_field(std::string_view field);
+
+// The separator of a file, from its first line that is not blank: the one that splits it into at
+// least three fields of which the first is "date" (a header) or a date. Spreadsheets write ';'
+// where the decimal mark is a comma (France), ',' elsewhere, and a tab for "Unicode text".
+char detect_separator(const std::vector<TextLine>& lines) {
+    std::vector<std::string> fields;
+    std::string why;
+    for (const TextLine& line : lines) {
+        if (trim_blanks(line.text).empty()) continue;
+        for (char sep : {';', '\t', ','}) {
+            if (!split_fields(line.text, sep, fields, why) || fields.size() < 3) continue;
+            if (is_header(fields) || parse_date_field(fields[0])) return sep;
+        }
+        break;
+    }
+    return ';';
 }
 
 Parsed<std::int32_t> parse_date_field(std::string_view field) {
@@ -132,13 +159,15 @@ ReadResult read(std::string_view content) {
     if (!whole_file_is_text(content, result)) return result;
     bool seen_row = false;
     std::vector<std::string> fields;
-    for (const TextLine& line : split_lines(content)) {
+    const std::vector<TextLine> lines = split_lines(content);
+    const char sep = detect_separator(lines);
+    for (const TextLine& line : lines) {
         if (std::string fault = line_fault(line.text); !fault.empty()) {
             if (!add_problem(result, line.number, fault)) break;
             continue;
         }
         std::string why;
-        if (!split_fields(line.text, fields, why)) {
+        if (!split_fields(line.text, sep, fields, why)) {
             if (!add_problem(result, line.number, why)) break;
             continue;
         }
@@ -148,10 +177,13 @@ ReadResult read(std::string_view content) {
         if (first_row && is_header(fields)) continue;
         while (fields.size() > 3 && fields.back().empty()) fields.pop_back();
         if (fields.size() != 3) {
-            std::string msg = std::to_string(fields.size()) +
-                              (fields.size() < 2 ? " champ" : " champs") +
-                              " au lieu de 3 (date;code;texte)";
-            if (fields.size() > 3) msg += " ; mettez entre guillemets un texte qui contient « ; »";
+            std::string msg =
+                std::to_string(fields.size()) + (fields.size() < 2 ? " champ" : " champs") +
+                " au lieu de 3 (date, code et texte, séparés par " + separator_name(sep) + ")";
+            if (fields.size() > 3) {
+                msg += " ; mettez entre guillemets un texte qui contient " +
+                       std::string(sep == '\t' ? "une tabulation" : separator_name(sep));
+            }
             if (!add_problem(result, line.number, msg)) break;
             continue;
         }

@@ -1,10 +1,12 @@
 #pragma once
-// The agenda as CSV, the way French spreadsheets write it: fields separated by ';', a header line
-// "date;code;texte", UTF-8 with or without a byte-order mark, LF or CRLF line ends.
+// The agenda as CSV, the way spreadsheets write it: fields separated by ';' (French ones), ',' or
+// a tab, found from the first line; a header line "date;code;texte", UTF-8 with or without a
+// byte-order mark, LF or CRLF line ends. (A UTF-16 file is turned into UTF-8 before it gets here.)
 //
 //   file   := [BOM] { line }
-//   line   := blank | header | date ';' code ';' texte { ';' }      (trailing empty fields ignored)
-//   field  := '"' { any but '"' | '""' } '"'  |  { any but ';' }     (unquoted: blanks trimmed)
+//   line   := blank | header | date SEP code SEP texte { SEP }     (trailing empty fields ignored)
+//   SEP    := ';' | ',' | TAB                                       (one for the whole file)
+//   field  := '"' { any but '"' | '""' } '"'  |  { any but SEP }    (unquoted: blanks trimmed)
 //   date   := JJ/MM/AAAA | AAAA-MM-JJ | "serie:" N                   (N: a raw day serial)
 
 #include <string>

@@ -66,6 +66,29 @@ bool read_number(std::string_view s, std::size_t& pos, std::size_t max_digits, i
     return true;
 }
 
+// H:MM or H:MM:SS, as a clock writes a duration (01:30 is an hour and a half).
+template <class Refuse>
+Parsed<std::int32_t> parse_clock_duration(std::string_view s, Refuse refuse) {
+    std::size_t pos = 0;
+    int hours = 0;
+    if (!read_number(s, pos, 4, hours)) return refuse("écrivez-la HH:MM ou HH:MM:SS, comme 01:30");
+    std::int64_t total = std::int64_t{hours} * 360'000;
+    for (std::int64_t weight : {6'000, 100}) {
+        if (pos == s.size() && weight == 100) break;
+        int part = 0;
+        std::size_t start = ++pos;
+        if (s[start - 1] != ':' || !read_number(s, pos, 2, part) || pos - start != 2 || part > 59) {
+            return refuse(
+                "écrivez-la HH:MM ou HH:MM:SS, minutes et secondes en deux chiffres "
+                "de 00 à 59");
+        }
+        total += part * weight;
+    }
+    if (pos != s.size()) return refuse("écrivez-la HH:MM ou HH:MM:SS, comme 01:30");
+    if (total > kMaxLong) return refuse(too_long_a_duration());
+    return Parsed<std::int32_t>::ok(static_cast<std::int32_t>(total));
+}
+
 }  // namespace
 
 std::string printable(std::string_view text, std::size_t max) {
@@ -176,12 +199,14 @@ Parsed<std::int32_t> parse_duration(std::string_view text) {
         s += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
     }
     if (s.empty()) return refuse("elle est vide");
+    if (s.find(':') != std::string::npos) return parse_clock_duration(s, refuse);
     // Units in the order they must come, with their weight in hundredths.
     struct Unit {
         std::string_view name;
         std::int64_t weight;
     };
-    static constexpr std::array<Unit, 3> units{{{"h", 360'000}, {"m", 6'000}, {"s", 100}}};
+    static constexpr std::array<Unit, 4> units{
+        {{"j", 8'640'000}, {"h", 360'000}, {"m", 6'000}, {"s", 100}}};
     std::int64_t total = 0;
     std::size_t next_unit = 0;  // units before this one are used up
     std::size_t pos = 0;
@@ -194,21 +219,32 @@ Parsed<std::int32_t> parse_duration(std::string_view text) {
             if (n > kMaxLong) return refuse(too_long_a_duration());
             ++pos;
         }
-        if (pos == start) return refuse("écrivez par exemple 1h30, 45m, 90s ou 0");
+        if (pos == start) return refuse("écrivez par exemple 1h30, 45m, 90s, 2j, 1,5h, 01:30 ou 0");
+        // A decimal part, 1,5h or 1.5h: the last part of the duration, and with its unit.
+        std::string_view fraction;
+        if (pos < s.size() && (s[pos] == ',' || s[pos] == '.')) {
+            std::size_t f = ++pos;
+            while (pos < s.size() && is_digit(s[pos])) ++pos;
+            fraction = std::string_view(s).substr(f, pos - f);
+            if (fraction.empty() || fraction.size() > 9) {
+                return refuse("écrivez une durée décimale comme 1,5h");
+            }
+        }
         std::size_t unit = units.size();
         if (pos == s.size()) {
             // A bare number: zero alone, or the unit after the previous one (1h30, 1m30).
             if (!any) {
-                if (n == 0) return R::ok(0);
-                return refuse("précisez l'unité (h, m ou s), par exemple " + std::to_string(n) +
+                if (n == 0 && fraction.empty()) return R::ok(0);
+                return refuse("précisez l'unité (j, h, m ou s), par exemple " + std::to_string(n) +
                               "m");
             }
+            if (!fraction.empty()) return refuse("précisez l'unité de la partie décimale");
             unit = next_unit;
             if (unit == units.size()) return refuse("rien ne peut suivre les secondes");
         } else {
             std::string_view rest = std::string_view(s).substr(pos);
             if (rest.starts_with("min")) {
-                unit = 1;
+                unit = 2;
                 pos += 3;
             } else {
                 for (std::size_t u = 0; u < units.size(); ++u) {
@@ -219,11 +255,24 @@ Parsed<std::int32_t> parse_duration(std::string_view text) {
                     }
                 }
             }
-            if (unit == units.size()) return refuse("les unités sont h, m (ou min) et s");
-            if (unit < next_unit)
-                return refuse("donnez les heures, puis les minutes, puis les secondes");
+            if (unit == units.size()) return refuse("les unités sont j, h, m (ou min) et s");
+            if (unit < next_unit) {
+                return refuse("donnez les jours, puis les heures, les minutes et les secondes");
+            }
+            if (!fraction.empty() && pos != s.size()) {
+                return refuse("une partie décimale ne va qu'à la dernière unité (1,5h, ou 1h30)");
+            }
         }
         total += n * units[unit].weight;
+        if (!fraction.empty()) {
+            std::int64_t scale = 1, digits = 0;
+            for (char ch : fraction) {
+                digits = digits * 10 + (ch - '0');
+                scale *= 10;
+            }
+            // Rounded to the hundredth, the field's unit.
+            total += (digits * units[unit].weight + scale / 2) / scale;
+        }
         if (total > kMaxLong) return refuse(too_long_a_duration());
         next_unit = unit + 1;
         any = true;

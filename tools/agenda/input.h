@@ -20,8 +20,9 @@ Parsed<std::int32_t> parse_integer(std::string_view text);
 // A record number: a whole number from 1 up.
 Parsed<std::int32_t> parse_record_number(std::string_view text);
 
-// A re-check interval in hundredths of a second: "0", or hours, minutes and seconds as in
-// 1h30, 1h30m, 45m, 90s, 2h05m10s, 1m30 (a bare number after h means minutes, after m seconds).
+// A re-check interval in hundredths of a second: "0", or days, hours, minutes and seconds as in
+// 2j, 1h30, 1h30m, 45m, 90s, 2h05m10s, 1m30 (a bare number after h means minutes, after m
+// seconds), a decimal last part (1,5h or 1.5h), or a clock's H:MM[:SS] (01:30).
 Parsed<std::int32_t> parse_duration(std::string_view text);
 
 // "1 h 30 min", "45 min", "1 min 30,25 s"; from a day on, the days too: "51 h, soit 2 jours 3 h".

@@ -57,12 +57,63 @@ std::vector<TextLine> split_lines(std::string_view content) {
     return lines;
 }
 
+bool is_utf16(std::string_view content) noexcept {
+    const bool utf32le = content.starts_with(std::string_view("\xFF\xFE\0\0", 4));
+    return !utf32le && (content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF"));
+}
+
 std::string encoding_fault(std::string_view content) {
-    if (content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF") ||
+    if (content.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
         content.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
-        return "le fichier est en UTF-16 ou UTF-32 ; enregistrez-le en UTF-8";
+        return "le fichier est en UTF-32 ; enregistrez-le en UTF-8 (ou en UTF-16)";
     }
+    if (is_utf16(content)) return "le fichier est en UTF-16 ; enregistrez-le en UTF-8";
     return {};
+}
+
+Utf16Result utf16_to_utf8(std::string_view content) {
+    const bool little = content.starts_with("\xFF\xFE");
+    auto unit = [&](std::size_t i) {
+        auto a = static_cast<unsigned char>(content[i]),
+             b = static_cast<unsigned char>(content[i + 1]);
+        return static_cast<std::uint32_t>(little ? a | (b << 8) : (a << 8) | b);
+    };
+    auto damaged = [](std::size_t at) {
+        return Utf16Result{{},
+                           "le fichier UTF-16 est abîmé à l'octet " + std::to_string(at + 1) +
+                               " ; enregistrez-le à nouveau, en UTF-8 de préférence"};
+    };
+    if (content.size() % 2 != 0) return damaged(content.size() - 1);
+    Utf16Result r;
+    r.text = "\xEF\xBB\xBF";
+    r.text.reserve(content.size() * 3 / 2);
+    for (std::size_t i = 2; i < content.size(); i += 2) {
+        std::uint32_t cp = unit(i);
+        if (cp >= 0xDC00 && cp <= 0xDFFF) return damaged(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (i + 3 >= content.size()) return damaged(i);
+            std::uint32_t low = unit(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF) return damaged(i);
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        if (cp < 0x80) {
+            r.text += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            r.text += static_cast<char>(0xC0 | (cp >> 6));
+            r.text += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            r.text += static_cast<char>(0xE0 | (cp >> 12));
+            r.text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            r.text += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            r.text += static_cast<char>(0xF0 | (cp >> 18));
+            r.text += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            r.text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            r.text += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return r;
 }
 
 bool whole_file_is_text(std::string_view& content, ReadResult& result) {

@@ -23,8 +23,20 @@ struct TextLine {
 std::vector<TextLine> split_lines(std::string_view content);
 
 // Why the whole file is in an encoding other than UTF-8 that announces itself by its byte-order
-// mark (UTF-16, UTF-32); "" otherwise.
+// mark (UTF-32, or UTF-16 not yet converted); "" otherwise.
 std::string encoding_fault(std::string_view content);
+
+// Whether the file begins with a UTF-16 byte-order mark (little or big endian), as a spreadsheet's
+// "Unicode text" does.
+bool is_utf16(std::string_view content) noexcept;
+
+// A UTF-16 file with its byte-order mark as UTF-8 (with the UTF-8 mark in its place, so that
+// readers drop it alike), or why it cannot be: an odd length, a lone surrogate.
+struct Utf16Result {
+    std::string text;
+    std::string fault;  // French; empty on success
+};
+Utf16Result utf16_to_utf8(std::string_view content);
 
 // Drops a UTF-8 byte-order mark from `content`; false, with the problem recorded and the reading
 // stopped, when the whole file is too large or in another encoding (then `content` is as given).

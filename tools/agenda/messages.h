@@ -1,8 +1,12 @@
 #pragma once
-// Everything the editor tells the user goes to standard error, in French, prefixed with its name.
+// Everything the editor tells the user goes to standard error, in French, prefixed with its name,
+// with French spacing (typography.h).
 
 #include <ostream>
+#include <string>
 #include <string_view>
+
+#include "typography.h"
 
 namespace agenda {
 
@@ -17,7 +21,8 @@ public:
 private:
     void line(std::string_view kind, std::string_view text) {
         if (kind == "erreur : ") ++errors_;
-        err_ << "rappelette-agenda : " << kind << text << '\n';
+        err_ << french_spacing("rappelette-agenda : " + std::string(kind) + std::string(text))
+             << '\n';
     }
     std::ostream& err_;
     int errors_ = 0;

@@ -20,6 +20,15 @@ struct CodeMeaning {
     bool important = false;
 };
 
+// Every code the reminder announces, lower-cased: codes are compared after lower-casing, so the
+// same in capitals work too; any other text, r! included, is never announced.
+inline constexpr std::string_view kAnnouncedCodes[] = {"u",  "a",  "r",  "h", "m",
+                                                       "u!", "a!", "h!", "m!"};
+// The codes as messages name them.
+inline constexpr std::string_view kCodeList =
+    "u, a ou r, h, m, et u!, a!, h!, m! pour un évènement très important ; r! n'est jamais "
+    "annoncé";
+
 // The rule that the code (Windows-1252, as stored) selects, if any.
 CodeMeaning meaning_of_code(std::string_view code);
 

@@ -4,6 +4,7 @@
 
 #include "input.h"
 #include "lines.h"
+#include "reminder_rules.h"
 #include "runtime/text/cp1252.h"
 #include "runtime/text/fixed_string.h"
 
@@ -96,7 +97,7 @@ Parsed<std::string> store_code(std::string_view utf8) {
     std::string_view kept = rt::text::trim_right(*t);
     if (kept.size() > kCodeLength) {
         return R::fail("le code « " + printable(utf8) + " » a " + std::to_string(kept.size()) +
-                       " caractères ; il en a 8 au plus (u, a, r, h, m, suivis ou non de « ! »)");
+                       " caractères ; il en a 8 au plus (" + std::string(kCodeList) + ")");
     }
     return R::ok(std::string(kept));
 }
@@ -107,6 +108,9 @@ Parsed<std::string> store_comment(std::string_view utf8, bool cut, bool* was_cut
     auto t = to_store_text(utf8);
     if (!t) return R::fail(t.error);
     std::string kept(rt::text::trim_right(*t));
+    if (kept.find_first_not_of(' ') == std::string::npos) {
+        return R::fail("le texte est vide ; Rappelette afficherait une fenêtre sans rien à lire");
+    }
     if (kept.size() > kTextLength) {
         if (!cut) {
             return R::fail("le texte a " + std::to_string(kept.size()) +

@@ -220,5 +220,8 @@ void FaultFileSystem::sleep_for(std::chrono::milliseconds duration) {
 
 std::int64_t FaultFileSystem::process_id() { return inner_->process_id(); }
 std::string FaultFileSystem::host_name() { return inner_->host_name(); }
+FileSystem::Process FaultFileSystem::process_state(std::int64_t pid, std::int64_t made_ns) {
+    return inner_->process_state(pid, made_ns);
+}
 
 }  // namespace rt::store

@@ -78,6 +78,7 @@ public:
     void sleep_for(std::chrono::milliseconds duration) override;
     std::int64_t process_id() override;
     std::string host_name() override;
+    Process process_state(std::int64_t pid, std::int64_t made_ns) override;
 
     struct State;
 

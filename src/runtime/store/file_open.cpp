@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <exception>
 #include <new>
-#include <random>
 #include <utility>
 
 #include "runtime/store/file_impl.h"
 #include "runtime/store/journal.h"
 #include "runtime/store/lock_mark.h"
+#include "runtime/store/side_names.h"
 
 namespace rt::store {
 namespace {
@@ -41,14 +41,6 @@ OpenOptions exclusive_options() {
     o.share_read = false;
     o.share_write = false;
     return o;
-}
-
-// Eight hex digits of chance: names of this call's own beside the file.
-std::string unique_suffix() {
-    std::random_device rd;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%08x", static_cast<unsigned>(rd()));
-    return buf;
 }
 
 std::string lower_trimmed(std::string_view s) {

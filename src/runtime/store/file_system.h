@@ -102,6 +102,16 @@ public:
     virtual void sleep_for(std::chrono::milliseconds duration) = 0;
     virtual std::int64_t process_id() = 0;
     virtual std::string host_name() = 0;
+
+    // Whether process `pid` of this machine runs and could have made a file last changed at
+    // `made_ns` (FileInfo::mtime_ns): one that started later only reuses the id, and one that
+    // has ended (or lingers as a zombie) is gone. A layer that cannot tell says Unknown.
+    enum class Process : std::uint8_t { Gone, Alive, Unknown };
+    virtual Process process_state(std::int64_t pid, std::int64_t made_ns) {
+        (void)pid;
+        (void)made_ns;
+        return Process::Unknown;
+    }
 };
 
 // The real file system of the platform this was built for.

@@ -9,6 +9,7 @@
 // has the chart.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "runtime/store/fault_file_system.h"
@@ -257,6 +261,52 @@ SysError claim_sharing(int fd, const OpenOptions& o) {
     return result;
 }
 
+// When a process started, in nanoseconds since the epoch, from /proc: its start in clock ticks
+// after boot, and the boot time. Nothing when /proc cannot say; `zombie` when it has ended.
+std::optional<std::int64_t> process_start_ns(std::int64_t pid, bool& zombie) {
+    zombie = false;
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (f == nullptr) return std::nullopt;
+    char buf[1024] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    // The command name may hold blanks and brackets: the fields start after its last ')'.
+    const char* p = std::strrchr(buf, ')');
+    if (n == 0 || p == nullptr) return std::nullopt;
+    char state = 0;
+    unsigned long long start_ticks = 0;
+    // Fields 3 (state) to 22 (starttime); 4 to 21 are skipped.
+    if (std::sscanf(p + 1, " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
+                    &state, &start_ticks) != 2) {
+        return std::nullopt;
+    }
+    zombie = state == 'Z' || state == 'X';
+    std::FILE* st = std::fopen("/proc/stat", "r");
+    if (st == nullptr) return std::nullopt;
+    long long boot = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, st) != nullptr) {
+        if (std::sscanf(line, "btime %lld", &boot) == 1) break;
+    }
+    std::fclose(st);
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (boot < 0 || ticks <= 0) return std::nullopt;
+    return boot * 1000000000LL + static_cast<std::int64_t>(start_ticks) * (1000000000LL / ticks);
+}
+
+FileSystem::Process posix_process_state(std::int64_t pid, std::int64_t made_ns) {
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return FileSystem::Process::Gone;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return FileSystem::Process::Gone;
+    bool zombie = false;
+    auto start = process_start_ns(pid, zombie);
+    if (zombie) return FileSystem::Process::Gone;
+    // Boot time is counted in whole seconds and the clock may have been set since: a start
+    // within two seconds after the mark still counts as its maker.
+    constexpr std::int64_t kSlack = 2000000000LL;
+    if (start && *start > made_ns + kSlack) return FileSystem::Process::Gone;
+    return FileSystem::Process::Alive;
+}
+
 class PosixFileSystem final : public FileSystem {
 public:
     Result<std::unique_ptr<FileHandle>> open(const std::filesystem::path& path,
@@ -361,6 +411,9 @@ public:
     }
     void sleep_for(std::chrono::milliseconds d) override { std::this_thread::sleep_for(d); }
     std::int64_t process_id() override { return static_cast<std::int64_t>(::getpid()); }
+    Process process_state(std::int64_t pid, std::int64_t made_ns) override {
+        return posix_process_state(pid, made_ns);
+    }
     std::string host_name() override {
         char buf[256] = {};
         if (::gethostname(buf, sizeof buf - 1) != 0) return "localhost";

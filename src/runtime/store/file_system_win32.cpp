@@ -171,9 +171,14 @@ public:
     Result<std::unique_ptr<FileHandle>> open(const std::filesystem::path& path,
                                              const OpenOptions& o) override {
         DWORD access = (o.read ? GENERIC_READ : 0u) | (o.write ? GENERIC_WRITE : 0u);
+        // Deleting and renaming are always shared: the access modes speak of reading and writing
+        // only, as on Linux. Above all, a file renamed into place (a new file, by its creator) is
+        // held with delete access by that rename for a moment after it bears its name; an open
+        // denying delete would meet a sharing violation there.
         DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
         if (o.sharing) {
-            share = (o.share_read ? FILE_SHARE_READ : 0u) | (o.share_write ? FILE_SHARE_WRITE : 0u);
+            share = (o.share_read ? FILE_SHARE_READ : 0u) | (o.share_write ? FILE_SHARE_WRITE : 0u) |
+                    FILE_SHARE_DELETE;
         }
         DWORD disposition = OPEN_EXISTING;
         switch (o.disposition) {
@@ -267,6 +272,25 @@ public:
     }
     void sleep_for(std::chrono::milliseconds d) override { std::this_thread::sleep_for(d); }
     std::int64_t process_id() override { return static_cast<std::int64_t>(GetCurrentProcessId()); }
+    Process process_state(std::int64_t pid, std::int64_t made_ns) override {
+        if (pid <= 0 || pid > 0xFFFFFFFFll) return Process::Gone;
+        HANDLE h =
+            OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+        if (h == nullptr) {
+            // No such process; one we may not look at is somebody's, alive.
+            return GetLastError() == ERROR_ACCESS_DENIED ? Process::Alive : Process::Gone;
+        }
+        DWORD exit_code = 0;
+        FILETIME created{}, ended{}, kernel{}, user{};
+        const BOOL got_exit = GetExitCodeProcess(h, &exit_code);
+        const BOOL got_times = GetProcessTimes(h, &created, &ended, &kernel, &user);
+        CloseHandle(h);
+        if (got_exit && exit_code != STILL_ACTIVE) return Process::Gone;
+        // Ids come back quickly on Windows: a process created after the mark is not its maker.
+        constexpr std::int64_t kSlack = 2000000000LL;
+        if (got_times && filetime_ns(created) > made_ns + kSlack) return Process::Gone;
+        return Process::Alive;
+    }
     std::string host_name() override {
         wchar_t buf[MAX_COMPUTERNAME_LENGTH + 1] = {};
         DWORD n = MAX_COMPUTERNAME_LENGTH + 1;

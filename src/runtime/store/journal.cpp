@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/store/format.h"
+#include "runtime/store/side_names.h"
 
 namespace rt::store::journal {
 namespace {
@@ -103,13 +104,22 @@ struct Found {
 
 constexpr std::size_t kPiece = std::size_t{1} << 20;
 
+// What a journal that is not whole and sound still says about the change it was written for.
+struct Unsound {
+    // So short that it holds not one image: nothing of the old state is in it to keep.
+    bool empty = false;
+    // Its head is readable: the generation the file had before the change.
+    std::optional<std::uint32_t> generation_before;
+};
+
 // Reads the journal's frame and checks its checksum a piece at a time, holding none of its
-// images. nullopt: no complete journal of ours (so the data file was never touched by its change),
-// or one larger than any change of its file could have written.
-Result<std::optional<Found>> examine(FileHandle& j, std::uint64_t largest) {
+// images. nullopt: no complete journal of ours (`why` then says what is left of it), or one
+// larger than any change of its file could have written.
+Result<std::optional<Found>> examine(FileHandle& j, std::uint64_t largest, Unsound& why) {
     auto size = j.size();
     if (!size.ok()) return {size.error, std::nullopt};
     const std::uint64_t total = size.value;
+    why.empty = total < kJournalHead + 4 + 12;
     if (total < kJournalHead + 4 || total > largest) return {SysError::none(), std::nullopt};
     std::vector<std::byte> head;
     if (auto e = read_range(j, 0, kJournalHead, head); !e.ok()) return {e, std::nullopt};
@@ -117,6 +127,7 @@ Result<std::optional<Found>> examine(FileHandle& j, std::uint64_t largest) {
         std::memcmp(head.data(), kJournalMagic, sizeof kJournalMagic) != 0) {
         return {SysError::none(), std::nullopt};
     }
+    why.generation_before = format::get_u32(head, 8);
     const std::uint64_t body = total - 4;
     std::uint32_t crc = 0;
     std::vector<std::byte> piece;
@@ -182,17 +193,51 @@ SysError roll_back(FileHandle& data, const Image& im) {
 }
 
 // A journal can only describe its own file: its images lie within the old size, and the old size
-// is at most what the file has now plus what the images put back. Anything else (a journal of
-// another file, or made up) is not rolled back, which could grow the file without bound.
-bool fits(const Found& f, FileHandle& data) {
+// is at most what the file has now plus what the images put back. Every change rewrites the
+// fixed header, so the journal holds the old one: when that decodes, it must be of the
+// generation the journal names, and its records must end within the old size. (It may not decode
+// when the change was a create over a file that was not one of ours: the journal then says it
+// started from generation 0.) Anything else (a journal of another file, or made up) is not rolled
+// back, which could grow or rewrite the file at will.
+Result<bool> fits(const Found& f, FileHandle& data, FileHandle& j) {
     auto size = data.size();
-    if (!size.ok()) return false;
+    if (!size.ok()) return {size.error, false};
     std::uint64_t restored = 0;
+    const Stored* old_header = nullptr;
     for (const auto& im : f.images) {
-        if (im.offset > f.old_size || im.length > f.old_size - im.offset) return false;
+        if (im.offset > f.old_size || im.length > f.old_size - im.offset) return {{}, false};
         restored += im.length;
+        if (im.offset == 0 && im.length >= format::kFixedHeaderSize) old_header = &im;
     }
-    return f.old_size <= size.value + restored;
+    if (f.old_size > size.value + restored || old_header == nullptr) return {{}, false};
+    std::vector<std::byte> bytes;
+    if (auto e = read_range(j, old_header->at, format::kFixedHeaderSize, bytes); !e.ok())
+        return {e, false};
+    auto h = format::decode_fixed(bytes);
+    if (!h) return {{}, f.generation_before == 0};
+    // The old file held the records its header promised; a plain file holds nothing more. (A
+    // keyed file's key may have been cut short or followed by other bytes: build mends those.)
+    const std::uint64_t records_end =
+        std::uint64_t{h->header_size} + std::uint64_t{h->record_length} * h->record_count;
+    return {{},
+            h->generation == f.generation_before && f.old_size >= records_end &&
+                (h->kind == Kind::Keyed || f.old_size == records_end)};
+}
+
+// Keeps a journal that cannot be applied under a name that says so, for whoever repairs the
+// file: it may hold the only copy of the old state. The report names where it went.
+SysError set_aside(FileSystem& fs, const std::filesystem::path& path) {
+    auto aside = path;
+    aside += ".damaged-" + unique_suffix();
+    if (auto e = fs.rename_new(path, aside); !e.ok()) {
+        // Gone meanwhile: another open has dealt with it.
+        return e.kind == SysError::Kind::NotFound ? SysError::none() : e;
+    }
+    (void)fs.sync_directory(path.parent_path());
+    SysError report;
+    report.kind = SysError::Kind::Other;
+    report.text = "A damaged journal was set aside as " + aside.filename().string();
+    return report;
 }
 
 SysError write_journal(FileSystem& fs, const std::filesystem::path& path,
@@ -287,14 +332,29 @@ SysError recover(FileSystem& fs, FileHandle& data, const std::filesystem::path& 
         if (jf.error.kind == SysError::Kind::NotFound) return SysError::none();
         return jf.error;
     }
-    auto found = examine(*jf.value, largest_journal);
+    Unsound why;
+    auto found = examine(*jf.value, largest_journal, why);
     if (!found.ok()) return found.error;
     auto& f = found.value;
-    if (f && !fits(*f, data)) f.reset();
+    std::vector<std::byte> head;
+    if (auto e = read_range(data, 0, format::kFixedHeaderSize, head); !e.ok()) return e;
+    auto fixed = format::decode_fixed(head);
+    bool harmless = false;
     if (f) {
-        std::vector<std::byte> head;
-        if (auto e = read_range(data, 0, format::kFixedHeaderSize, head); !e.ok()) return e;
-        auto fixed = format::decode_fixed(head);
+        auto fit = fits(*f, data, *jf.value);
+        if (!fit.ok()) return fit.error;
+        if (!fit.value) f.reset();
+    } else {
+        // A journal whose writing was cut: the change it was for never began, since the file
+        // still shows the generation before it (or it holds nothing at all).
+        harmless = why.empty ||
+                   (fixed && why.generation_before && fixed->generation == *why.generation_before);
+    }
+    if (!f && !harmless) {
+        jf.value.reset();
+        return set_aside(fs, jpath);
+    }
+    if (f) {
         bool stale = fixed && fixed->generation != f->generation_before &&
                      fixed->generation != f->generation_after;
         if (!stale) {

@@ -1,10 +1,14 @@
 #include "runtime/store/lock_mark.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "runtime/store/journal.h"
+#include "runtime/store/side_names.h"
 
 namespace rt::store::lock_mark {
 namespace {
@@ -44,6 +48,52 @@ Result<Snapshot> observe(FileSystem& fs, const std::filesystem::path& data_file)
     s.data = d.value;
     s.journal = j.value;
     return {SysError::none(), s};
+}
+
+// The holder a mark names, when its text says so.
+struct Holder {
+    std::int64_t pid = 0;
+    std::string host;
+};
+
+std::optional<Holder> holder_of(const std::string& content) {
+    Holder h;
+    bool has_pid = false;
+    bool has_host = false;
+    std::size_t at = 0;
+    while (at < content.size()) {
+        auto end = content.find('\n', at);
+        if (end == std::string::npos) end = content.size();
+        std::string line = content.substr(at, end - at);
+        at = end + 1;
+        // A mark copied or made by hand on Windows may end its lines with CR LF.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("pid ", 0) == 0) {
+            const std::string digits = line.substr(4);
+            if (digits.empty() || digits.size() > 18) return std::nullopt;
+            std::int64_t v = 0;
+            for (char c : digits) {
+                if (c < '0' || c > '9') return std::nullopt;
+                v = v * 10 + (c - '0');
+            }
+            h.pid = v;
+            has_pid = true;
+        } else if (line.rfind("host ", 0) == 0) {
+            h.host = line.substr(5);
+            has_host = true;
+        }
+    }
+    if (!has_pid || !has_host) return std::nullopt;
+    return h;
+}
+
+// A mark made by a process of this machine that still runs: its holder is alive, however long
+// it stays still, and the mark is never taken over. A mark of another machine, or one that
+// names no holder this machine can check, is judged by stillness alone.
+bool held_by_living_process(FileSystem& fs, const Snapshot& s) {
+    auto h = holder_of(s.content);
+    if (!h || h->host != fs.host_name()) return false;
+    return fs.process_state(h->pid, s.mark.mtime_ns) == FileSystem::Process::Alive;
 }
 
 }  // namespace
@@ -127,10 +177,7 @@ SysError release(FileSystem& fs, const std::filesystem::path& data_file,
     // one that stands, and only what was moved is looked at again.
     const auto mark = path_for(data_file);
     auto aside = mark;
-    std::random_device rd;
-    char token[16];
-    std::snprintf(token, sizeof token, "%08x", static_cast<unsigned>(rd()));
-    aside += ".gone-" + std::to_string(fs.process_id()) + "-" + token;
+    aside += ".gone-" + std::to_string(fs.process_id()) + "-" + unique_suffix();
     auto e = fs.rename_new(mark, aside);
     if (e.kind == SysError::Kind::NotFound) return SysError::none();
     if (!e.ok()) return e;
@@ -161,7 +208,7 @@ Result<bool> take_over_when_still(FileSystem& fs, const std::filesystem::path& d
     for (;;) {
         if (!snap.value.exists) return {SysError::none(), true};
         const auto now = fs.now();
-        if (now - still_since >= patience.still_for) {
+        if (now - still_since >= patience.still_for && !held_by_living_process(fs, snap.value)) {
             // Abandoned. Remove it only if it is still the very mark we watched; a removal that
             // fails this instant (someone reading the mark) is tried again at the next look.
             (void)release(fs, data_file, snap.value.content);

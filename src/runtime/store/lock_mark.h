@@ -3,7 +3,8 @@
 // that made it, as an abandoned editor's lock must. It is created exclusively and names its holder
 // (process id, host, a random token). No OS lock can do this, since the OS frees those when their
 // process dies; a mark left behind is instead judged abandoned when neither it nor the data file
-// changes for a while (take_over_when_still).
+// changes for a while (take_over_when_still), unless its holder is a process of this machine that
+// still runs: a living holder is never taken over, however slow.
 
 #include <chrono>
 #include <filesystem>
@@ -41,7 +42,9 @@ struct Patience {
 };
 
 // Waits for a foreign mark to go, looking about once a second. Once the mark and the data file
-// (and its journal) have stayed unchanged for `still_for`, the mark is removed as abandoned.
+// (and its journal) have stayed unchanged for `still_for`, the mark is removed as abandoned, but
+// never while the process it names on this host runs (and started before the mark was made: a
+// later one only has its id).
 // Returns true when no mark stands any more, false when one still does after `at_most`.
 Result<bool> take_over_when_still(FileSystem& fs, const std::filesystem::path& data_file,
                                   Patience patience);

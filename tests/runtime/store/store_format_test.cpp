@@ -89,6 +89,37 @@ TEST_F(StoreFormatTest, HeaderStartsAsDocumented) {
     EXPECT_EQ(format::get_u32(b, key_at + 8), 2u);  // the first in key order: record 2 (date 10)
 }
 
+// The figures the format doc gives for the program's two files, on files just created.
+TEST_F(StoreFormatTest, NewFilesHaveTheDocumentedSizesAndGenerationOne) {
+    {
+        Event e;
+        File f(store, keyed_layout(), e.span());
+        f.create();
+        Settings s;
+        File g(store, plain_layout(), s.span());
+        g.create();
+        ASSERT_EQ(code(), 0);
+    }
+    struct Case {
+        std::filesystem::path file;
+        std::uint32_t header, size;
+        std::vector<int> components;  // the description's last bytes: count, then u16 each
+    };
+    const Case cases[] = {{agenda(), 159, 171, {1, 0, 0}}, {settings_file(), 116, 116, {0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        Bytes b = read_file(c.file);
+        ASSERT_EQ(b.size(), c.size);
+        EXPECT_EQ(header_size(b), c.header);
+        EXPECT_EQ(format::get_u32(b, 24), 1u);  // the first generation
+        std::vector<int> tail;
+        for (std::size_t i = c.header - c.components.size(); i < c.header; ++i) {
+            tail.push_back(std::to_integer<int>(b[i]));
+        }
+        EXPECT_EQ(tail, c.components);
+    }
+}
+
 TEST_F(StoreFormatTest, TheSameOperationsGiveTheSameBytesOnEveryPlatform) {
     // The fixture was written by this store; a file made here must match it byte for byte.
     make_agenda();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "runtime/store/fault_file_system.h"
 #include "runtime/store/format.h"
@@ -58,6 +59,27 @@ public:
         ASSERT_EQ(code(), 0);
     }
 
+    // Journals kept aside as damaged, beside the file.
+    std::vector<std::filesystem::path> set_aside() const {
+        std::vector<std::filesystem::path> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+            if (e.path().filename().string().rfind("RAPPELS.rpl.journal.damaged-", 0) == 0) {
+                out.push_back(e.path());
+            }
+        }
+        return out;
+    }
+    static std::string read_bytes(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    int open_code() {
+        Settings buf;
+        File f(store, plain_layout(), buf.span());
+        f.open(0x42);
+        return code();
+    }
+
     static void append_u32(std::vector<std::byte>& b, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xFF));
     }
@@ -101,41 +123,123 @@ TEST_F(StoreJournalTest, AStaleJournalIsThrownAwayNotRolledBack) {
     EXPECT_FALSE(std::filesystem::exists(journal()));
 }
 
-TEST_F(StoreJournalTest, AnIncompleteJournalIsThrownAway) {
+TEST_F(StoreJournalTest, AJournalCutWhileItWasWrittenIsThrownAway) {
     make_plain({settings(1, 0)});
-    put_and_die_before_the_commit(5);
-    EXPECT_EQ(intervals(), (std::vector<std::int32_t>{1}));
-    // The same change again; then its journal shows up cut short, which cannot be told from one
-    // whose writing was cut before the file was touched.
     put_and_die_before_the_commit(6);
-    auto size = std::filesystem::file_size(journal());
-    std::filesystem::resize_file(journal(), size - 1);
-    // The change had reached the file; without a whole journal nothing is put back.
-    EXPECT_EQ(intervals(), (std::vector<std::int32_t>{6}));
-    EXPECT_FALSE(std::filesystem::exists(journal()));
+    const std::string whole = read_bytes(journal());
+    EXPECT_EQ(intervals(), (std::vector<std::int32_t>{1}));  // rolled back
+    // The journal is made durable before the file is touched: one that is not whole while the
+    // file still shows the generation before its change belongs to a change that never began.
+    for (std::size_t keep : {std::size_t{0}, std::size_t{20}, std::size_t{60}, whole.size() - 1}) {
+        SCOPED_TRACE(keep);
+        std::ofstream(journal(), std::ios::binary) << whole.substr(0, keep);
+        EXPECT_EQ(open_code(), 0);
+        EXPECT_FALSE(std::filesystem::exists(journal()));
+    }
+    EXPECT_TRUE(set_aside().empty());
+    EXPECT_EQ(intervals(), (std::vector<std::int32_t>{1}));
+}
+
+// A journal that fails its checks once the change has reached the file may hold the only copy
+// of the old state: it is kept under a name that says so, and the open that met it says so.
+TEST_F(StoreJournalTest, ADamagedJournalIsSetAsideAndReportedNeverRemoved) {
+    struct Damage {
+        const char* what;
+        void (*apply)(const std::filesystem::path&);
+    };
+    const Damage cases[] = {
+        {"one byte short",
+         [](const std::filesystem::path& j) {
+             std::filesystem::resize_file(j, std::filesystem::file_size(j) - 1);
+         }},
+        {"a flipped byte",
+         [](const std::filesystem::path& j) {
+             std::fstream f(j, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(40);
+             f.put('\x7f');
+         }},
+        {"its magic gone",
+         [](const std::filesystem::path& j) {
+             std::fstream f(j, std::ios::binary | std::ios::in | std::ios::out);
+             f.put('X');
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& p : set_aside()) std::filesystem::remove(p);
+        std::filesystem::remove(data());
+        make_plain({settings(1, 0)});
+        put_and_die_before_the_commit(6);  // the change is all on the file, the journal beside
+        c.apply(journal());
+        const std::string kept = read_bytes(journal());
+
+        // A reader, too, meets it first; the journal is not deleted behind anybody's back.
+        Settings buf;
+        File f(store, plain_layout(), buf.span());
+        f.open(0x40);
+        EXPECT_EQ(code(), rt::store::kFileSystemError);
+        EXPECT_FALSE(f.is_open());
+        EXPECT_FALSE(std::filesystem::exists(journal()));
+        const auto aside = set_aside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(read_bytes(aside[0]), kept);
+        EXPECT_EQ(store.error().system_text,
+                  "A damaged journal was set aside as " + aside[0].filename().string());
+        // Once told, the file is read as it stands.
+        EXPECT_EQ(intervals(), (std::vector<std::int32_t>{6}));
+    }
 }
 
 TEST_F(StoreJournalTest, AJournalThatDoesNotFitItsFileIsNotRolledBack) {
     make_plain({settings(1, 0)});
     const auto before = std::filesystem::file_size(data());
-    // Well formed, checksum and all, but it would put the file back to a petabyte.
-    std::vector<std::byte> j;
-    for (char c : std::string("RPLJRNL1")) j.push_back(static_cast<std::byte>(c));
-    append_u32(j, 1);  // generation before: the file's own
-    append_u32(j, 2);
-    append_u32(j, 0);  // old size, low
-    append_u32(j, 0x40000);
-    append_u32(j, 1);            // one image
-    append_u32(j, 0xFFFFFF00u);  // far away
-    append_u32(j, 0x3FFFF);
-    append_u32(j, 4);
-    for (int i = 0; i < 4; ++i) j.push_back(std::byte{0x55});
-    append_u32(j, format::crc32(j));
-    std::ofstream(journal(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(j.data()), static_cast<std::streamsize>(j.size()));
-    EXPECT_EQ(intervals(), (std::vector<std::int32_t>{1}));
-    EXPECT_EQ(std::filesystem::file_size(data()), before);
-    EXPECT_FALSE(std::filesystem::exists(journal()));
+    const auto header = read_bytes(data()).substr(0, 64);
+    auto journal_of = [&](std::uint32_t gen_before, std::uint64_t old_size, std::uint64_t offset,
+                          const std::string& image) {
+        std::vector<std::byte> j;
+        for (char c : std::string("RPLJRNL1")) j.push_back(static_cast<std::byte>(c));
+        append_u32(j, gen_before);
+        append_u32(j, gen_before + 1);
+        append_u32(j, static_cast<std::uint32_t>(old_size));
+        append_u32(j, static_cast<std::uint32_t>(old_size >> 32));
+        append_u32(j, 1);  // one image
+        append_u32(j, static_cast<std::uint32_t>(offset));
+        append_u32(j, static_cast<std::uint32_t>(offset >> 32));
+        append_u32(j, static_cast<std::uint32_t>(image.size()));
+        for (char c : image) j.push_back(static_cast<std::byte>(c));
+        append_u32(j, format::crc32(j));
+        std::ofstream(journal(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(j.data()), static_cast<std::streamsize>(j.size()));
+    };
+    struct Case {
+        const char* what;
+        std::uint32_t gen_before;
+        std::uint64_t old_size, offset;
+        std::string image;
+    };
+    const Case cases[] = {
+        // Checksum and all, but it would put the file back to a petabyte.
+        {"far away", 2, 0x4000000000000ull, 0xFFFFFF00ull, "UUUU"},
+        // Within what it holds, but it grows the file by a megabyte of made-up bytes.
+        {"grows the file", 2, before + (1u << 20), before, std::string(1u << 20, 'U')},
+        // The old header it claims is not of the generation it names.
+        {"another generation", 7, before, 0, header},
+        // Nor does the old header promise the old size it claims.
+        {"another size", 2, before + 8, 0, header + std::string(8, 'U')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        journal_of(c.gen_before, c.old_size, c.offset, c.image);
+        const std::string kept = read_bytes(journal());
+        EXPECT_EQ(open_code(), rt::store::kFileSystemError);
+        EXPECT_EQ(std::filesystem::file_size(data()), before);
+        EXPECT_FALSE(std::filesystem::exists(journal()));
+        auto aside = set_aside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(read_bytes(aside[0]), kept);
+        std::filesystem::remove(aside[0]);
+        EXPECT_EQ(intervals(), (std::vector<std::int32_t>{1}));
+    }
 }
 
 TEST_F(StoreJournalTest, AJournalWithoutItsFileDoesNotReachANewOne) {

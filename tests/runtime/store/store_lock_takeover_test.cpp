@@ -138,6 +138,58 @@ TEST_F(StoreTakeoverTest, AMarkReleasedDuringTheWaitEndsItAtOnce) {
     EXPECT_LE(waited, 4s);
 }
 
+// Who the mark names decides whether stillness may count: a process of this machine that runs
+// (this test itself) is a living holder, never taken over; one that has ended, or that only has
+// the id of the mark's maker, having started after the mark, is not; another machine's holder
+// cannot be looked at, and the still time alone decides.
+TEST_F(StoreTakeoverTest, AMarkOfALivingProcessOfThisMachineIsNeverTakenOver) {
+    make_plain({settings(1, 0)});
+    auto local = rt::store::platform_file_system();
+    const std::string pid = std::to_string(local->process_id());
+    const std::string host = local->host_name();
+    struct Case {
+        const char* what;
+        std::string pid, host;
+        bool made_long_ago;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"this process, this machine", pid, host, false, false},
+        {"an ended process of this machine", "2147483646", host, false, true},
+        {"an id reused since the mark", pid, host, true, true},
+        {"this id on another machine", pid, host + "-ailleurs", false, true},
+        {"no holder named", "", "", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream out(mark());
+            out << "rappelette-lock 1\n";
+            if (!c.pid.empty()) out << "pid " << c.pid << "\nhost " << c.host << "\n";
+            out << "token 2\n";
+        }
+        if (c.made_long_ago) {
+            const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+            std::filesystem::last_write_time(mark(), old);
+            std::filesystem::last_write_time(dir / "RAPPELS.rpl", old);
+        }
+        slept = 0ms;
+        std::chrono::milliseconds waited{};
+        const int got = open_with("Recover=10", nullptr, waited);
+        if (c.taken) {
+            EXPECT_EQ(got, 0);
+            EXPECT_GE(waited, 10s);
+            EXPECT_LE(waited, 11s);
+            EXPECT_FALSE(std::filesystem::exists(mark()));
+        } else {
+            EXPECT_EQ(got, rt::store::kFileLocked);
+            EXPECT_GE(waited, 29s);  // the whole bound, in vain
+            EXPECT_TRUE(std::filesystem::exists(mark()));
+            std::filesystem::remove(mark());
+        }
+    }
+}
+
 TEST_F(StoreTakeoverTest, TheKeyedKindKnowsNoMark) {
     make_keyed({event(1, "a")});
     std::ofstream(dir / "EPHEMERI.rpl.lock") << "anything";

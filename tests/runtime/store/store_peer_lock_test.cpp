@@ -1,6 +1,6 @@
 // The plain kind's lock against real second processes: a living holder's mark gives 32, a killed
 // holder's mark is taken over with "Recover=10" once all has stayed still for ten seconds, and a
-// holder that keeps writing is never taken over.
+// holder that still runs, writing or idle, is never taken over.
 
 #include <filesystem>
 
@@ -63,6 +63,25 @@ TEST_F(StorePeerLockTest, AKilledHoldersLockIsTakenOverWithRecover) {
     EXPECT_FALSE(std::filesystem::exists(mark()));
     f.get(1);
     EXPECT_EQ(buf.interval(), 1);
+}
+
+TEST_F(StorePeerLockTest, AHolderThatIsAliveButIdleIsNotTakenOver) {
+    make_plain({settings(1, 0)});
+    std::unique_ptr<StorePeer> peer;
+    start_holder(peer, "lock");
+    Settings buf;
+    File f(store, plain_layout(), buf.span());
+    // Nothing changes under the mark, but its holder runs on this machine: it is slow, not gone.
+    f.send("Recover=2");
+    f.open(0x42);
+    EXPECT_EQ(code(), rt::store::kFileLocked);
+    EXPECT_FALSE(f.is_open());
+    EXPECT_TRUE(std::filesystem::exists(mark()));
+    // Once it has died, its mark goes by the still time.
+    peer->kill();
+    f.open(0x42);
+    EXPECT_EQ(code(), 0);
+    EXPECT_FALSE(std::filesystem::exists(mark()));
 }
 
 TEST_F(StorePeerLockTest, AHolderThatKeepsWritingIsNotTakenOver) {

@@ -5,12 +5,12 @@
 // test program again, playing the other creator).
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <latch>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -171,17 +171,16 @@ TEST_F(StoreRaceTest, AFileMadeBetweenOpenAndCreateIsLeftToItsMaker) {
 }
 
 TEST_F(StoreRaceTest, TwoThreadsCreatingTheSameFileLoseNothing) {
-#ifdef _WIN32
-    // Known fault on Windows: now and then one thread's open right after the other's create
-    // meets a sharing violation (5) for a moment. Left open; the two-process race still runs.
-    GTEST_SKIP() << "two threads creating one file: transient sharing violation on Windows";
-#endif
     int failures = 0;
     for (int round = 0; round < kThreadRounds && failures < 5; ++round) {
-        std::latch start(2);
+        // Both threads are let go together by a spin on one counter. (std::latch on MinGW's
+        // libstdc++ waits on a condition variable that can miss its wake-up, which left a thread
+        // waiting for ever under Wine.)
+        std::atomic<int> arrived{0};
         std::string codes_a, codes_b;
         auto racer = [&](std::string& codes, const char* tag) {
-            start.arrive_and_wait();
+            arrived.fetch_add(1);
+            while (arrived.load() < 2) std::this_thread::yield();
             codes = open_create_add(dir().path(), round, tag);
         };
         std::thread a(racer, std::ref(codes_a), "one");

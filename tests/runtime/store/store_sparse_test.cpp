@@ -96,7 +96,7 @@ TEST_F(StoreSparseTest, AFileAtTheMostRecordsTakenStillOpens) {
     EXPECT_EQ(f.records(), static_cast<std::int32_t>(format::kMaxRecordCount));
 }
 
-TEST_F(StoreSparseTest, AHugeSparseJournalIsTakenForAnotherFilesAndDropped) {
+TEST_F(StoreSparseTest, AHugeSparseJournalIsTakenForAnotherFilesAndSetAside) {
     make_plain({settings(7, 8)});
     const fs::path journal = dir / "RAPPELS.rpl.journal";
     struct Case {
@@ -120,11 +120,20 @@ TEST_F(StoreSparseTest, AHugeSparseJournalIsTakenForAnotherFilesAndDropped) {
         if (ec) GTEST_SKIP() << "no sparse files here";
         Settings buf;
         File f(store, plain_layout(), buf.span());
+        // Kept aside unread (a rename reads nothing), and told once.
+        f.open(0x42);
+        EXPECT_EQ(code(), rt::store::kFileSystemError);
+        EXPECT_FALSE(fs::exists(journal));
         f.open(0x42);
         EXPECT_EQ(code(), 0);
         f.get(1);
         EXPECT_EQ(buf.interval(), 7);
-        EXPECT_FALSE(fs::exists(journal));
+        f.close();
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+            if (e.path().filename().string().rfind("RAPPELS.rpl.journal.damaged-", 0) == 0) {
+                fs::remove(e.path());
+            }
+        }
     }
 }
 
