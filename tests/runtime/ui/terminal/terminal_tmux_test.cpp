@@ -120,8 +120,8 @@ public:
         return out;
     }
 
-    // Waits until the pane shows `text` (or, with `present` false, no longer shows it); the
-    // pane is kept as <test>-<step>.txt either way.
+    // Waits until the settled pane shows `text` (or, with `present` false, no longer shows it);
+    // the pane is kept as <test>-<step>.txt either way.
     bool wait_for(const std::string& text, const std::string& step, bool present = true,
                   std::chrono::seconds limit = 30s) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -129,7 +129,13 @@ public:
         for (;;) {
             p = pane();
             const bool found = p.find(text) != std::string::npos;
-            if (found == present) break;
+            // A pane caught half drawn on a busy machine is not the screen yet: take it only
+            // once a second look a moment later shows the same thing.
+            if (found == present) {
+                std::this_thread::sleep_for(150ms);
+                if (pane() == p) break;
+                continue;
+            }
             if (std::chrono::steady_clock::now() >= end) {
                 keep(step + "-expired", p);
                 return false;
