@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -54,6 +55,26 @@ void RELANCER() {
     rt::runtime().starter->start(rt::system::own_executable(), dossier);
 }
 
+// The start of the wait goes onto record 1 as the file holds it now, read again under the
+// settings lock that the editor also takes: an interval it wrote since the scan read the record
+// stays as it is. The wait itself keeps the interval the scan acted on. Nothing is reported: a
+// lock that stays held (a writer that stopped) leaves the file as it was, and the store writes
+// no record that is gone or changed since it was read.
+void ECRIRE_DEMARRAGE(LONG demarrage) {
+    constexpr std::chrono::seconds PATIENCE{3};
+    const LONG intervalle = G.RAP.RAPPELS;
+    G.RAP.DEMARRAGE = demarrage;
+    if (!RAPPELS().lock(PATIENCE)) return;
+    RAPPELS().get(1);
+    if (rt::runtime().store->error_code() == 0) {
+        G.RAP.DEMARRAGE = demarrage;
+        RAPPELS().put();
+    }
+    G.RAP.RAPPELS = intervalle;
+    G.RAP.DEMARRAGE = demarrage;
+    RAPPELS().unlock();
+}
+
 }  // namespace
 
 LONG INTERVALLE_AJUSTE(LONG rappels) { return SATURER(static_cast<long long>(rappels) + 100); }
@@ -85,8 +106,9 @@ void ATTENTE_EVENEMENT() {
                    Variable::byte(&G.RESTE_HEURES), Variable::byte(&G.RESTE_MINUTES),
                    Variable::byte(&G.RESTE_SECONDES), Variable::long_(&G.HEURE_ACTUELLE)},
                   UTILISE_RAPPELS);
-    LIRE_JOUR_ET_HEURE(JOUR_DEMARRAGE, G.RAP.DEMARRAGE);
-    RAPPELS().put();
+    LONG demarrage = 0;
+    LIRE_JOUR_ET_HEURE(JOUR_DEMARRAGE, demarrage);
+    ECRIRE_DEMARRAGE(demarrage);
     G.RAP.RAPPELS = INTERVALLE_AJUSTE(G.RAP.RAPPELS);  // in memory only
     DECOUPER(G.RAP.RAPPELS, INTERVALLE_HEURES, INTERVALLE_MINUTES, INTERVALLE_SECONDES);
     EFFACER_CLIC_DROIT();

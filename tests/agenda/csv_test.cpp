@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <sstream>
+
+#include "lines.h"
 #include "startup/dates.h"
 
 namespace agenda {
@@ -72,11 +76,86 @@ TEST(CsvRead, StopsAfterTooManyProblems) {
     EXPECT_TRUE(r.events.empty());
 }
 
-TEST(CsvRead, RefusesAFileBeyondTheCap) {
-    auto r = csv::read(std::string(kMaxFileBytes + 1, 'x'));
-    EXPECT_TRUE(r.stopped);
+TEST(CsvRead, ALineBeyondTheLimitIsAProblemOfItsOwnWithItsWholeLength) {
+    auto r = csv::read(std::string(5u << 20, 'x') + "\n01/01/2025;u;après");
     ASSERT_EQ(r.problems.size(), 1u);
-    EXPECT_EQ(r.problems[0].line, 0);
+    EXPECT_EQ(r.problems[0].line, 1);
+    EXPECT_NE(r.problems[0].message.find("5242880 octets"), std::string::npos);
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.events[0].line, 2);
+}
+
+// Lines read a piece at a time come out as the whole text split at its line ends would give
+// them, whatever falls on the edges of the pieces: a CR before its LF, a line longer than the
+// limit, an empty line, a last line without an end.
+TEST(LineReaderTest, GivesTheLinesOfTheWholeTextAcrossPieces) {
+    const std::size_t piece = 64 * 1024;
+    std::vector<std::string> lines;
+    for (std::size_t len :
+         {std::size_t{0}, std::size_t{10}, piece - 12, std::size_t{1}, kMaxLineBytes,
+          kMaxLineBytes + 1, std::size_t{3 * piece}, std::size_t{0}, piece - 1, std::size_t{7}}) {
+        std::string l;
+        for (std::size_t i = 0; i < len; ++i) l.push_back(static_cast<char>('a' + i % 26));
+        lines.push_back(l);
+    }
+    for (const char* end : {"\n", "\r\n"}) {
+        std::string text;
+        for (const auto& l : lines) text += l + end;
+        text += "fin";  // no line end
+        std::istringstream in(text);
+        LineReader reader(in);
+        ReadResult r;
+        ASSERT_TRUE(reader.start(r));
+        TextLine line{};
+        for (std::size_t i = 0; i <= lines.size(); ++i) {
+            const std::string want = i < lines.size() ? lines[i] : "fin";
+            ASSERT_TRUE(reader.next(line)) << i;
+            EXPECT_EQ(line.number, static_cast<int>(i) + 1);
+            EXPECT_EQ(line.length, want.size()) << i;
+            EXPECT_EQ(line.text, std::string_view(want).substr(0, kMaxLineBytes + 1)) << i;
+        }
+        EXPECT_FALSE(reader.next(line));
+        EXPECT_FALSE(reader.failed());
+    }
+}
+
+// UTF-16 read as a stream gives what the whole file converted at once gives, whatever falls on
+// the edges of the pieces (a surrogate pair split by one, either byte order), and stops at damage.
+TEST(Utf16DecoderTest, GivesWhatTheWholeConversionGives) {
+    for (bool little : {true, false}) {
+        std::string text = little ? "\xFF\xFE" : "\xFE\xFF";
+        auto unit = [&](unsigned u) {
+            const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+            text += little ? std::string{lo, hi} : std::string{hi, lo};
+        };
+        for (unsigned i = 0; i < 70000; ++i) {
+            if (i % 7 == 3) {
+                unit(0xD83D);  // U+1F514, a bell
+                unit(0xDD14);
+            } else {
+                unit(i % 50 == 0 ? '\n' : i % 3 ? 'a' + i % 26 : 0xE9);
+            }
+        }
+        const Utf16Result whole = utf16_to_utf8(text);
+        ASSERT_TRUE(whole.fault.empty());
+        std::istringstream source(text);
+        Utf16Decoder decoder(source);
+        std::istream in(&decoder);
+        std::string streamed{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(streamed, whole.text);
+        EXPECT_TRUE(decoder.fault().empty());
+        in.clear();
+        in.seekg(0);  // read again from the start, as the import does
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), whole.text);
+
+        text[text.size() - 1] = text[text.size() - 2] = '\0';
+        unit(0xDC00);  // a lone low surrogate at the very end
+        std::istringstream damaged(text);
+        Utf16Decoder bad(damaged);
+        std::istream in_bad(&bad);
+        std::string rest{std::istreambuf_iterator<char>(in_bad), {}};
+        EXPECT_EQ(bad.fault(), utf16_to_utf8(text).fault);
+    }
 }
 
 TEST(CsvWrite, QuotesOnlyWhatNeedsIt) {

@@ -1,7 +1,9 @@
 // The editor on the damaged files of tests/fixtures/damaged (cases.txt): it says what is wrong,
 // repairs a damaged key on request, and never changes a file it cannot read.
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "editor_fixture.h"
 
@@ -23,6 +25,29 @@ std::vector<DamagedCase> damaged_cases() {
         if (fields >> c.folder >> c.file >> c.code) cases.push_back(c);
     }
     return cases;
+}
+
+// The cases that --reparer salvages, with how many records it saves and how many it loses; the
+// others (another layout or kind) are no damaged file of ours and are left alone.
+struct SalvageCase {
+    std::string folder;
+    int saved, lost;
+};
+const std::vector<SalvageCase> kSalvaged{
+    {"ephemeri-empty", 0, 0},          {"ephemeri-truncated", 1, 2},
+    {"ephemeri-garbled-header", 3, 0}, {"ephemeri-huge-count", 3, 0},
+    {"rappels-empty", 0, 0},           {"rappels-truncated", 0, 1},
+    {"rappels-garbled-header", 1, 0},  {"rappels-huge-count", 1, 0},
+};
+
+bool salvaged(const std::string& folder) {
+    return std::any_of(kSalvaged.begin(), kSalvaged.end(),
+                       [&](const SalvageCase& s) { return s.folder == folder; });
+}
+
+std::string bytes_of(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 class Damaged : public EditorTest {};
@@ -52,7 +77,7 @@ TEST_F(Damaged, EveryCaseIsReportedByNameAndLeftAlone) {
             EXPECT_TRUE(contains(r.err, c.code == 46 ? "clé" : "disposition")) << r.err;
         }
         EXPECT_EQ(*read_file_capped(damaged, 1 << 24), before);
-        if (c.code == 47) {
+        if (c.code == 47 && !salvaged(c.folder)) {
             auto r = run_editor(d.path(), {"verifier", "--reparer"});
             EXPECT_EQ(r.code, kRefused) << r.err;
             EXPECT_EQ(*read_file_capped(damaged, 1 << 24), before);
@@ -80,6 +105,71 @@ TEST_F(Damaged, ADamagedKeyIsRebuiltOnRequestAndTheRecordsKept) {
         EXPECT_TRUE(contains(by_key[2], "    1  ")) << by_key[2];
         EXPECT_TRUE(contains(by_key[3], "    3  ")) << by_key[3];
         EXPECT_EQ(run_editor(d.path(), {"verifier"}).code, kSuccess);
+    }
+}
+
+TEST_F(Damaged, ACutOrGarbledFileIsSalvagedIntoAFreshOneBesideTheOriginal) {
+    for (const auto& c : kSalvaged) {
+        SCOPED_TRACE(c.folder);
+        testsupport::TempDir d;
+        std::filesystem::path original;
+        for (const auto& f : std::filesystem::directory_iterator(
+                 std::filesystem::path(RAPPELETTE_FIXTURES) / "damaged" / c.folder)) {
+            original = f.path();
+            std::filesystem::copy_file(f.path(), d / f.path().filename().string());
+        }
+        const std::string name = original.filename().string();
+        const std::string what = name == "EPHEMERI.rpl" ? " évènement(s)" : " enregistrement(s)";
+        auto r = run_editor(d.path(), {"verifier", "--reparer"});
+        EXPECT_EQ(r.code, kSuccess) << r.err;
+        EXPECT_TRUE(
+            contains(r.err, "fichier abîmé remplacé par un neuf : " + std::to_string(c.saved) +
+                                what + " sauvé(s), " + std::to_string(c.lost) + " perdu(s)"))
+            << r.err;
+        EXPECT_EQ(bytes_of(d / (name + ".abime")), bytes_of(original));
+        EXPECT_EQ(run_editor(d.path(), {"verifier"}).code, kSuccess);
+        if (name == "EPHEMERI.rpl") {
+            auto listed = lines_of(run_editor(d.path(), {"lister"}).out);
+            // A heading above the events, when there are any.
+            EXPECT_EQ(listed.size(), c.saved ? static_cast<std::size_t>(c.saved) + 1 : 0u);
+        }
+    }
+}
+
+// A larger agenda, damaged the two ways: cut in the middle of a record, header intact; and its
+// header garbled with the key block cut short. Every whole record is saved, in order.
+TEST_F(Damaged, EveryWholeRecordOfALargerAgendaIsSaved) {
+    std::string csv;
+    for (int i = 0; i < 40; ++i)
+        csv += "0" + std::to_string(1 + i % 9) + "/03/2025;u;Evenement " + std::to_string(i) + "\n";
+    write_file("agenda.csv", csv);
+    ASSERT_EQ(editor({"importer", path_text(file("agenda.csv"))}).code, kSuccess);
+    const std::string good = bytes_of(file("EPHEMERI.rpl"));
+    const std::size_t header = good.size() - 40 * 132 - (12 + 4 * 40);
+    struct Cut {
+        std::string damaged;
+        int saved, lost;
+    };
+    std::string garbled = good.substr(0, good.size() - 30);
+    garbled.replace(0, 8, "XXXXXXXX");
+    const std::vector<Cut> cuts{{good.substr(0, header + 24 * 132 + 60), 24, 16}, {garbled, 40, 0}};
+    for (const auto& cut : cuts) {
+        std::filesystem::remove(file("EPHEMERI.rpl.abime"));
+        {
+            std::ofstream out(file("EPHEMERI.rpl"), std::ios::binary | std::ios::trunc);
+            out << cut.damaged;
+        }
+        auto r = editor({"verifier", "--reparer"});
+        EXPECT_EQ(r.code, kSuccess) << r.err;
+        EXPECT_TRUE(contains(r.err, std::to_string(cut.saved) + " évènement(s) sauvé(s), " +
+                                        std::to_string(cut.lost) + " perdu(s)"))
+            << r.err;
+        const auto listed = lines_of(editor({"lister"}).out);
+        ASSERT_EQ(listed.size(), static_cast<std::size_t>(cut.saved) + 1);
+        for (int i = 0; i < cut.saved; ++i) {
+            EXPECT_TRUE(listed[static_cast<std::size_t>(i) + 1].ends_with("Evenement " +
+                                                                          std::to_string(i)));
+        }
     }
 }
 

@@ -184,15 +184,18 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Hostile,
                                            "rrule.ics", "tronque.ics", "imbrique.ics",
                                            "pas-un-calendrier.ics"));
 
-TEST_F(Exchange, HugeFilesAreRefusedBeforeTheyAreRead) {
+TEST_F(Exchange, ALargeFileImportsAndHostileLinesAreRefused) {
+    // 5 MiB of events: a file of any size is read as a stream.
+    constexpr std::size_t kLines = 50'000;
     {
         std::ofstream big(file("enorme.csv"), std::ios::binary);
-        std::string line = "01/01/2025;u;" + std::string(100, 'x') + "\n";
-        for (std::size_t n = 0; n <= kMaxFileBytes / line.size() + 1; ++n) big << line;
+        for (std::size_t n = 0; n < kLines; ++n) {
+            big << "01/01/2025;u;Évènement " << n << std::string(90, 'x') << "\n";
+        }
     }
     auto r = editor({"importer", path_text(file("enorme.csv"))});
-    EXPECT_EQ(r.code, kRefused);
-    EXPECT_TRUE(contains(r.err, "dépasse 4 Mio")) << r.err;
+    EXPECT_EQ(r.code, kSuccess) << r.err.substr(0, 500);
+    EXPECT_TRUE(contains(r.err, std::to_string(kLines) + " évènement(s) importé(s)")) << r.err;
 
     // One line of 1 MiB, and one of many lines all too long.
     write_file("ligne.csv", "01/01/2025;u;" + std::string(1 << 20, 'y'));

@@ -45,5 +45,39 @@ TEST_F(LargeImport, TwentyThousandEventsAreAllListed) {
     EXPECT_TRUE(contains(again.err, "20000 déjà présent(s)")) << again.err;
 }
 
+// More events than go into the agenda in one change: they land in lots, every one of them, in
+// the file's order, and a second import finds them all present.
+TEST_F(LargeImport, MoreEventsThanOneChangeTakesAreAllAddedInOrder) {
+    constexpr int kEvents = 65536 + 1000;
+    std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    for (int i = 0; i < kEvents; ++i) {
+        ics += "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:2025" + std::string(i % 2 ? "03" : "04") +
+               "01\r\nSUMMARY:Evenement " + std::to_string(i) + "\r\nEND:VEVENT\r\n";
+    }
+    ics += "END:VCALENDAR\r\n";
+    write_file("grand.ics", ics);
+    const std::string name = path_text(file("grand.ics"));
+    auto r = editor({"importer", name});
+    ASSERT_EQ(r.code, kSuccess) << r.err.substr(0, 500);
+    EXPECT_TRUE(contains(r.err, "66536 évènement(s) importé(s)")) << r.err;
+    EXPECT_TRUE(contains(r.err, "(enregistrements 1 à 66536)")) << r.err;
+
+    auto listed = editor({"lister"});
+    ASSERT_EQ(listed.code, kSuccess) << listed.err;
+    const auto lines = lines_of(listed.out);
+    std::size_t n = 0;
+    for (const auto& l : lines) {
+        if (l.find(" Evenement ") == std::string::npos) continue;
+        ASSERT_TRUE(contains(l, " Evenement " + std::to_string(n))) << l;
+        ++n;
+    }
+    EXPECT_EQ(n, std::size_t{kEvents});
+    EXPECT_EQ(editor({"verifier"}).code, kSuccess);
+
+    auto again = editor({"importer", name});
+    EXPECT_EQ(again.code, kSuccess) << again.err.substr(0, 500);
+    EXPECT_TRUE(contains(again.err, "66536 déjà présent(s)")) << again.err;
+}
+
 }  // namespace
 }  // namespace agenda

@@ -3,6 +3,8 @@
 // dates, writes refused while another process holds the agenda, and writes cut short by a kill.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -12,6 +14,9 @@
 #include <thread>
 
 #include "announcements.h"
+#include "data/fichiers.h"
+#include "data/globales.h"
+#include "runtime/store/store.h"
 #include "startup/dates.h"
 #include "support/journal_json.h"
 #include "support/process.h"
@@ -162,6 +167,87 @@ TEST_F(Programs, ExitCodesAndFrenchMessagesOnStandardError) {
     auto m = editor({"modifier", "9", "--code", "u"});
     EXPECT_EQ(m.code, 1);
     EXPECT_TRUE(contains(m.err, "EPHEMERI, enregistrement 9")) << m.err;
+}
+
+// How many events the agenda of `folder` holds; 0 when it has none yet.
+int events_in(const std::filesystem::path& folder) {
+    rappelette::AGE_Enregistrement record;
+    rt::store::Store store(folder);
+    rt::store::File f(store, rappelette::LAYOUT_EPHEMERI(),
+                      std::as_writable_bytes(std::span(&record, 1)));
+    f.open(0x40);
+    if (store.error_code() == rt::store::kFileNotFound) return 0;
+    EXPECT_EQ(store.error_code(), 0) << folder;
+    return f.records();
+}
+
+// A demo killed at any moment leaves either no sample or the whole of it, and running it again
+// then writes it: the kills are spread over the time one whole run takes.
+TEST_F(Programs, ADemoKilledAtAnyMomentLandsWholeOrNotAtAllAndRunsAgain) {
+    const auto env = base_env("2025-02-05T10:00:00");
+    int whole = 0, none = 0;
+    for (int i = 0; i < 60; ++i) {
+        const auto dir = root_ / ("demo-" + std::to_string(i));
+        std::filesystem::create_directories(dir);
+        ChildProcess c({editor_binary().string(), "--dossier", dir.string(), "demo"},
+                       in_folder(env, agenda_, scratch_));
+        std::this_thread::sleep_for(std::chrono::microseconds(500 * i));
+        c.kill();
+        c.finish(10s);
+        const int n = events_in(dir);
+        ASSERT_TRUE(n == 0 || n == 7) << "killed after " << i * 0.5 << " ms: " << n << " events";
+        if (n == 7) {
+            ++whole;
+            continue;
+        }
+        ++none;
+        auto again = editor({"--dossier", dir.string(), "demo"});
+        if (again.code != 0 && std::filesystem::exists(dir / "RAPPELS.rpl.lock")) {
+            // Killed while it held the settings lock: the refusal says so and writes nothing.
+            // Rappelette lifts such a lock when it starts; the mark is lifted here instead.
+            EXPECT_TRUE(contains(again.err, "RAPPELS est verrouillé")) << again.err;
+            EXPECT_EQ(events_in(dir), 0);
+            std::filesystem::remove(dir / "RAPPELS.rpl.lock");
+            again = editor({"--dossier", dir.string(), "demo"});
+        }
+        EXPECT_EQ(again.code, 0) << again.err;
+        EXPECT_EQ(events_in(dir), 7);
+    }
+    std::cout << "kills before the sample: " << none << ", after: " << whole << "\n";
+}
+
+// The image of a new agenda left by a creator killed before its rename is removed by the next
+// creation once its process is gone (ended, or its number taken by a later one) and it is a
+// minute old; nothing else is touched.
+TEST_F(Programs, TheNextCreationRemovesTheImagesOfDeadCreators) {
+    const pid_t dead = ::fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    const auto image = [&](long long pid, const std::string& suffix) {
+        return agenda_ / ("EPHEMERI.rpl.new-" + std::to_string(pid) + "-" + suffix);
+    };
+    const auto an_hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Left {
+        std::filesystem::path path;
+        bool old, removed;
+    };
+    const std::vector<Left> left{
+        {image(dead, "0badf00d"), true, true},
+        {image(dead, "0badf00e"), false, false},  // may be a creator on another machine
+        // Its number names a running process, but one started after the image was made.
+        {image(::getpid(), "0badf00f"), true, true},
+        {image(dead, "0badf00d.txt"), true, false},  // not a name of the store's
+        {agenda_ / ("RAPPELS.rpl.new-" + std::to_string(dead) + "-0badf00d"), true, false},
+    };
+    for (const auto& l : left) {
+        std::ofstream(l.path) << "image";
+        if (l.old) std::filesystem::last_write_time(l.path, an_hour_ago);
+    }
+    auto a = editor({"ajouter", "01/01/2025", "u", "premier"});
+    ASSERT_EQ(a.code, 0) << a.err;
+    for (const auto& l : left) EXPECT_EQ(std::filesystem::exists(l.path), !l.removed) << l.path;
+    EXPECT_EQ(events_in(agenda_), 1);
 }
 
 TEST_F(Programs, DemoThenTheReminderAnnouncesItsDueEvents) {

@@ -127,6 +127,47 @@ TEST(AttenteEvenement, ShortIntervals) {
     }
 }
 
+// Another writer of the settings, as the editor is: a second open of RAPPELS in this process.
+struct AutreEcrivain {
+    RAP_Enregistrement rap;
+    rt::store::File f{*rt::runtime().store, LAYOUT_RAPPELS(),
+                      std::as_writable_bytes(std::span(&rap, 1))};
+    AutreEcrivain() { f.open(MODE_PARTAGE); }
+};
+
+TEST(AttenteEvenement, TheStartGoesOntoTheRecordAsStoredAndLeavesANewerIntervalAlone) {
+    JournalRun run;
+    after_the_scan(run, 6'000);
+    {
+        // The editor sets an hour while the day's events are being announced.
+        AutreEcrivain editeur;
+        ASSERT_TRUE(editeur.f.lock());
+        editeur.f.get(1);
+        editeur.rap.RAPPELS = 360'000;
+        editeur.f.put();
+        ASSERT_EQ(rt::runtime().store->error_code(), 0);
+        editeur.f.unlock();
+    }
+    ATTENTE_EVENEMENT();
+    auto stored = run.read_settings();
+    EXPECT_EQ(stored.RAPPELS, 360'000);
+    EXPECT_EQ(stored.DEMARRAGE, 3'600'001);
+    // This wait keeps the interval the scan acted on; the next copy reads the new one.
+    EXPECT_EQ(seconds(run), 59);
+}
+
+TEST(AttenteEvenement, TheStartIsWrittenOnlyUnderTheSettingsLock) {
+    JournalRun run;
+    after_the_scan(run, 6'000);
+    AutreEcrivain editeur;
+    ASSERT_TRUE(editeur.f.lock());  // held for the whole wait, as by a writer that stopped
+    ATTENTE_EVENEMENT();
+    editeur.f.unlock();
+    EXPECT_EQ(run.read_settings().DEMARRAGE, 12345);
+    EXPECT_EQ(run.entries("start").size(), 1u);  // the wait went on all the same
+    EXPECT_EQ(seconds(run), 59);
+}
+
 TEST(AttenteEvenement, ALateTickNeverShowsANegativeCountdown) {
     // The confirmation box holds the window for two minutes; No lets the wait go on.
     JournalRun run({"attendre 20", "Quitter Rappelette", "attendre 120", "Non"});

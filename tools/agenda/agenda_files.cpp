@@ -21,13 +21,65 @@ AgendaFiles::AgendaFiles(const std::filesystem::path& folder)
       agenda_(store_, rappelette::LAYOUT_EPHEMERI(), bytes_of(age)),
       settings_(store_, rappelette::LAYOUT_RAPPELS(), bytes_of(rap)) {}
 
+namespace {
+
+// The store's codes in the editor's language (the store's own texts are English).
+std::string french_text(int code) {
+    using namespace rt::store;
+    switch (code) {
+        case kOk:
+            return "aucune erreur";
+        case kInvalidFunction:
+            return "opération inconnue de ce fichier";
+        case kFileNotFound:
+            return "fichier introuvable";
+        case kPathNotFound:
+            return "dossier introuvable";
+        case kAccessDenied:
+            return "accès refusé";
+        case kFileLocked:
+            return "fichier verrouillé";
+        case kRecordNotAvailable:
+            return "enregistrement absent";
+        case kFileNotOpen:
+            return "fichier non ouvert";
+        case kKeyMustBeRebuilt:
+            return "clé à reconstruire";
+        case kInvalidRecordDeclaration:
+            return "disposition d'enregistrement inattendue";
+        case kFileAlreadyOpen:
+            return "fichier déjà ouvert";
+        case kInvalidParameter:
+            return "paramètre refusé";
+        case kRecordChanged:
+            return "enregistrement changé par un autre programme";
+        case kFileSystemError:
+            return "erreur du système de fichiers";
+        default:
+            return "erreur inconnue";
+    }
+}
+
+}  // namespace
+
 std::string AgendaFiles::last_error() const {
     const rt::store::Error& e = store_.error();
-    std::string s = "code " + std::to_string(e.code) + ", " + e.text;
+    std::string s = "code " + std::to_string(e.code) + ", " + french_text(e.code);
     if (e.code == rt::store::kFileSystemError && !e.system_text.empty()) {
         s += " : " + e.system_text + " (" + std::to_string(e.system_code) + ")";
     }
     return s;
+}
+
+std::string AgendaFiles::last_error(const rt::store::File& file, bool write) const {
+    using namespace rt::store;
+    const int code = store_.error_code();
+    // Only a refusal of the system can come from what stands in the folder.
+    if (code == kFileNotFound || code == kAccessDenied || code == kFileLocked ||
+        code == kFileSystemError) {
+        if (std::string why = what_prevents(file.path(), write); !why.empty()) return why;
+    }
+    return last_error();
 }
 
 std::string_view AgendaFiles::owner_of(const std::filesystem::path& target) {
@@ -91,6 +143,15 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
     int code = store_.error_code();
     if (code == kOk) return true;
     std::string n(name);
+    const bool write = access == Access::Write;
+    // A folder, a pipe or a permission in the way: said as it is, since retrying cannot help.
+    if (code != kKeyMustBeRebuilt && code != kInvalidRecordDeclaration && code != kPathNotFound) {
+        if (std::string why = what_prevents(file.path(), write); !why.empty()) {
+            msg.error("le fichier " + n + " ne peut pas être " + (write ? "modifié" : "lu") +
+                      " : " + why + (write ? " (rien n'a été modifié)." : "."));
+            return false;
+        }
+    }
     switch (code) {
         case kFileLocked:
             // The plain kind's lock mark: taken by the reminder around its own writes, or left
@@ -101,7 +162,8 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
                       "lancement de Rappelette.");
             break;
         case kAccessDenied:
-            if (access == Access::Write) {
+            // Nothing in the way: another program's sharing refuses this open.
+            if (write) {
                 msg.error("le fichier " + n +
                           " est utilisé par Rappelette en ce moment ; réessayez dans un instant "
                           "(rien n'a été modifié).");
@@ -133,7 +195,13 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
 bool AgendaFiles::rewrite_settings(Messages& msg, std::string_view when_locked,
                                    const std::function<void(bool existed)>& change) {
     if (!settings_.lock()) {
-        msg.error(std::string(when_locked));
+        if (std::string why = last_error(settings_, true);
+            store_.error_code() == rt::store::kFileLocked && why == last_error()) {
+            msg.error(std::string(when_locked));
+        } else {
+            msg.error("RAPPELS : le réglage ne peut pas être écrit : " + why +
+                      " (rien n'a été modifié).");
+        }
         settings_.close();
         return false;
     }
@@ -146,7 +214,7 @@ bool AgendaFiles::rewrite_settings(Messages& msg, std::string_view when_locked,
         settings_.add();
     }
     const bool written = store_.error_code() == rt::store::kOk;
-    const std::string why = last_error();
+    const std::string why = last_error(settings_, true);
     settings_.unlock();
     settings_.close();
     if (!written) {

@@ -65,8 +65,11 @@ public:
     static constexpr std::string_view kAgendaName = "EPHEMERI";
     static constexpr std::string_view kSettingsName = "RAPPELS";
 
-    // The store's last error, for a message: "code 5, Access Denied".
+    // The store's last error, for a message: "code 5, accès refusé".
     std::string last_error() const;
+    // The same after an operation on `file` failed, but what stands in the way when something
+    // does (a folder in its place, a permission refused...: see what_prevents).
+    std::string last_error(const rt::store::File& file, bool write) const;
 
 private:
     bool open(rt::store::File& file, std::string_view name, Access access, Messages& msg);

@@ -1,6 +1,9 @@
 // demo: a small agenda that shows every kind of event, with some due today, and settings that
 // let the reminder end after its announcements.
 
+#include <span>
+#include <vector>
+
 #include "agenda_files.h"
 #include "chime.h"
 #include "command_support.h"
@@ -50,6 +53,8 @@ int run_demo(Context& c) {
         {SERIE_DE_DATE(2000, 7, 14), "r", "Fête nationale : défilé à la télévision"},
     };
 
+    // The sample lands whole or not at all: the settings first, then every event in one
+    // change. A run cut in between leaves an agenda still empty, which the next run fills.
     AgendaFiles files(c.folder);
     if (!files.open_agenda(Access::Write, c.msg)) return kRefused;
     std::int32_t present = files.agenda().records();
@@ -60,25 +65,29 @@ int run_demo(Context& c) {
                     "neuf avec --dossier.");
         return kRefused;
     }
+    std::vector<AGE_Enregistrement> records;
     for (const Sample& s : samples) {
-        files.age.DATEEVENEMENT = s.serial;
-        files.age.UNIQUE = s.code;
-        files.age.COMMENTAIRE = to_store_text(s.text).value.value_or("");
-        files.agenda().add();
-        if (files.store().error_code() != kOk) {
-            c.msg.error("EPHEMERI : l'exemple n'a pas pu être écrit (" + files.last_error() + ").");
-            return kRefused;
-        }
+        AGE_Enregistrement& r = records.emplace_back();
+        r.DATEEVENEMENT = s.serial;
+        r.UNIQUE = s.code;
+        r.COMMENTAIRE = to_store_text(s.text).value.value_or("");
     }
-    files.agenda().close();
 
     if (!files.open_settings(Access::Write, c.msg)) return kRefused;
     if (!files.rewrite_settings(c.msg,
                                 "le fichier RAPPELS est verrouillé par Rappelette en ce moment ; "
-                                "l'agenda d'exemple est écrit, mais pas le réglage.",
+                                "réessayez dans un instant (rien n'a été écrit).",
                                 [&](bool) { files.rap = {}; })) {
         return kRefused;
     }
+    files.agenda().add_all(std::as_bytes(std::span(records)));
+    if (files.store().error_code() != kOk) {
+        c.msg.error("EPHEMERI : l'exemple n'a pas pu être écrit (" +
+                    files.last_error(files.agenda(), true) + ") ; l'agenda est resté vide.");
+        return kRefused;
+    }
+    files.agenda().close();
+
     // The greeting sound, unless the folder has one of its own already.
     const auto sound = c.folder / "ravelot.wav";
     std::error_code ec;

@@ -41,6 +41,16 @@ bool read_record(AgendaFiles& files, std::int32_t n, Messages& msg) {
     return false;
 }
 
+// Another program changed the agenda between the read of record `n` and its write: the number
+// may now name another event, which must not be touched in its place.
+std::string moved_meanwhile(std::int32_t n, std::string_view done) {
+    return record_name(n) +
+           " : un autre programme a changé l'agenda pendant cette commande (cet enregistrement, "
+           "ou un autre supprimé avant lui, qui décale les numéros) ; pour ne pas toucher un "
+           "autre évènement, rien n'a été " +
+           std::string(done) + ". Vérifiez son numéro avec « lister », puis recommencez.";
+}
+
 // Opens the agenda to change record `n`, which a missing agenda cannot have: none is created.
 bool open_to_change(AgendaFiles& files, std::int32_t n, Messages& msg) {
     std::error_code ec;
@@ -98,7 +108,8 @@ int run_ajouter(Context& c) {
     files.age.COMMENTAIRE = *text;
     files.agenda().add();
     if (files.store().error_code() != kOk) {
-        c.msg.error("EPHEMERI : l'évènement n'a pas pu être ajouté (" + files.last_error() + ").");
+        c.msg.error("EPHEMERI : l'évènement n'a pas pu être ajouté (" +
+                    files.last_error(files.agenda(), true) + ").");
         return kRefused;
     }
     std::int32_t n = files.agenda().current_record();
@@ -218,9 +229,14 @@ int run_modifier(Context& c) {
     if (code) files.age.UNIQUE = *code;
     if (comment) files.age.COMMENTAIRE = *comment;
     files.agenda().put();
+    if (files.store().error_code() == rt::store::kRecordChanged) {
+        c.msg.error(moved_meanwhile(*n, "modifié"));
+        return kRefused;
+    }
     if (files.store().error_code() != kOk) {
         c.msg.error(record_name(*n) + " : la modification n'a pas pu être écrite (" +
-                    files.last_error() + ") ; l'enregistrement est resté tel qu'il était.");
+                    files.last_error(files.agenda(), true) +
+                    ") ; l'enregistrement est resté tel qu'il était.");
         return kRefused;
     }
     files.agenda().close();
@@ -244,8 +260,13 @@ int run_supprimer(Context& c) {
     if (!read_record(files, *n, c.msg)) return kRefused;
     std::int32_t count = files.agenda().records();
     files.agenda().erase();
+    if (files.store().error_code() == rt::store::kRecordChanged) {
+        c.msg.error(moved_meanwhile(*n, "supprimé"));
+        return kRefused;
+    }
     if (files.store().error_code() != kOk) {
-        c.msg.error(record_name(*n) + " : la suppression a échoué (" + files.last_error() +
+        c.msg.error(record_name(*n) + " : la suppression a échoué (" +
+                    files.last_error(files.agenda(), true) +
                     ") ; l'enregistrement est toujours là.");
         return kRefused;
     }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <set>
 #include <span>
 #include <tuple>
@@ -81,15 +84,64 @@ std::string utc_stamp() {
     return buf;
 }
 
-struct StoreEvent {
-    int line;
-    rappelette::AGE_Enregistrement record;
-};
-
 using Identity = std::tuple<std::int32_t, std::string, std::string>;
 
 Identity identity_of(const rappelette::AGE_Enregistrement& r) {
     return {r.DATEEVENEMENT, std::string(r.UNIQUE.trimmed()), std::string(r.COMMENTAIRE.trimmed())};
+}
+
+// The events of an import go into the agenda this many at a time, each lot in one change of the
+// store: any real agenda lands whole or not at all, and a larger file costs no more memory.
+constexpr std::size_t kImportBatch = 65536;
+
+// The import file as a stream, refused with a French reason when missing or not a regular file.
+Parsed<std::unique_ptr<std::ifstream>> open_import(const std::filesystem::path& path) {
+    using R = Parsed<std::unique_ptr<std::ifstream>>;
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        return R::fail("le fichier « " + path_text(path) + " » n'existe pas");
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        return R::fail("« " + path_text(path) + " » n'est pas un fichier ordinaire");
+    }
+    auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*in) return R::fail("le fichier « " + path_text(path) + " » ne peut pas être lu");
+    return R::ok(std::move(in));
+}
+
+// Reads the whole file once, giving each event in the store's form to `each` (its line, the
+// record, whether its text was cut); what does not fit the store joins the file's problems.
+void read_events(
+    std::istream& in, Format format, bool cut_allowed, ReadResult& read,
+    const std::function<void(int, const rappelette::AGE_Enregistrement&, bool)>& each) {
+    rappelette::AGE_Enregistrement record;
+    read.on_event = [&](ReadEvent&& e) {
+        auto code = store_code(e.code);
+        if (!code) {
+            add_problem(read, e.line, code.error);
+            return;
+        }
+        bool cut = false;
+        auto text = store_comment(e.text, cut_allowed, &cut);
+        if (!text) {
+            add_problem(read, e.line, text.error);
+            return;
+        }
+        record = {};
+        record.DATEEVENEMENT = e.serial;
+        record.UNIQUE = *code;
+        record.COMMENTAIRE = *text;
+        each(e.line, record, cut);
+    };
+    in.clear();
+    in.seekg(0);
+    if (format == Format::Ics) {
+        ics::read(in, read);
+    } else {
+        csv::read(in, read);
+    }
+    read.on_event = nullptr;
 }
 
 }  // namespace
@@ -97,50 +149,54 @@ Identity identity_of(const rappelette::AGE_Enregistrement& r) {
 int run_importer(Context& c) {
     std::filesystem::path file = path_from_utf8(c.line.positional[0]);
     std::string name = path_text(file);
-    auto content = read_file_capped(file, kMaxFileBytes);
-    if (!content) {
-        c.msg.error(content.error);
+    auto in = open_import(file);
+    if (!in) {
+        c.msg.error(in.error);
         return kRefused;
     }
-    if (is_utf16(*content)) {
-        // A spreadsheet's "Unicode text": read as the UTF-8 it stands for.
-        Utf16Result utf8 = utf16_to_utf8(*content);
-        if (!utf8.fault.empty()) {
-            c.msg.error(name + " : " + utf8.fault);
-            return kRefused;
+    // A spreadsheet's "Unicode text" (UTF-16 with its mark) is read as the UTF-8 it stands for.
+    std::istream* source = in->get();
+    std::unique_ptr<Utf16Decoder> utf16;
+    std::unique_ptr<std::istream> decoded;
+    {
+        char mark[2] = {};
+        source->read(mark, 2);
+        if (is_utf16(std::string_view(mark, static_cast<std::size_t>(source->gcount())))) {
+            utf16 = std::make_unique<Utf16Decoder>(*source);
+            decoded = std::make_unique<std::istream>(utf16.get());
+            source = decoded.get();
         }
-        content.value = std::move(utf8.text);
+        source->clear();
+        source->seekg(0);
     }
-    auto format = choose_format(c.line.value("format"), &file, *content);
+    std::string head(64, '\0');
+    source->read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(source->gcount()));
+    if (utf16 && !utf16->fault().empty()) {
+        c.msg.error(name + " : " + utf16->fault());
+        return kRefused;
+    }
+    auto format = choose_format(c.line.value("format"), &file, head);
     if (!format) {
         c.msg.error(format.error);
         return kUsage;
     }
-    ReadResult read = *format == Format::Ics ? ics::read(*content) : csv::read(*content);
+    const bool cut_allowed = c.line.has("couper");
 
-    // Into the store's form; what does not fit joins the problems of the file itself.
-    bool cut_allowed = c.line.has("couper");
-    std::vector<StoreEvent> events;
-    for (const ReadEvent& e : read.events) {
-        auto code = store_code(e.code);
-        if (!code) {
-            add_problem(read, e.line, code.error);
-            continue;
-        }
-        bool cut = false;
-        auto text = store_comment(e.text, cut_allowed, &cut);
-        if (!text) {
-            add_problem(read, e.line, text.error);
-            continue;
-        }
-        StoreEvent s{e.line, {}};
-        s.record.DATEEVENEMENT = e.serial;
-        s.record.UNIQUE = *code;
-        s.record.COMMENTAIRE = *text;
-        if (cut)
-            c.msg.warning(name + ", ligne " + std::to_string(e.line) +
-                          " : le texte a été coupé à 120 caractères");
-        events.push_back(s);
+    // A first reading only checks: nothing is written while a problem may still come.
+    ReadResult read;
+    std::size_t usable = 0;
+    read_events(*source, *format, cut_allowed, read,
+                [&](int line, const rappelette::AGE_Enregistrement&, bool cut) {
+                    ++usable;
+                    if (cut) {
+                        c.msg.warning(name + ", ligne " + std::to_string(line) +
+                                      " : le texte a été coupé à 120 caractères");
+                    }
+                });
+    if (utf16 && !utf16->fault().empty()) {
+        c.msg.error(name + " : " + utf16->fault());
+        return kRefused;
     }
     auto where = [&](int line) {
         return line > 0 ? name + ", ligne " + std::to_string(line) : name;
@@ -158,10 +214,6 @@ int run_importer(Context& c) {
                     std::string(read.stopped ? "" : ", ou importez le reste avec --partiel") + ".");
         return kRefused;
     }
-    for (const StoreEvent& e : events) {
-        warn_if_never_announced(c.msg, where(e.line), e.record.DATEEVENEMENT,
-                                e.record.UNIQUE.view());
-    }
 
     AgendaFiles files(c.folder);
     if (!files.open_agenda(Access::Write, c.msg)) return kRefused;
@@ -176,27 +228,52 @@ int run_importer(Context& c) {
     }
     int added = 0, skipped = 0;
     std::int32_t first = 0, last = 0;
-    // All the new events go in as one change of the store: the import lands whole or not at
-    // all, and the agenda is held for writing once, however long the file.
-    std::vector<std::byte> batch;
-    for (const StoreEvent& e : events) {
-        if (present.count(identity_of(e.record))) {
-            ++skipped;
-            continue;
-        }
-        auto bytes = std::as_bytes(std::span(&e.record, 1));
-        batch.insert(batch.end(), bytes.begin(), bytes.end());
-        ++added;
-    }
-    if (added > 0) {
-        files.agenda().add_all(batch);
+    std::size_t seen = 0;
+    bool failed = false;
+    std::vector<rappelette::AGE_Enregistrement> batch;
+    batch.reserve(std::min(usable, kImportBatch));
+    auto flush = [&] {
+        if (failed || batch.empty()) return;
+        files.agenda().add_all(std::as_bytes(std::span(batch)));
         if (files.store().error_code() != kOk) {
-            c.msg.error(name + " : l'ajout dans EPHEMERI a échoué (" + files.last_error() +
-                        ") ; rien n'a été importé.");
-            return kRefused;
+            std::string why = files.last_error(files.agenda(), true);
+            c.msg.error(name + " : l'ajout dans EPHEMERI a échoué (" + why + ") ; " +
+                        (added == 0
+                             ? std::string("rien n'a été importé.")
+                             : std::to_string(added) +
+                                   " évènement(s) importé(s) avant l'échec (enregistrements " +
+                                   std::to_string(first) + " à " + std::to_string(last) +
+                                   ") ; importez le fichier à nouveau pour ajouter le "
+                                   "reste, sans doubles."));
+            failed = true;
+            return;
         }
         last = files.agenda().current_record();
-        first = last - added + 1;
+        if (added == 0) first = last - static_cast<std::int32_t>(batch.size()) + 1;
+        added += static_cast<int>(batch.size());
+        batch.clear();
+    };
+    // The second reading writes: the events again, in the same order.
+    ReadResult again;
+    read_events(*source, *format, cut_allowed, again,
+                [&](int line, const rappelette::AGE_Enregistrement& record, bool) {
+                    if (failed) return;
+                    ++seen;
+                    warn_if_never_announced(c.msg, where(line), record.DATEEVENEMENT,
+                                            record.UNIQUE.view());
+                    if (present.count(identity_of(record))) {
+                        ++skipped;
+                        return;
+                    }
+                    batch.push_back(record);
+                    if (batch.size() == kImportBatch) flush();
+                });
+    flush();
+    if (failed) return kRefused;
+    if (seen != usable || again.problems.size() != read.problems.size()) {
+        c.msg.warning(name +
+                      " a changé pendant l'import : ce qu'il contient maintenant a été "
+                      "importé ; vérifiez-le avec « lister »");
     }
     files.agenda().close();
     std::string summary = std::to_string(added) + " évènement(s) importé(s) de " + name;

@@ -103,7 +103,7 @@ const std::vector<CommandSpec>& command_specs() {
          0,
          0,
          "verifier [--reparer]",
-         "vérifie les deux fichiers ; --reparer reconstruit la clé de l'agenda"},
+         "vérifie les deux fichiers ; --reparer reconstruit la clé, ou sauve un fichier abîmé"},
         {"demo",
          {},
          0,

@@ -1,5 +1,7 @@
 #include "csv.h"
 
+#include <sstream>
+
 #include "input.h"
 #include "lines.h"
 #include "startup/dates.h"
@@ -96,16 +98,12 @@ Parsed<std::int32_t> parse_date_field(std::string_view field);
 // The separator of a file, from its first line that is not blank: the one that splits it into at
 // least three fields of which the first is "date" (a header) or a date. Spreadsheets write ';'
 // where the decimal mark is a comma (France), ',' elsewhere, and a tab for "Unicode text".
-char detect_separator(const std::vector<TextLine>& lines) {
+char separator_of(std::string_view first_line) {
     std::vector<std::string> fields;
     std::string why;
-    for (const TextLine& line : lines) {
-        if (trim_blanks(line.text).empty()) continue;
-        for (char sep : {';', '\t', ','}) {
-            if (!split_fields(line.text, sep, fields, why) || fields.size() < 3) continue;
-            if (is_header(fields) || parse_date_field(fields[0])) return sep;
-        }
-        break;
+    for (char sep : {';', '\t', ','}) {
+        if (!split_fields(first_line, sep, fields, why) || fields.size() < 3) continue;
+        if (is_header(fields) || parse_date_field(fields[0])) return sep;
     }
     return ';';
 }
@@ -154,15 +152,17 @@ std::string unwritable(const ExportEvent& e) {
 
 }  // namespace
 
-ReadResult read(std::string_view content) {
-    ReadResult result;
-    if (!whole_file_is_text(content, result)) return result;
+void read(std::istream& in, ReadResult& result) {
+    LineReader lines(in);
+    if (!lines.start(result)) return;
     bool seen_row = false;
     std::vector<std::string> fields;
-    const std::vector<TextLine> lines = split_lines(content);
-    const char sep = detect_separator(lines);
-    for (const TextLine& line : lines) {
-        if (std::string fault = line_fault(line.text); !fault.empty()) {
+    // The separator comes from the first line that is not blank (blank ones before it split
+    // alike whatever it is).
+    char sep = 0;
+    for (TextLine line{}; lines.next(line);) {
+        if (!sep && !trim_blanks(line.text).empty()) sep = separator_of(line.text);
+        if (std::string fault = line_fault(line); !fault.empty()) {
             if (!add_problem(result, line.number, fault)) break;
             continue;
         }
@@ -192,8 +192,15 @@ ReadResult read(std::string_view content) {
             if (!add_problem(result, line.number, serial.error)) break;
             continue;
         }
-        result.events.push_back({line.number, *serial, fields[1], fields[2]});
+        add_event(result, {line.number, *serial, fields[1], fields[2]});
     }
+    if (lines.failed()) add_problem(result, 0, "la lecture du fichier a échoué avant sa fin");
+}
+
+ReadResult read(std::string_view content) {
+    ReadResult result;
+    std::istringstream in{std::string(content)};
+    read(in, result);
     return result;
 }
 

@@ -9,6 +9,7 @@
 //   field  := '"' { any but '"' | '""' } '"'  |  { any but SEP }    (unquoted: blanks trimmed)
 //   date   := JJ/MM/AAAA | AAAA-MM-JJ | "serie:" N                   (N: a raw day serial)
 
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@
 
 namespace agenda::csv {
 
+// Reads `in` a line at a time into `result` (whose on_event may take the events as they come).
+void read(std::istream& in, ReadResult& result);
+// The same for a file held whole.
 ReadResult read(std::string_view content);
 
 // Header and one line per event, CRLF line ends, no byte-order mark. An event whose code or text

@@ -47,6 +47,51 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
 #endif
 }
 
+std::string what_prevents(const std::filesystem::path& file, bool write) {
+    namespace fs = std::filesystem;
+    const auto quoted = [](const fs::path& p) { return "« " + path_text(p) + " »"; };
+    fs::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    // The record file itself, then its rollback journal and lock mark beside it.
+    for (const char* side : {"", ".journal", ".lock"}) {
+        fs::path p = file;
+        p += side;
+        std::error_code ec;
+        const auto st = fs::status(p, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory) {
+            if (ec == std::errc::permission_denied) {
+                return "le dossier " + quoted(folder) +
+                       " n'est pas accessible (permission refusée)";
+            }
+            return {};
+        }
+        if (!fs::exists(st)) continue;
+        if (fs::is_directory(st)) {
+            return quoted(p) +
+                   " est un dossier, pas un fichier ; mettez-le de côté ou donnez un "
+                   "autre dossier avec --dossier";
+        }
+        if (!fs::is_regular_file(st)) {
+            return quoted(p) +
+                   " n'est pas un fichier ordinaire (un tube nommé, un périphérique ou "
+                   "une socket s'y trouve) ; mettez-le de côté ou donnez un autre "
+                   "dossier avec --dossier";
+        }
+        if (*side) continue;
+        if (std::string why = access_refused(p, write, false); !why.empty()) {
+            return quoted(p) + (write ? " ne s'ouvre pas en écriture : " : " ne se lit pas : ") +
+                   why;
+        }
+    }
+    if (std::string why = access_refused(folder, write, true); !why.empty()) {
+        if (!write) return "le dossier " + quoted(folder) + " n'est pas accessible : " + why;
+        return "le dossier " + quoted(folder) + " n'accepte pas de nouveaux fichiers : " + why +
+               " ; Rappelette y écrit, à côté de ses fichiers, un journal et un verrou le temps "
+               "d'une écriture";
+    }
+    return {};
+}
+
 Parsed<std::string> read_file_capped(const std::filesystem::path& path, std::size_t max_bytes) {
     using R = Parsed<std::string>;
     std::error_code ec;

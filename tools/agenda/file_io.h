@@ -34,6 +34,18 @@ std::string errno_text(int error);
 // to case on Windows, whose file names ignore it).
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// What stands in the way of using the record file `file` (for reading, or for writing: its folder
+// must then also take new files beside it, the journal and the lock), as a French phrase naming
+// what is wrong: a folder or a thing other than a regular file in its place or in the place of
+// its journal or lock, a permission refused, a read-only medium. Empty when nothing is seen,
+// which leaves another program's sharing, which waiting can outlast.
+std::string what_prevents(const std::filesystem::path& file, bool write);
+
+// Platform part: why `path` (a file, or a folder when `folder` is set) refuses to be read, or read
+// and written (a folder: to have files made in it); empty when it does not, or for a reason it
+// cannot tell.
+std::string access_refused(const std::filesystem::path& path, bool write, bool folder);
+
 // A path as UTF-8 for messages.
 std::string path_text(const std::filesystem::path& path);
 

@@ -7,6 +7,21 @@
 
 namespace agenda {
 
+std::string access_refused(const std::filesystem::path& path, bool write, bool folder) {
+    int mode = folder ? X_OK : R_OK;
+    if (write) mode |= W_OK;
+    if (::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0) return {};
+    switch (errno) {
+        case EACCES:
+        case EPERM:
+            return "permission refusée";
+        case EROFS:
+            return "le support est en lecture seule";
+        default:
+            return {};
+    }
+}
+
 std::string flush_and_replace(const std::filesystem::path& temporary,
                               const std::filesystem::path& target) {
     const std::string name = "« " + path_text(target) + " »";

@@ -68,4 +68,39 @@ std::string flush_and_replace(const std::filesystem::path& temporary,
     return {};
 }
 
+std::string access_refused(const std::filesystem::path& path, bool write, bool folder) {
+    const auto refused = [](DWORD error) -> std::string {
+        switch (error) {
+            case ERROR_ACCESS_DENIED:
+                return "permission refusée";
+            case ERROR_WRITE_PROTECT:
+                return "le support est protégé en écriture";
+            default:
+                return {};
+        }
+    };
+    if (folder) {
+        if (!write) return {};
+        // Whether a file can be made there: one of our own name, removed as it closes.
+        std::filesystem::path probe = path;
+        probe /= L".rappelette-essai-" + std::to_wstring(GetCurrentProcessId());
+        HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return refused(GetLastError());
+        CloseHandle(h);
+        return {};
+    }
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (write && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        return "il est en lecture seule";
+    }
+    // Sharing everything, so that another program's open gives no refusal of its own.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | (write ? GENERIC_WRITE : 0),
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return refused(GetLastError());
+    CloseHandle(h);
+    return {};
+}
+
 }  // namespace agenda

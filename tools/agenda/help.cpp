@@ -60,7 +60,9 @@ constexpr std::string_view kDetails[][2] = {
      "jamais à moitié écrit.\n"},
     {"verifier",
      "Contrôle la disposition des deux fichiers et la clé de l'agenda, et signale les\n"
-     "évènements que Rappelette n'annoncera jamais. --reparer reconstruit la clé.\n"},
+     "évènements que Rappelette n'annoncera jamais. --reparer reconstruit la clé ; d'un\n"
+     "fichier coupé ou à l'en-tête abîmé, il reprend chaque enregistrement entier dans un\n"
+     "fichier neuf et garde l'original à côté (NOM.rpl.abime).\n"},
     {"demo",
      "Écrit, dans un dossier sans agenda, quelques évènements dont certains dus aujourd'hui,\n"
      "et un réglage sans re-vérification, avec le son ravelot.wav : lancez ensuite ravelot\n"

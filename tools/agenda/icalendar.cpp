@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <sstream>
 
 #include "input.h"
 #include "lines.h"
@@ -391,7 +392,7 @@ void finish_event(const EventDraft& e, int end_line, ReadResult& r, LocalTimeOfU
         }
     }
     if (ok && !r.stopped) {
-        r.events.push_back({e.begin_line, serial, code, unescape_text(e.summary->value)});
+        add_event(r, {e.begin_line, serial, code, unescape_text(e.summary->value)});
     }
 }
 
@@ -431,51 +432,30 @@ std::string uid_for(const ExportEvent& e) {
 
 }  // namespace
 
-ReadResult read(std::string_view content, LocalTimeOfUtc local_time) {
-    ReadResult result;
-    if (!whole_file_is_text(content, result)) return result;
+void read(std::istream& in, ReadResult& result, LocalTimeOfUtc local_time) {
+    LineReader lines(in);
+    if (!lines.start(result)) return;
 
     // Unfold: a line that begins with a blank continues the one before. Length and binary bytes
     // are a matter of each physical line; UTF-8 is checked once unfolded, since a fold may fall
-    // inside a character.
+    // inside a character. One logical line is held at a time: it is read once the next physical
+    // line shows it complete.
     struct Logical {
-        int number;
+        int number = 0;
         std::string text;
         bool refused = false;   // its problem is reported already
         bool too_long = false;  // longer than kMaxUnfoldedBytes: `text` holds only its name
     };
-    std::vector<Logical> logical;
-    for (const TextLine& line : split_lines(content)) {
-        if (std::string fault = length_or_binary_fault(line.text); !fault.empty()) {
-            if (!add_problem(result, line.number, fault)) return result;
-            logical.push_back({line.number, {}, true});
-            continue;
-        }
-        if (!line.text.empty() && (line.text[0] == ' ' || line.text[0] == '\t') &&
-            !logical.empty()) {
-            Logical& last = logical.back();
-            if (!last.refused && !last.too_long) {
-                last.text += line.text.substr(1);
-                if (last.text.size() > kMaxUnfoldedBytes) {
-                    last.too_long = true;
-                    std::size_t n = 0;
-                    while (n < last.text.size() && is_name_char(last.text[n])) ++n;
-                    last.text =
-                        upper(std::string_view(last.text).substr(0, std::min(n, kMaxNameBytes)));
-                }
-            }
-            continue;
-        }
-        logical.push_back({line.number, std::string(line.text)});
-    }
-
     std::vector<std::string> stack;
     std::optional<EventDraft> event;
     bool seen_calendar = false;
     ContentLine cl;
-    for (const Logical& l : logical) {
-        if (result.stopped) return result;
-        if (l.refused) continue;
+    int last_number = 0;
+    // Reads one logical line; false when the reading must stop.
+    auto take = [&](const Logical& l) -> bool {
+        last_number = l.number;
+        if (result.stopped) return false;
+        if (l.refused) return true;
         if (l.too_long) {
             const bool in_event = event && stack.size() == 2;
             const std::string what = "la propriété " +
@@ -487,9 +467,9 @@ ReadResult read(std::string_view content, LocalTimeOfUtc local_time) {
                 add_note(result, l.number,
                          what + " ; Rappelette n'en a pas besoin, elle est laissée de côté");
             }
-            continue;
+            return true;
         }
-        if (l.text.empty()) continue;
+        if (l.text.empty()) return true;
         bool parsed = parse_content_line(l.text, cl);
         if (!seen_calendar) {
             if (!parsed || cl.name != "BEGIN" || upper(cl.value) != "VCALENDAR") {
@@ -497,18 +477,18 @@ ReadResult read(std::string_view content, LocalTimeOfUtc local_time) {
                             "ce n'est pas un fichier iCalendar : il ne commence pas par "
                             "BEGIN:VCALENDAR");
                 result.stopped = true;
-                return result;
+                return false;
             }
         }
         if (!is_valid_utf8(l.text)) {
             add_problem(result, l.number,
                         "la ligne n'est pas en UTF-8 (enregistrez le calendrier en UTF-8)");
-            continue;
+            return true;
         }
         if (!parsed) {
             add_problem(result, l.number,
                         "ligne iCalendar mal formée (NOM;PARAMÈTRES:VALEUR attendu)");
-            continue;
+            return true;
         }
         cl.number = l.number;
         if (cl.name == "BEGIN") {
@@ -516,7 +496,7 @@ ReadResult read(std::string_view content, LocalTimeOfUtc local_time) {
             if (stack.size() == kMaxDepth) {
                 add_problem(result, l.number, "composants imbriqués trop profondément");
                 result.stopped = true;
-                return result;
+                return false;
             }
             if (stack.empty() && what != "VCALENDAR") {
                 add_problem(result, l.number, "BEGIN:" + printable(what) + " hors de VCALENDAR");
@@ -527,7 +507,7 @@ ReadResult read(std::string_view content, LocalTimeOfUtc local_time) {
                 event->begin_line = l.number;
             }
             stack.push_back(what);
-            continue;
+            return true;
         }
         if (cl.name == "END") {
             std::string what = upper(cl.value);
@@ -536,16 +516,16 @@ ReadResult read(std::string_view content, LocalTimeOfUtc local_time) {
                     result, l.number,
                     "END:" + printable(what) + " ne ferme pas " +
                         (stack.empty() ? std::string("de composant") : "BEGIN:" + stack.back()));
-                continue;
+                return true;
             }
             stack.pop_back();
             if (what == "VEVENT" && stack.size() == 1 && event) {
                 finish_event(*event, l.number, result, local_time);
                 event.reset();
             }
-            continue;
+            return true;
         }
-        if (!event || stack.size() != 2) continue;  // calendar properties, alarms, time zones
+        if (!event || stack.size() != 2) return true;  // calendar properties, alarms, time zones
         const std::string& n = cl.name;
         if (n == "DTSTART") {
             event->dtstart = cl;
@@ -562,13 +542,51 @@ ReadResult read(std::string_view content, LocalTimeOfUtc local_time) {
         } else if (n == "RDATE" || n == "EXDATE" || n == "EXRULE" || n == "RECURRENCE-ID") {
             event->unsupported.push_back(cl);
         }
+        return true;
+    };
+
+    std::optional<Logical> pending;
+    for (TextLine line{}; lines.next(line);) {
+        if (std::string fault = length_or_binary_fault(line); !fault.empty()) {
+            if (pending && !take(*pending)) return;
+            pending.reset();
+            if (!add_problem(result, line.number, fault)) return;
+            pending = Logical{line.number, {}, true};
+            continue;
+        }
+        if (!line.text.empty() && (line.text[0] == ' ' || line.text[0] == '\t') && pending) {
+            Logical& last = *pending;
+            if (!last.refused && !last.too_long) {
+                last.text += line.text.substr(1);
+                if (last.text.size() > kMaxUnfoldedBytes) {
+                    last.too_long = true;
+                    std::size_t n = 0;
+                    while (n < last.text.size() && is_name_char(last.text[n])) ++n;
+                    last.text =
+                        upper(std::string_view(last.text).substr(0, std::min(n, kMaxNameBytes)));
+                }
+            }
+            continue;
+        }
+        if (pending && !take(*pending)) return;
+        pending = Logical{line.number, std::string(line.text)};
     }
-    if (!seen_calendar && !result.stopped) {
+    if (pending && !take(*pending)) return;
+    if (result.stopped) return;
+    if (lines.failed()) {
+        add_problem(result, 0, "la lecture du fichier a échoué avant sa fin");
+    } else if (!seen_calendar) {
         add_problem(result, 0, "ce n'est pas un fichier iCalendar : BEGIN:VCALENDAR manque");
     } else if (!stack.empty()) {
-        add_problem(result, logical.empty() ? 0 : logical.back().number,
+        add_problem(result, last_number,
                     "le fichier s'arrête avant END:" + printable(stack.back()));
     }
+}
+
+ReadResult read(std::string_view content, LocalTimeOfUtc local_time) {
+    ReadResult result;
+    std::istringstream in{std::string(content)};
+    read(in, result, local_time);
     return result;
 }
 

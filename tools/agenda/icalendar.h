@@ -10,6 +10,7 @@
 // the event is then left out whole. Components other than VEVENT (time zones, alarms, to-dos) are
 // passed over, and so is a property too long to read that the reader has no use for.
 
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ namespace agenda::ics {
 // A date-time in UTC (DTSTART:…Z) counts on the local day `local_time` gives for it (the system's
 // time zone by default); other date-times count on the day they are written with.
 ReadResult read(std::string_view content, LocalTimeOfUtc local_time = local_time_of_utc);
+// The same, a line at a time from `in`, into `result` (whose on_event may take the events).
+void read(std::istream& in, ReadResult& result, LocalTimeOfUtc local_time = local_time_of_utc);
 
 struct WriteResult {
     std::string text;               // CRLF line ends, lines folded at 75 octets

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,7 @@
 namespace agenda {
 
 // Limits that keep a hostile file from costing more than a real agenda ever could.
-inline constexpr std::size_t kMaxFileBytes = 4u << 20;  // 4 MiB: tens of thousands of events
+// An import file has no size limit: it is read as a stream, a line at a time.
 inline constexpr std::size_t kMaxLineBytes = 4096;
 inline constexpr std::size_t kMaxProblems = 100;  // then reading stops
 
@@ -28,6 +29,9 @@ struct ReadEvent {
 };
 
 struct ReadResult {
+    // Each event read goes to `on_event` when it is set (nothing of it is then kept here), else
+    // into `events`.
+    std::function<void(ReadEvent&&)> on_event;
     std::vector<ReadEvent> events;
     std::vector<Problem> problems;  // each one keeps the import from being done as asked
     std::vector<Problem> notes;     // left out on purpose, said so (a cancelled event ...)
@@ -45,6 +49,14 @@ struct ExportEvent {
     Recurrence recurrence = Recurrence::Never;
     bool important = false;
 };
+
+inline void add_event(ReadResult& r, ReadEvent&& e) {
+    if (r.on_event) {
+        r.on_event(std::move(e));
+    } else {
+        r.events.push_back(std::move(e));
+    }
+}
 
 // Adds a problem; false once there are too many, when the reader should stop.
 inline bool add_problem(ReadResult& r, int line, std::string message) {

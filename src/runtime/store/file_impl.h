@@ -72,6 +72,10 @@ struct File::Impl {
     Order order = Order::Record;
     std::uint32_t position = 0;  // records of the current order that lie before the position
     std::int32_t current = 0;
+    // The current record as it was read (or written) and the generation the file had then: a
+    // put() or erase() of it must still find exactly this record under that number.
+    std::vector<std::byte> current_image;
+    std::uint32_t current_generation = 0;
     std::optional<std::string> held_mark;  // our lock mark's text while we hold the lock
     // Open despite a key that must be rebuilt: record order only, no change (OpenPolicy).
     bool key_unsound = false;
@@ -110,6 +114,9 @@ struct File::Impl {
     Outcome read_records(FileHandle& h, std::uint32_t header_size, std::uint32_t first,
                          std::uint32_t count, std::vector<std::byte>& out);
     void set_key(std::vector<std::uint32_t> k);
+    void make_current(std::uint32_t n, std::span<const std::byte> record);
+    // 89 unless record `n` (the current one when the operation began) still holds what was read.
+    Outcome current_still_as_read(std::uint32_t n);
     std::uint32_t position_after(std::uint32_t record) const;
     std::uint64_t record_offset(std::uint32_t n) const;
 

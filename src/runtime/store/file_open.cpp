@@ -43,6 +43,41 @@ OpenOptions exclusive_options() {
     return o;
 }
 
+// Removes the images of new files that creators which died before their rename left beside
+// `data_path` ("NAME.rpl.new-PID-XXXXXXXX"): only those whose process is gone from this machine
+// (ended, or its number taken by a later one) and that are a minute older than `own`, the image
+// this call has just written. Its date comes from the same disk as theirs, so no clock of another
+// machine is compared; and a process id that names no process here may be a live creator on
+// another machine, which needs far less than a minute between writing its image and renaming it.
+void remove_stale_images(FileSystem& fs, const std::filesystem::path& data_path,
+                         const std::filesystem::path& own) {
+    constexpr std::int64_t kMinute = 60'000'000'000;
+    auto mine = fs.stat(own);
+    if (!mine.ok() || !mine.value.exists) return;
+    const auto dir = data_path.parent_path();
+    const std::string prefix = data_path.filename().string() + ".new-";
+    for (const std::string& name : fs.names_starting(dir, prefix)) {
+        std::string_view rest = std::string_view(name).substr(prefix.size());
+        const auto dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos || dash > 18) continue;
+        const std::string_view pid_text = rest.substr(0, dash), suffix = rest.substr(dash + 1);
+        auto all = [](std::string_view t, auto pred) {
+            return std::all_of(t.begin(), t.end(),
+                               [&](char c) { return pred(static_cast<unsigned char>(c)); });
+        };
+        if (!all(pid_text, ::isdigit) || suffix.size() != 8 || !all(suffix, ::isxdigit)) continue;
+        std::int64_t pid = 0;
+        std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid);
+        if (pid == fs.process_id()) continue;
+        const auto path = dir / name;
+        auto st = fs.stat(path);
+        if (!st.ok() || !st.value.exists || st.value.is_directory) continue;
+        if (mine.value.mtime_ns - st.value.mtime_ns < kMinute) continue;
+        if (fs.process_state(pid, st.value.mtime_ns) != FileSystem::Process::Gone) continue;
+        (void)fs.remove(path);
+    }
+}
+
 std::string lower_trimmed(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
@@ -379,6 +414,7 @@ Outcome File::Impl::do_create(bool appeared_since_open) {
         SysError e = f.value->write_at(0, image);
         if (e.ok()) e = f.value->sync();
         f.value.reset();
+        if (e.ok()) remove_stale_images(fs(), data_path, tmp);
         // A journal without its file belongs to no file any more; it must not meet the new one.
         if (e.ok()) {
             e = fs().remove(journal::path_for(data_path));
@@ -557,6 +593,18 @@ bool File::lock() {
         }
         m.held_mark = std::move(content);
         m.report(Outcome::success());
+        return true;
+    });
+}
+
+bool File::lock(std::chrono::milliseconds patience) {
+    auto& m = *impl_;
+    return m.guard_or(false, [&] {
+        const auto deadline = m.fs().now() + patience;
+        while (!lock()) {
+            if (m.store.error_code() != kFileLocked || m.fs().now() >= deadline) return false;
+            m.fs().sleep_for(std::chrono::milliseconds(10));
+        }
         return true;
     });
 }

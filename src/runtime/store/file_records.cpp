@@ -24,6 +24,25 @@ void File::Impl::set_key(std::vector<std::uint32_t> k) {
     }
 }
 
+void File::Impl::make_current(std::uint32_t n, std::span<const std::byte> record) {
+    current = static_cast<std::int32_t>(n);
+    current_image.assign(record.begin(), record.end());
+    current_generation = header.generation;
+}
+
+Outcome File::Impl::current_still_as_read(std::uint32_t n) {
+    if (header.generation == current_generation) return Outcome::success();
+    // Another open has written since: its change may have been this record, or an erase before
+    // it that moved the next record under its number. Either way writing now would change an
+    // event nobody asked to change.
+    if (n == 0 || n > header.record_count) return Outcome::fail(kRecordChanged);
+    std::vector<std::byte> now;
+    if (auto o = read_record(n, now); !o.ok()) return o;
+    if (now != current_image) return Outcome::fail(kRecordChanged);
+    current_generation = header.generation;
+    return Outcome::success();
+}
+
 // The position just past `record` in the current order.
 std::uint32_t File::Impl::position_after(std::uint32_t record) const {
     if (order == Order::Key && record >= 1 && record <= rank.size()) return rank[record - 1] + 1;
@@ -150,10 +169,11 @@ Outcome File::Impl::enter(GateGuard& guard, bool exclusive) {
 }
 
 Outcome File::Impl::do_put() {
+    const auto cur = static_cast<std::uint32_t>(current);
     GateGuard guard;
     if (auto o = enter(guard, true); !o.ok()) return o;
     const std::uint32_t n = header.record_count;
-    const auto cur = static_cast<std::uint32_t>(current);
+    if (auto o = current_still_as_read(cur); !o.ok()) return o;
     if (cur == 0 || cur > n) return Outcome::fail(kRecordNotAvailable);
 
     std::vector<std::byte> incoming(buffer.begin(), buffer.end());
@@ -185,6 +205,7 @@ Outcome File::Impl::do_put() {
     if (auto e = journal::commit(fs(), *handle, data_path, c); !e.ok()) return Outcome::system(e);
     header = nh;
     if (keyed()) set_key(std::move(new_key));
+    make_current(cur, incoming);
     position = position_after(cur);
     return Outcome::success();
 }
@@ -233,16 +254,17 @@ Outcome File::Impl::do_add_all(std::span<const std::byte> records) {
     header = nh;
     if (keyed()) set_key(std::move(new_key));
     std::copy(incoming.end() - static_cast<std::ptrdiff_t>(len), incoming.end(), buffer.begin());
-    current = static_cast<std::int32_t>(n + count);
+    make_current(n + count, std::span(incoming).last(len));
     position = position_after(n + count);
     return Outcome::success();
 }
 
 Outcome File::Impl::do_erase() {
+    const auto cur = static_cast<std::uint32_t>(current);
     GateGuard guard;
     if (auto o = enter(guard, true); !o.ok()) return o;
     const std::uint32_t n = header.record_count;
-    const auto cur = static_cast<std::uint32_t>(current);
+    if (auto o = current_still_as_read(cur); !o.ok()) return o;
     if (cur == 0 || cur > n) return Outcome::fail(kRecordNotAvailable);
 
     // Later records move down one place, so record order stays as it was.
@@ -293,7 +315,7 @@ void File::get(std::int32_t record_number) {
         std::vector<std::byte> rec;
         if (auto o = m.read_record(n, rec); !o.ok()) return m.report(o);
         std::copy(rec.begin(), rec.end(), m.buffer.begin());
-        m.current = record_number;
+        m.make_current(n, rec);
         m.position = m.position_after(n);
         m.report(Outcome::success());
     });
@@ -348,7 +370,7 @@ void File::next() {
             return m.report(o);
         }
         std::copy(rec.begin(), rec.end(), m.buffer.begin());
-        m.current = static_cast<std::int32_t>(n);
+        m.make_current(n, rec);
         ++m.position;
         m.report(Outcome::success());
     });

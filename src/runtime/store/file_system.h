@@ -11,6 +11,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace rt::store {
 
@@ -102,6 +104,15 @@ public:
     virtual void sleep_for(std::chrono::milliseconds duration) = 0;
     virtual std::int64_t process_id() = 0;
     virtual std::string host_name() = 0;
+
+    // For tidying what a dead process left: the names in `directory` that start with `prefix`
+    // (none when it cannot be read). Wrappers that do not forward it tidy nothing.
+    virtual std::vector<std::string> names_starting(const std::filesystem::path& directory,
+                                                    std::string_view prefix) {
+        (void)directory;
+        (void)prefix;
+        return {};
+    }
 
     // Whether process `pid` of this machine runs and could have made a file last changed at
     // `made_ns` (FileInfo::mtime_ns): one that started later only reuses the id, and one that

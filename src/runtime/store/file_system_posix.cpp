@@ -8,6 +8,7 @@
 // short exclusive gate (flock) so that two opens cannot pass each other. docs/formats/sharing.md
 // has the chart.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -418,6 +419,20 @@ public:
         char buf[256] = {};
         if (::gethostname(buf, sizeof buf - 1) != 0) return "localhost";
         return buf;
+    }
+
+    std::vector<std::string> names_starting(const std::filesystem::path& directory,
+                                            std::string_view prefix) override {
+        std::vector<std::string> out;
+        auto dir = directory.empty() ? std::filesystem::path(".") : directory;
+        DIR* d = ::opendir(dir.c_str());
+        if (!d) return out;
+        while (const dirent* e = ::readdir(d)) {
+            std::string_view name(e->d_name);
+            if (name.starts_with(prefix)) out.emplace_back(name);
+        }
+        ::closedir(d);
+        return out;
     }
 };
 

@@ -299,6 +299,28 @@ public:
         for (DWORD i = 0; i < n; ++i) out.push_back(buf[i] < 128 ? static_cast<char>(buf[i]) : '?');
         return out;
     }
+
+    std::vector<std::string> names_starting(const std::filesystem::path& directory,
+                                            std::string_view prefix) override {
+        // The store's own names are ASCII: others cannot start with an ASCII prefix of them
+        // once anything beyond ASCII is dropped, so they are left out.
+        std::vector<std::string> out;
+        auto dir = directory.empty() ? std::filesystem::path(".") : directory;
+        WIN32_FIND_DATAW fd{};
+        HANDLE h = FindFirstFileW((dir / L"*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return out;
+        do {
+            std::string name;
+            bool ascii = true;
+            for (const wchar_t* c = fd.cFileName; *c; ++c) {
+                if (*c >= 128) ascii = false;
+                name.push_back(static_cast<char>(*c & 0x7F));
+            }
+            if (ascii && name.starts_with(prefix)) out.push_back(std::move(name));
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+        return out;
+    }
 };
 
 }  // namespace

@@ -128,6 +128,9 @@ public:
     void add_all(std::span<const std::byte> records);
     void erase();  // deletes the current record
     bool lock();   // plain kind: takes the file's lock (see the format doc); false + 32 if held
+    // The same, waiting up to `patience` for another holder to let the lock go (it is not taken
+    // over: an abandoned lock still gives 32 once the patience is spent).
+    bool lock(std::chrono::milliseconds patience);
     void unlock();
     std::int32_t records();               // how many records (needs an open file)
     std::int32_t current_record() const;  // record number of the current record, 0 if none

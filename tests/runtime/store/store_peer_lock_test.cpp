@@ -46,6 +46,23 @@ TEST_F(StorePeerLockTest, ALivingHoldersLockGives32AtOnceWithoutRecover) {
     EXPECT_EQ(code(), 0);
 }
 
+TEST_F(StorePeerLockTest, ALockWithPatienceWaitsForTheHolderToLetGo) {
+    make_plain({settings(1, 0)});
+    Settings buf;
+    File f(store, plain_layout(), buf.span());
+    f.open(0x42);
+    ASSERT_EQ(code(), 0);
+    std::unique_ptr<StorePeer> peer;
+    start_holder(peer, "lock");
+    EXPECT_FALSE(f.lock(std::chrono::milliseconds(200)));
+    EXPECT_EQ(code(), rt::store::kFileLocked);
+    peer->stop();  // it lets go within a few hundredths: well inside the patience
+    EXPECT_TRUE(f.lock(std::chrono::seconds(60)));
+    EXPECT_EQ(code(), 0);
+    f.unlock();
+    EXPECT_TRUE(peer->wait_exit(std::chrono::seconds(20)));
+}
+
 TEST_F(StorePeerLockTest, AKilledHoldersLockIsTakenOverWithRecover) {
     make_plain({settings(1, 0)});
     std::unique_ptr<StorePeer> peer;
