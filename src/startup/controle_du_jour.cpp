@@ -28,6 +28,9 @@ void CONTROLE_DU_JOUR() {
         // A record that could not be read leaves the previous one in the buffer: testing that
         // again would announce the previous event twice.
         if (!lecture.LECTURE_REUSSIE()) continue;
+        // Most records of a big agenda are not due: they are settled without their dates being
+        // put into words, which only a rule that fires needs.
+        if (!UNE_REGLE_PEUT_SONNER()) continue;
         PREPARER_DATES_EVENEMENT();
         for (REGLE r : REGLES) {
             if (REGLE_DU_JOUR(r)) {

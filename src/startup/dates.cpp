@@ -34,13 +34,14 @@ DATE_DECOMPOSEE DECOMPOSER_SERIE(LONG serie) {
     const LONG x = serie + JOURS_AVANT(1801) - 4;
     LONG annee = x / 365;
     while (JOURS_AVANT(annee) > x) --annee;
-    LONG jour = x - JOURS_AVANT(annee) + 1;
-    LONG mois = 1;
-    while (jour > JOURS_DU_MOIS(annee, mois)) {
-        jour -= JOURS_DU_MOIS(annee, mois);
-        ++mois;
-    }
-    return {annee, mois, jour};
+    const LONG jour_de_l_an = x - JOURS_AVANT(annee) + 1;  // 1 to 366
+    // Days of the year before month m; no month is longer than 31 days, so the first guess is
+    // never past the month, and at most two steps bring it there.
+    const bool bissextile = EST_BISSEXTILE(annee);
+    auto avant = [&](LONG m) { return CUMUL_MOIS[m] + (bissextile && m > 2 ? 1 : 0); };
+    LONG mois = (jour_de_l_an - 1) / 31 + 1;
+    while (mois < 12 && jour_de_l_an > avant(mois + 1)) ++mois;
+    return {annee, mois, jour_de_l_an - avant(mois)};
 }
 
 LONG SERIE_DE_DATE(LONG annee, LONG mois, LONG jour) {

@@ -1,9 +1,11 @@
 #include "startup/regles.h"
 
+#include <array>
 #include <string>
 
 #include "data/globales.h"
 #include "runtime/text/cp1252.h"
+#include "runtime/text/fixed_string.h"
 #include "startup/dates.h"
 
 namespace rappelette {
@@ -87,6 +89,25 @@ void PREPARER_DATES_EVENEMENT() {
 
     G.DATE_A_ECRIRE = G.DATE_EVENEMENT;
     DATE_EN_LETTRES();
+}
+
+bool UNE_REGLE_PEUT_SONNER() {
+    // The code lowered in place: none of a rule's codes ends in a blank, so being equal to one
+    // padded with blanks is being equal to it once the code's own trailing blanks are set aside.
+    const std::string_view code = G.AGE.UNIQUE.view();
+    std::array<char, sizeof G.AGE.UNIQUE.bytes> bas{};
+    for (std::size_t i = 0; i < code.size(); ++i) bas[i] = rt::text::to_lower(code[i]);
+    const std::string_view minuscule = rt::text::trim_right({bas.data(), code.size()});
+    for (REGLE r : REGLES) {
+        const Codes c = codes_de(r);
+        if (minuscule == c.ordinaires[0] || minuscule == c.ordinaires[1] ||
+            minuscule == c.important) {
+            if (minuscule.empty()) continue;  // an empty code is no code of a rule
+            G.DATE_EVENEMENT = G.AGE.DATEEVENEMENT;
+            return date_du_jour(r);
+        }
+    }
+    return false;
 }
 
 bool REGLE_DU_JOUR(REGLE r) {

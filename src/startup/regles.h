@@ -15,6 +15,12 @@ inline constexpr REGLE REGLES[] = {REGLE::UNIQUE, REGLE::ANNUEL, REGLE::HEBDO, R
 // (so JOUR_SEMAINE names the event's weekday).
 void PREPARER_DATES_EVENEMENT();
 
+// Whether a rule may fire today for the record in G.AGE: its code selects a rule whose date test
+// holds, tested as REGLE_DU_JOUR tests them but without putting any date into words (sets
+// DATE_EVENEMENT only). A record for which it is false fires no rule, so the scan settles it
+// without PREPARER_DATES_EVENEMENT.
+bool UNE_REGLE_PEUT_SONNER();
+
 // Whether rule `r` fires today for the record in G.AGE (after PREPARER_DATES_EVENEMENT). When it
 // does, TEXTE_QUAND and TYPE_EVENEMENT are set.
 bool REGLE_DU_JOUR(REGLE r);

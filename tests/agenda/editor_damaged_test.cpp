@@ -173,5 +173,36 @@ TEST_F(Damaged, EveryWholeRecordOfALargerAgendaIsSaved) {
     }
 }
 
+// A record changed behind the key's back: the key block is sound, but it no longer orders the
+// records. The check and key order say so; a repair puts the key right.
+TEST_F(Damaged, AKeyThatNoLongerOrdersTheRecordsIsToldAndRebuilt) {
+    for (const char* date : {"01/03/2025", "01/01/2025", "01/02/2025"}) {
+        ASSERT_EQ(editor({"ajouter", date, "u", date}).code, kSuccess);
+    }
+    std::string bytes = *read_file_capped(file("EPHEMERI.rpl"), 1 << 24);
+    const auto header = static_cast<std::size_t>(static_cast<unsigned char>(bytes[12])) |
+                        static_cast<std::size_t>(static_cast<unsigned char>(bytes[13])) << 8;
+    bytes[header + 1] = 0;  // record 1's day serial, now long before the others
+    write_file("EPHEMERI.rpl", bytes);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"verifier"}, std::vector<std::string>{"lister", "--cle"}}) {
+        auto r = editor(args);
+        EXPECT_EQ(r.code, kRefused) << args[0];
+        EXPECT_TRUE(contains(r.err, "EPHEMERI")) << r.err;
+        EXPECT_TRUE(contains(r.err, "clé")) << r.err;
+    }
+    EXPECT_EQ(*read_file_capped(file("EPHEMERI.rpl"), 1 << 24), bytes);
+    EXPECT_EQ(lines_of(editor({"lister"}).out).size(), 4u);
+
+    auto r = editor({"verifier", "--reparer"});
+    EXPECT_EQ(r.code, kSuccess) << r.err;
+    EXPECT_TRUE(contains(r.err, "EPHEMERI : clé reconstruite")) << r.err;
+    auto by_key = lines_of(editor({"lister", "--cle"}).out);
+    ASSERT_EQ(by_key.size(), 4u);
+    EXPECT_TRUE(contains(by_key[1], "    1  ")) << by_key[1];
+    EXPECT_EQ(editor({"verifier"}).code, kSuccess);
+}
+
 }  // namespace
 }  // namespace agenda

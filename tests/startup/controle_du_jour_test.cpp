@@ -253,7 +253,8 @@ TEST(ControleDuJour, ADamagedJournalBesideTheAgendaIsToldThenTheDayIsAnnounced) 
         << texts[0];
 }
 
-// Passes everything on to the real files, but the read of one record fails once.
+// Passes everything on to the real files, but every read that covers one record fails: a spot
+// of the disk that cannot be read.
 class OneRecordUnreadable final : public rt::store::FileSystem {
 public:
     explicit OneRecordUnreadable(std::uint64_t offset) : offset_(offset) {}
@@ -290,8 +291,7 @@ private:
             : inner(std::move(h)), owner(o) {}
         rt::store::Result<std::size_t> read_at(std::uint64_t at,
                                                std::span<std::byte> out) override {
-            if (at == owner.offset_ && out.size() == sizeof(AGE_Enregistrement) && !owner.failed_) {
-                owner.failed_ = true;
+            if (at <= owner.offset_ && owner.offset_ < at + out.size()) {
                 rt::store::SysError e;
                 e.kind = rt::store::SysError::Kind::Other;
                 e.code = 1117;
@@ -313,7 +313,6 @@ private:
     };
     std::shared_ptr<rt::store::FileSystem> inner_ = rt::store::platform_file_system();
     std::uint64_t offset_;
-    bool failed_ = false;
 };
 
 TEST(ControleDuJour, AnUnreadableRecordIsToldOnceAndTheOthersAreStillAnnounced) {

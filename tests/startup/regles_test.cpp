@@ -36,6 +36,8 @@ protected:
         G.AGE.UNIQUE = code;
         G.TEXTE_QUAND.clear();
         G.TYPE_EVENEMENT.clear();
+        // The scan's first look, before any date is put into words, must say the same.
+        const bool may_fire = UNE_REGLE_PEUT_SONNER();
         PREPARER_DATES_EVENEMENT();
         int fired = -1;
         for (REGLE r : REGLES) {
@@ -45,6 +47,7 @@ protected:
                 if (important) *important = CODE_IMPORTANT(r);
             }
         }
+        EXPECT_EQ(may_fire, fired != -1) << "code \"" << code << "\", serial " << date;
         return fired;
     }
 };

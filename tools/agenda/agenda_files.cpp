@@ -226,6 +226,16 @@ bool AgendaFiles::rewrite_settings(Messages& msg, std::string_view when_locked,
 bool AgendaFiles::walk(rt::store::Order order, Messages& msg,
                        const std::function<bool(std::int32_t record)>& each) {
     agenda_.set(order);
+    if (store_.error_code() == rt::store::kKeyMustBeRebuilt) {
+        // Its key no longer orders the records: key order cannot be had until it is rebuilt.
+        msg.error("La clé du fichier EPHEMERI est abîmée ; « rappelette-agenda verifier --reparer » "
+                  "la reconstruit.");
+        return false;
+    }
+    if (store_.error_code() != rt::store::kOk) {
+        msg.error("Le fichier EPHEMERI ne se lit pas (" + last_error() + ").");
+        return false;
+    }
     while (!agenda_.eof()) {
         agenda_.next();
         if (store_.error_code() != rt::store::kOk) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "agenda_files.h"
+#include "chime.h"
 #include "command_support.h"
 #include "commands.h"
 #include "file_io.h"
@@ -87,10 +88,19 @@ int run_demo(Context& c) {
     }
     files.agenda().close();
 
+    // The greeting sound, unless the folder has one of its own already.
+    const auto sound = c.folder / "ravelot.wav";
+    std::error_code ec;
+    if (!std::filesystem::exists(sound, ec)) {
+        const auto wav = chime::ravelot_wav();
+        const std::string why = write_file_atomically(
+            sound, std::string_view(reinterpret_cast<const char*>(wav.data()), wav.size()));
+        if (!why.empty()) c.msg.warning(why);
+    }
     c.msg.note("agenda d'exemple écrit dans " + path_text(c.folder) + " : " +
                std::to_string(samples.size()) +
-               " évènements, dont plusieurs dus aujourd'hui ; pas de re-vérification. Lancez "
-               "ravelot dans ce dossier pour les voir annoncés.");
+               " évènements, dont plusieurs dus aujourd'hui, et le son ravelot.wav ; pas de "
+               "re-vérification. Lancez ravelot dans ce dossier pour les voir annoncés.");
     return kSuccess;
 }
 

@@ -28,6 +28,15 @@ int open_for_check(AgendaFiles& files, File& file, bool create) {
         file.create();
         file.open(kModeRead);
     }
+    // The open checks the key block; whether the key still orders the records, this.
+    if (files.store().error_code() == kOk && file.layout().kind == Kind::Keyed) {
+        file.check_key();
+        const int code = files.store().error_code();
+        if (code != kOk) {
+            file.close();
+            files.store().set_error(code);
+        }
+    }
     return files.store().error_code();
 }
 

@@ -110,6 +110,12 @@ const std::vector<CommandSpec>& command_specs() {
          0,
          "demo",
          "écrit un petit agenda d'exemple, avec des évènements dus aujourd'hui"},
+        {"demarrage",
+         {},
+         0,
+         1,
+         "demarrage [activer|desactiver|etat]",
+         "lance Rappelette à l'ouverture de session, dans le dossier de l'agenda"},
     };
     return specs;
 }

@@ -65,7 +65,12 @@ constexpr std::string_view kDetails[][2] = {
      "fichier neuf et garde l'original à côté (NOM.rpl.abime).\n"},
     {"demo",
      "Écrit, dans un dossier sans agenda, quelques évènements dont certains dus aujourd'hui,\n"
-     "et un réglage sans re-vérification : lancez ensuite ravelot dans ce dossier.\n"},
+     "et un réglage sans re-vérification, avec le son ravelot.wav : lancez ensuite ravelot\n"
+     "dans ce dossier.\n"},
+    {"demarrage",
+     "activer : une entrée de démarrage du bureau (XDG autostart) lance ravelot à chaque\n"
+     "ouverture de session, dans le dossier de l'agenda (--dossier, sinon le dossier courant).\n"
+     "desactiver la supprime ; etat (par défaut) dit si elle existe et pour quel dossier.\n"},
 };
 
 }  // namespace

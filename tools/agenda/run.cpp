@@ -81,6 +81,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (name == "exporter") return run_exporter(c);
     if (name == "verifier") return run_verifier(c);
     if (name == "demo") return run_demo(c);
+    if (name == "demarrage") return run_demarrage(c);
     msg.error("commande inconnue");
     return kUsage;
 }

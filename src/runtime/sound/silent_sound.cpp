@@ -5,7 +5,7 @@ namespace rt::sound {
 namespace {
 
 class SilentSound final : public Sound {
-  public:
+public:
     void play_async(std::string_view) override {}
 };
 

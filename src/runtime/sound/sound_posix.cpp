@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "runtime/sound/canberra_sound.h"
 #include "runtime/sound/external_player.h"
 #include "runtime/system/child_posix.h"
 #include "runtime/text/cp1252.h"
@@ -35,7 +36,7 @@ void ring_bell(bool terminal) {
 }
 
 class PlayerSound final : public Sound {
-  public:
+public:
     explicit PlayerSound(std::vector<std::filesystem::path> players)
         : players_(std::move(players)) {}
 
@@ -80,7 +81,7 @@ class PlayerSound final : public Sound {
         }
     }
 
-  private:
+private:
     const std::string* find_player() {
         if (!chosen_) {
             chosen_ = true;
@@ -108,7 +109,9 @@ std::unique_ptr<Sound> make_player_sound(std::vector<std::filesystem::path> play
 }
 
 std::unique_ptr<Sound> make_system_sound() {
-    // PulseAudio's (or PipeWire's) player shares the sound device; ALSA's is the fallback.
+    if (auto s = make_canberra_sound()) return s;
+    // Without libcanberra or its sound server: PulseAudio's (or PipeWire's) player shares the
+    // sound device; ALSA's is the fallback.
     return make_player_sound({"/usr/bin/paplay", "/usr/bin/aplay"});
 }
 

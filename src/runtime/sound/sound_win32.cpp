@@ -10,7 +10,7 @@ namespace rt::sound {
 namespace {
 
 class SystemSound final : public Sound {
-  public:
+public:
     void play_async(std::string_view file_name) override {
         // Without SND_NODEFAULT a file that cannot be found or played gives the default sound.
         const std::string name(file_name);

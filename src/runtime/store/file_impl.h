@@ -49,7 +49,6 @@ private:
 // A file's header, key and (when asked) the key fields of its records as read from disk.
 struct Loaded {
     format::FixedHeader header;
-    std::vector<std::uint32_t> key;
     std::vector<std::byte> keys;  // records of key_fields, one per record, in record order
 };
 
@@ -67,8 +66,21 @@ struct File::Impl {
     std::unique_ptr<FileHandle> handle;
     AccessMode access{};
     format::FixedHeader header;
-    std::vector<std::uint32_t> key;   // record numbers in key order (keyed kind)
-    std::vector<std::uint32_t> rank;  // rank[n - 1] = index of record n in `key`
+    // Record numbers in key order, and rank[n - 1] = index of record n in `key`. Loaded only when
+    // something needs the key (key order, a write that keeps it): a walk in record order never
+    // holds it, so that reading costs no memory that grows with the file.
+    bool key_loaded = false;
+    std::vector<std::uint32_t> key;
+    std::vector<std::uint32_t> rank;
+    // Records read ahead in record order, piece_count of them from record piece_first on, read
+    // whole under the gate when the walk entered them. next() and eof() serve a walk from them
+    // without a system call and look at the file again when the walk leaves the piece.
+    std::vector<std::byte> piece;
+    std::uint32_t piece_first = 0;
+    std::uint32_t piece_count = 0;
+    // A piece that could not be read whole, up to this record: its records are read one at a
+    // time, so that a spot of the file that cannot be read costs only the records on it.
+    std::uint32_t unreadable_through = 0;
     Order order = Order::Record;
     std::uint32_t position = 0;  // records of the current order that lie before the position
     std::int32_t current = 0;
@@ -111,6 +123,30 @@ struct File::Impl {
     Outcome enter(GateGuard& guard, bool exclusive);
     Outcome refresh();
     Outcome read_record(std::uint32_t n, std::vector<std::byte>& out);
+    // Whether record n (record order) is in the piece in hand.
+    bool in_piece(std::uint32_t n) const {
+        return n >= piece_first && n - piece_first < piece_count && piece_first > 0;
+    }
+    void drop_piece() noexcept { piece_count = 0; }
+    // Reads the piece that starts with record `first` (the gate held, the header up to date).
+    Outcome load_piece(std::uint32_t first);
+    // Record n of record order into the buffer, from the piece that holds it (read when the walk
+    // enters it); the gate held, the header up to date.
+    Outcome next_in_record_order(std::uint32_t n);
+    // Checks the key block at `at` (magic, count, checksum) a bounded piece at a time; the
+    // record numbers themselves are read only by load_key().
+    Outcome check_key_block(FileHandle& h, std::uint64_t at, std::uint32_t count);
+    // Loads the key of the open file when it is not held yet, after checking that it orders the
+    // records (46 when it does not).
+    Outcome ensure_key();
+    // Whether the stored key orders the records, in bounded memory (check_key()).
+    Outcome check_key_order();
+    // The key block of the open file, read whole; nullopt (46) when it is damaged.
+    Outcome read_key(std::vector<std::uint32_t>& out);
+    // The stored key with the `count` records of `incoming` (numbered from n + 1 on) put in
+    // their places, each found by a binary search over the records it is compared with.
+    Outcome place_in_key(std::span<const std::byte> incoming, std::uint32_t count,
+                         std::vector<std::uint32_t>& out);
     Outcome read_records(FileHandle& h, std::uint32_t header_size, std::uint32_t first,
                          std::uint32_t count, std::vector<std::byte>& out);
     void set_key(std::vector<std::uint32_t> k);

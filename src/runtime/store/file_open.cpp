@@ -219,24 +219,11 @@ Outcome File::Impl::load(FileHandle& h, bool with_keys, bool verify_key, Loaded&
     if (!keyed()) return Outcome::success();
 
     const std::uint32_t n = hd->record_count;
-    const std::uint64_t block_size = format::key_block_bytes(n);
-    bool key_ok = size.value == records_end + block_size;
-    if (key_ok) {
-        std::vector<std::byte> block(static_cast<std::size_t>(block_size));
-        r = h.read_at(records_end, block);
-        if (!r.ok()) return Outcome::system(r.error);
-        auto k = format::decode_key(std::span(block).first(r.value), n);
-        key_ok = k.has_value();
-        if (k) out.key = std::move(*k);
-    }
+    const bool key_ok = size.value == records_end + format::key_block_bytes(n) &&
+                        check_key_block(h, records_end, n).ok();
     if (!key_ok && verify_key) return Outcome::fail(kKeyMustBeRebuilt);
-    // A key that passes its checksum must still order these very records: every record's key
-    // fields are read, a bounded piece at a time, and only they are kept.
-    if (with_keys || verify_key) {
+    if (with_keys) {
         if (auto o = read_keys(h, hd->header_size, 1, n, out.keys); !o.ok()) return o;
-    }
-    if (verify_key && !format::key_matches(key_fields, out.keys, n, out.key)) {
-        return Outcome::fail(kKeyMustBeRebuilt);
     }
     return Outcome::success();
 }
@@ -286,17 +273,13 @@ Outcome File::Impl::do_open(std::uint8_t mode, const OpenPolicy& policy) {
     }
     // The records are sound when only the key is not; a walk in record order can have them.
     const bool without_key = o.code == kKeyMustBeRebuilt && policy.despite_damaged_key;
-    if (without_key) {
-        o = Outcome::success();
-        loaded.key.clear();
-    }
+    if (without_key) o = Outcome::success();
     if (!o.ok()) {
         handle.reset();
         return o;
     }
     header = loaded.header;
     key_unsound = without_key;
-    set_key(std::move(loaded.key));
     order = Order::Record;
     position = 0;
     current = 0;
@@ -318,14 +301,19 @@ void File::Impl::forget_open() noexcept {
     handle.reset();
     held_mark.reset();
     key_unsound = false;
-    key.clear();
-    rank.clear();
+    key_loaded = false;
+    std::vector<std::uint32_t>().swap(key);
+    std::vector<std::uint32_t>().swap(rank);
+    std::vector<std::byte>().swap(piece);
+    drop_piece();
+    unreadable_through = 0;
     position = 0;
     current = 0;
 }
 
 void File::Impl::fail_by_exception() noexcept {
     must_reload = true;
+    drop_piece();
     try {
         SysError e;
         e.kind = SysError::Kind::Other;

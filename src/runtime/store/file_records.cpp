@@ -11,6 +11,20 @@
 #include "runtime/store/journal.h"
 
 namespace rt::store {
+namespace {
+
+// What is read of a file at a time: about a megabyte.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+// Up to this many records added at once find their places in the stored key one by one (some
+// twenty record reads each on a large file); more have the key made again from every record.
+constexpr std::uint32_t kPlacedOneByOne = 16;
+
+std::uint32_t records_per_piece(std::uint32_t record_length) {
+    return static_cast<std::uint32_t>(std::max<std::size_t>(1, kPiece / record_length));
+}
+
+}  // namespace
 
 std::uint64_t File::Impl::record_offset(std::uint32_t n) const {
     return std::uint64_t{header.header_size} + std::uint64_t{header.record_length} * (n - 1);
@@ -63,19 +77,17 @@ Outcome File::Impl::read_records(FileHandle& h, std::uint32_t header_size, std::
 
 Outcome File::Impl::read_keys(FileHandle& h, std::uint32_t header_size, std::uint32_t first,
                               std::uint32_t count, std::vector<std::byte>& out) {
-    // About a megabyte of records at a time: the records of a large file are never all held.
-    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    // A piece at a time: the records of a large file are never all held.
     const std::size_t len = layout.record_length;
-    const std::uint32_t per_piece =
-        static_cast<std::uint32_t>(std::max<std::size_t>(1, kPiece / len));
+    const std::uint32_t per_piece = records_per_piece(layout.record_length);
     out.clear();
     out.reserve(std::size_t{count} * key_fields.record_length);
-    std::vector<std::byte> piece;
+    std::vector<std::byte> chunk;
     for (std::uint32_t done = 0; done < count;) {
         const std::uint32_t take = std::min(per_piece, count - done);
-        if (auto o = read_records(h, header_size, first + done, take, piece); !o.ok()) return o;
+        if (auto o = read_records(h, header_size, first + done, take, chunk); !o.ok()) return o;
         for (std::uint32_t i = 0; i < take; ++i) {
-            format::append_key(layout, std::span(piece).subspan(i * len, len), out);
+            format::append_key(layout, std::span(chunk).subspan(i * len, len), out);
         }
         done += take;
     }
@@ -88,6 +100,176 @@ Outcome File::Impl::read_record(std::uint32_t n, std::vector<std::byte>& out) {
     if (!r.ok()) return Outcome::system(r.error);
     // The header promised this record; a file cut short under us is no longer of its layout.
     if (r.value != out.size()) return Outcome::fail(kInvalidRecordDeclaration);
+    return Outcome::success();
+}
+
+Outcome File::Impl::load_piece(std::uint32_t first) {
+    // The walk costs one read per piece, and the memory of one.
+    const std::uint32_t per_piece = records_per_piece(layout.record_length);
+    drop_piece();
+    const std::uint32_t count = std::min(per_piece, header.record_count - (first - 1));
+    if (auto o = read_records(*handle, header.header_size, first, count, piece); !o.ok()) return o;
+    piece_first = first;
+    piece_count = count;
+    return Outcome::success();
+}
+
+Outcome File::Impl::next_in_record_order(std::uint32_t n) {
+    const std::size_t len = layout.record_length;
+    std::vector<std::byte> alone;
+    const std::byte* from = nullptr;
+    Outcome o;
+    if (!in_piece(n) && n > unreadable_through) {
+        o = load_piece(n);
+        if (!o.ok()) unreadable_through = n - 1 + records_per_piece(layout.record_length);
+    }
+    if (in_piece(n)) {
+        from = piece.data() + std::size_t{n - piece_first} * len;
+    } else {
+        // The piece could not be read whole: this record on its own says what stands in the way.
+        o = read_record(n, alone);
+        if (o.ok()) from = alone.data();
+    }
+    if (!from) {
+        // Past the record that cannot be read, so that a walk (eof, next) always ends; the
+        // buffer keeps what it had and no record is current.
+        ++position;
+        current = 0;
+        return o;
+    }
+    std::copy(from, from + len, buffer.begin());
+    make_current(n, std::span(from, len));
+    ++position;
+    return Outcome::success();
+}
+
+Outcome File::Impl::check_key_block(FileHandle& h, std::uint64_t at, std::uint32_t count) {
+    const std::uint64_t body = format::key_block_bytes(count) - 4;
+    std::vector<std::byte> bytes;
+    std::uint32_t crc = 0;
+    for (std::uint64_t done = 0; done < body;) {
+        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, body - done));
+        bytes.assign(take, std::byte{0});
+        auto r = h.read_at(at + done, bytes);
+        if (!r.ok()) return Outcome::system(r.error);
+        if (r.value != take) return Outcome::fail(kKeyMustBeRebuilt);
+        if (done == 0 && (std::memcmp(bytes.data(), format::kKeyMagic, 4) != 0 ||
+                          format::get_u32(bytes, 4) != count)) {
+            return Outcome::fail(kKeyMustBeRebuilt);
+        }
+        crc = format::crc32(bytes, crc);
+        done += take;
+    }
+    bytes.assign(4, std::byte{0});
+    auto r = h.read_at(at + body, bytes);
+    if (!r.ok()) return Outcome::system(r.error);
+    if (r.value != 4 || format::get_u32(bytes, 0) != crc) return Outcome::fail(kKeyMustBeRebuilt);
+    return Outcome::success();
+}
+
+Outcome File::Impl::read_key(std::vector<std::uint32_t>& out) {
+    const std::uint32_t n = header.record_count;
+    std::vector<std::byte> block(static_cast<std::size_t>(format::key_block_bytes(n)));
+    auto r = handle->read_at(record_offset(n + 1), block);
+    if (!r.ok()) return Outcome::system(r.error);
+    auto k = format::decode_key(std::span(block).first(r.value), n);
+    if (!k) return Outcome::fail(kKeyMustBeRebuilt);
+    out = std::move(*k);
+    return Outcome::success();
+}
+
+Outcome File::Impl::place_in_key(std::span<const std::byte> incoming, std::uint32_t count,
+                                 std::vector<std::uint32_t>& out) {
+    const std::uint32_t n = header.record_count;
+    if (key_loaded) {
+        out = key;
+    } else if (auto o = read_key(out); !o.ok()) {
+        return o;
+    }
+    out.reserve(std::size_t{n} + count);
+    const std::size_t len = layout.record_length;
+    std::vector<std::byte> probe;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const auto mine = incoming.subspan(std::size_t{i} * len, len);
+        // Past every record whose key is not greater: equal keys keep their record order, and
+        // the new record comes after every record that stands.
+        std::size_t lo = 0;
+        std::size_t hi = out.size();
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            const std::uint32_t r = out[mid];
+            std::span<const std::byte> theirs;
+            if (r == 0 || r > n + i) return Outcome::fail(kKeyMustBeRebuilt);
+            if (r > n) {
+                theirs = incoming.subspan(std::size_t{r - n - 1} * len, len);
+            } else {
+                if (auto o = read_record(r, probe); !o.ok()) return o;
+                theirs = probe;
+            }
+            if (format::compare_keys(layout, theirs, mine) <= 0) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(lo), n + 1 + i);
+    }
+    return Outcome::success();
+}
+
+Outcome File::Impl::check_key_order() {
+    const std::uint32_t n = header.record_count;
+    const std::uint64_t at = record_offset(n + 1);
+    if (auto o = check_key_block(*handle, at, n); !o.ok()) return o;
+    // One bit per record says which the key has listed: a key must list each once.
+    std::vector<bool> seen(std::size_t{n} + 1, false);
+    const std::size_t len = layout.record_length;
+    std::vector<std::byte> entries;
+    std::vector<std::byte> before(len);
+    std::vector<std::byte> here(len);
+    std::uint32_t previous = 0;
+    constexpr std::uint32_t kEntries = kPiece / 4;
+    for (std::uint32_t done = 0; done < n;) {
+        const std::uint32_t take = std::min(kEntries, n - done);
+        entries.assign(std::size_t{take} * 4, std::byte{0});
+        auto r = handle->read_at(at + 8 + std::uint64_t{done} * 4, entries);
+        if (!r.ok()) return Outcome::system(r.error);
+        if (r.value != entries.size()) return Outcome::fail(kKeyMustBeRebuilt);
+        for (std::uint32_t i = 0; i < take; ++i) {
+            const std::uint32_t rec = format::get_u32(entries, std::size_t{i} * 4);
+            if (rec == 0 || rec > n || seen[rec]) return Outcome::fail(kKeyMustBeRebuilt);
+            seen[rec] = true;
+            if (auto o = read_record(rec, here); !o.ok()) return o;
+            if (previous != 0) {
+                const int c = format::compare_keys(layout, before, here);
+                if (c > 0 || (c == 0 && previous > rec)) return Outcome::fail(kKeyMustBeRebuilt);
+            }
+            std::swap(before, here);
+            previous = rec;
+        }
+        done += take;
+    }
+    return Outcome::success();
+}
+
+Outcome File::Impl::ensure_key() {
+    if (!keyed() || key_loaded) return Outcome::success();
+    std::vector<std::uint32_t> k;
+    if (auto o = read_key(k); !o.ok()) return o;
+    // A key that passes its checksum must still order these very records (one changed behind
+    // the store's back would put a walk in key order out of order).
+    {
+        const std::uint32_t n = header.record_count;
+        std::vector<std::byte> keys;  // let go before the key's inverse is made
+        if (auto o = read_keys(*handle, header.header_size, 1, n, keys); !o.ok()) return o;
+        if (!format::key_matches(key_fields, keys, n, k)) {
+            // As a key found damaged at open: record order only, no change, until it is rebuilt.
+            key_unsound = true;
+            return Outcome::fail(kKeyMustBeRebuilt);
+        }
+    }
+    set_key(std::move(k));
+    key_loaded = true;
     return Outcome::success();
 }
 
@@ -111,13 +293,13 @@ Outcome File::Impl::refresh() {
         hd->generation != header.generation || hd->record_count != header.record_count;
     if (!changed && !must_reload) return Outcome::success();
     const std::uint32_t n = hd->record_count;
-    if (keyed() && !key_unsound) {
-        std::vector<std::byte> block(static_cast<std::size_t>(format::key_block_bytes(n)));
-        r = handle->read_at(records_end, block);
-        if (!r.ok()) return Outcome::system(r.error);
-        auto k = format::decode_key(std::span(block).first(r.value), n);
-        if (!k) return Outcome::fail(kKeyMustBeRebuilt);
-        set_key(std::move(*k));
+    drop_piece();
+    unreadable_through = 0;
+    if (keyed() && key_loaded) {
+        header.record_count = n;
+        std::vector<std::uint32_t> k;
+        if (auto o = read_key(k); !o.ok()) return o;
+        set_key(std::move(k));
     }
     header = *hd;
     must_reload = false;
@@ -186,7 +368,8 @@ Outcome File::Impl::do_put() {
     c.writes.push_back({0, format::encode_fixed(nh)});
     c.writes.push_back({record_offset(cur), incoming});
 
-    std::vector<std::uint32_t> new_key = key;
+    std::vector<std::uint32_t> new_key;
+    bool key_changed = false;
     if (keyed()) {
         std::vector<std::byte> old;
         if (auto o = read_record(cur, old); !o.ok()) return o;
@@ -200,11 +383,13 @@ Outcome File::Impl::do_put() {
                                                                  key_fields.record_length));
             new_key = format::build_key(key_fields, keys, n);
             c.writes.push_back({record_offset(n + 1), format::encode_key(new_key)});
+            key_changed = true;
         }
     }
+    drop_piece();
     if (auto e = journal::commit(fs(), *handle, data_path, c); !e.ok()) return Outcome::system(e);
     header = nh;
-    if (keyed()) set_key(std::move(new_key));
+    if (key_changed && key_loaded) set_key(std::move(new_key));
     make_current(cur, incoming);
     position = position_after(cur);
     return Outcome::success();
@@ -238,7 +423,12 @@ Outcome File::Impl::do_add_all(std::span<const std::byte> records) {
     c.writes.push_back({0, format::encode_fixed(nh)});
     c.writes.push_back({record_offset(n + 1), incoming});
     std::vector<std::uint32_t> new_key;
-    if (keyed()) {
+    if (keyed() && count <= kPlacedOneByOne) {
+        if (auto o = place_in_key(incoming, count, new_key); !o.ok()) return o;
+        c.writes.push_back(
+            {std::uint64_t{header.header_size} + std::uint64_t{header.record_length} * (n + count),
+             format::encode_key(new_key)});
+    } else if (keyed()) {
         std::vector<std::byte> keys;
         if (auto o = read_keys(*handle, header.header_size, 1, n, keys); !o.ok()) return o;
         keys.reserve(keys.size() + std::size_t{count} * key_fields.record_length);
@@ -250,9 +440,10 @@ Outcome File::Impl::do_add_all(std::span<const std::byte> records) {
             {std::uint64_t{header.header_size} + std::uint64_t{header.record_length} * (n + count),
              format::encode_key(new_key)});
     }
+    drop_piece();
     if (auto e = journal::commit(fs(), *handle, data_path, c); !e.ok()) return Outcome::system(e);
     header = nh;
-    if (keyed()) set_key(std::move(new_key));
+    if (key_loaded) set_key(std::move(new_key));
     std::copy(incoming.end() - static_cast<std::ptrdiff_t>(len), incoming.end(), buffer.begin());
     make_current(n + count, std::span(incoming).last(len));
     position = position_after(n + count);
@@ -283,18 +474,26 @@ Outcome File::Impl::do_erase() {
     if (!tail.empty()) c.writes.push_back({record_offset(cur), std::move(tail)});
     std::vector<std::uint32_t> new_key;
     if (keyed()) {
+        // The key as stored, without the order check: what the erase keeps of it is its order.
+        std::vector<std::uint32_t> old_key;
+        if (key_loaded) {
+            old_key = key;
+        } else if (auto o = read_key(old_key); !o.ok()) {
+            return o;
+        }
         new_key.reserve(n - 1);
-        for (std::uint32_t r : key) {
+        for (std::uint32_t r : old_key) {
             if (r != cur) new_key.push_back(r > cur ? r - 1 : r);
         }
         c.writes.push_back({record_offset(n), format::encode_key(new_key)});
     }
+    drop_piece();
     if (auto e = journal::commit(fs(), *handle, data_path, c); !e.ok()) return Outcome::system(e);
 
     std::uint32_t erased_at = order == Order::Key ? rank[cur - 1] : cur - 1;
     if (erased_at < position) --position;
     header = nh;
-    if (keyed()) set_key(std::move(new_key));
+    if (key_loaded) set_key(std::move(new_key));
     current = 0;
     return Outcome::success();
 }
@@ -329,9 +528,29 @@ void File::set(Order order) {
         if (order == Order::Key && m.key_unsound) {
             return m.report(Outcome::fail(kKeyMustBeRebuilt));
         }
+        if (order == Order::Key && !m.key_loaded) {
+            GateGuard guard;
+            if (auto o = m.enter(guard, false); !o.ok()) return m.report(o);
+            if (auto o = m.ensure_key(); !o.ok()) return m.report(o);
+        }
         m.order = order;
         m.position = 0;
         m.report(Outcome::success());
+    });
+}
+
+void File::check_key() {
+    auto& m = *impl_;
+    m.guard([&] {
+        if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+        if (!m.keyed()) return m.report(Outcome::fail(kInvalidFunction));
+        if (m.key_unsound) return m.report(Outcome::fail(kKeyMustBeRebuilt));
+        GateGuard guard;
+        if (auto o = m.enter(guard, false); !o.ok()) return m.report(o);
+        Outcome o = m.check_key_order();
+        // Found wrong, as set(Order::Key) would have found it: record order only, no change.
+        if (o.code == kKeyMustBeRebuilt) m.key_unsound = true;
+        m.report(o);
     });
 }
 
@@ -342,6 +561,9 @@ bool File::eof() {
             m.report(Outcome::fail(kFileNotOpen));
             return true;
         }
+        // Within the piece in hand a record follows; the file is looked at again when the walk
+        // comes to the piece's end.
+        if (m.order == Order::Record && m.in_piece(m.position + 1)) return false;
         GateGuard guard;
         if (auto o = m.enter(guard, false); !o.ok()) {
             m.report(o);
@@ -355,14 +577,20 @@ void File::next() {
     auto& m = *impl_;
     m.guard([&] {
         if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+        const std::uint32_t n = m.position + 1;
+        if (m.order == Order::Record && m.in_piece(n)) {
+            m.report(m.next_in_record_order(n));
+            return;
+        }
         GateGuard guard;
         if (auto o = m.enter(guard, false); !o.ok()) return m.report(o);
         if (m.position >= m.header.record_count) {
             return m.report(Outcome::fail(kRecordNotAvailable));
         }
-        const std::uint32_t n = m.order == Order::Key ? m.key[m.position] : m.position + 1;
+        if (m.order == Order::Record) return m.report(m.next_in_record_order(n));
+        const std::uint32_t k = m.key[m.position];
         std::vector<std::byte> rec;
-        if (auto o = m.read_record(n, rec); !o.ok()) {
+        if (auto o = m.read_record(k, rec); !o.ok()) {
             // Past the record that cannot be read, so that a walk (eof, next) always ends; the
             // buffer keeps what it had and no record is current.
             ++m.position;
@@ -370,7 +598,7 @@ void File::next() {
             return m.report(o);
         }
         std::copy(rec.begin(), rec.end(), m.buffer.begin());
-        m.make_current(n, rec);
+        m.make_current(k, rec);
         ++m.position;
         m.report(Outcome::success());
     });

@@ -126,6 +126,10 @@ public:
     // add() gives them (90 on a full file); 87 when `records` is not a whole number of records.
     // An empty batch changes nothing and succeeds.
     void add_all(std::span<const std::byte> records);
+    // Keyed kind: whether the stored key still orders the records (46 when it does not, 0 when
+    // it does), as set(Order::Key) checks it but in memory that does not grow with the file: the
+    // key is read a piece at a time and each record in key order on its own.
+    void check_key();
     void erase();  // deletes the current record
     bool lock();   // plain kind: takes the file's lock (see the format doc); false + 32 if held
     // The same, waiting up to `patience` for another holder to let the lock go (it is not taken

@@ -46,13 +46,24 @@ protected:
     void make_agenda() {
         make_keyed({event(30, "c"), event(10, "a"), event(20, "b"), event(10, "a2")});
     }
+    // What the agenda gives opened and then read in key order: the key block is checked at
+    // open, whether the key orders the records when the key is first used.
     int open_agenda(rt::store::Layout layout = keyed_layout()) {
         Event buf;
         File f(store, std::move(layout), buf.span());
         f.open(0x42);
         int c = code();
         EXPECT_EQ(f.is_open(), c == 0);
-        return c;
+        if (c != 0) return c;
+        // The bounded check and the one key order makes agree, each on an open of its own.
+        f.check_key();
+        const int checked = code();
+        f.close();
+        f.open(0x42);
+        EXPECT_EQ(code(), 0);
+        f.set(Order::Key);
+        EXPECT_EQ(code(), checked) << "check_key() and set(Order::Key) disagree";
+        return code();
     }
     int open_settings(rt::store::Layout layout = plain_layout()) {
         Settings buf;
@@ -187,6 +198,20 @@ TEST_F(StoreFormatTest, DamagedKeyedFilesAreRecognised) {
         {"record changed behind the key's back",
          [](Bytes& b) { format::put_u32(b, header_size(b), 5); },  // record 1: date 30 -> 5
          46},
+        {"key listing a record twice with a good checksum",
+         [](Bytes& b) {
+             const std::size_t at = header_size(b) + 4 * 132;
+             auto block = format::encode_key(std::vector<std::uint32_t>{2, 4, 3, 3});
+             std::copy(block.begin(), block.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+         },
+         46},
+        {"key listing a record beyond the file with a good checksum",
+         [](Bytes& b) {
+             const std::size_t at = header_size(b) + 4 * 132;
+             auto block = format::encode_key(std::vector<std::uint32_t>{2, 4, 3, 9});
+             std::copy(block.begin(), block.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+         },
+         46},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,6 +261,29 @@ TEST_F(StoreFormatTest, BuildAfterARecordChangedBehindTheKeyFollowsTheRecords) {
     File f(store, keyed_layout(), buf.span());
     f.build();
     f.open(0x40);
+    ASSERT_EQ(code(), 0);
+    EXPECT_EQ(comments(walk(f, buf, Order::Key)), (std::vector<std::string>{"c", "a", "a2", "b"}));
+}
+
+TEST_F(StoreFormatTest, AKeyThatNoLongerOrdersTheRecordsIsFoundWhenTheKeyIsUsed) {
+    make_agenda();
+    Bytes b = read_file(agenda());
+    format::put_u32(b, header_size(b), 5);  // "c" now dated 5, its key entry left in place
+    write_file(agenda(), b);
+    Event buf;
+    File f(store, keyed_layout(), buf.span());
+    // A walk in record order never reads the key, so it goes on as the records stand.
+    f.open(0x22);
+    ASSERT_EQ(code(), 0);
+    EXPECT_EQ(comments(walk(f, buf)), (std::vector<std::string>{"c", "a", "b", "a2"}));
+    f.set(Order::Key);
+    EXPECT_EQ(code(), 46);
+    EXPECT_EQ(comments(walk(f, buf)), (std::vector<std::string>{"c", "a", "b", "a2"}));
+    f.close();
+    f.build();
+    ASSERT_EQ(code(), 0);
+    f.open(0x40);
+    f.set(Order::Key);
     ASSERT_EQ(code(), 0);
     EXPECT_EQ(comments(walk(f, buf, Order::Key)), (std::vector<std::string>{"c", "a", "a2", "b"}));
 }
@@ -378,8 +426,20 @@ TEST_F(StoreFormatTest, RandomDamageGivesACodeNeverACrash) {
         Event buf;
         File f(store, keyed_layout(), buf.span());
         f.open(0x42);
-        const int c = code();
+        int c = code();
         ASSERT_TRUE(c == 0 || c == 46 || c == 47) << "round " << round << " code " << c;
+        if (c == 0) {
+            f.check_key();
+            const int checked = code();
+            ASSERT_TRUE(checked == 0 || checked == 46) << "round " << round << " code " << checked;
+            f.close();
+            f.open(0x42);
+            ASSERT_EQ(code(), 0) << "round " << round;
+            f.set(Order::Key);
+            c = code();
+            ASSERT_EQ(c, checked) << "round " << round;
+            if (c == 46) f.close();
+        }
         if (c == 46) {
             ++seen[1];
             f.build();

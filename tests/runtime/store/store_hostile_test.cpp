@@ -68,46 +68,77 @@ TEST_F(StoreHostileTest, AFileCutShortUnderAnOpenFileEndsTheWalk) {
         ASSERT_TRUE(other.value->resize(size).ok());
         other.value.reset();
 
-        // The reminder's walk: as long as eof() says a record follows, next() reads it.
-        const auto before_e = ebuf.bytes;
-        const auto before_s = sbuf.bytes;
+        // The reminder's walk: as long as eof() says a record follows, next() reads it. Records
+        // are read a piece at a time, so one read before the cut may still be served: whole,
+        // as it stood. What could not be read leaves the buffer as the last good read made it.
+        using Bytes = std::vector<std::byte>;
+        auto bytes_of = [](const auto& r) { return Bytes(r.bytes.begin(), r.bytes.end()); };
+        const std::vector<Bytes> originals =
+            c.keyed ? std::vector<Bytes>{bytes_of(event(30, "c")), bytes_of(event(10, "a")),
+                                         bytes_of(event(20, "b"))}
+                    : std::vector<Bytes>{bytes_of(settings(1, 1)), bytes_of(settings(2, 2)),
+                                         bytes_of(settings(3, 3))};
+        auto buffer = [&] { return c.keyed ? bytes_of(ebuf) : bytes_of(sbuf); };
         int steps = 0;
         while (!f.eof() && steps <= 3) {
+            const Bytes before = buffer();
             f.next();
             ++steps;
+            const Bytes now = buffer();
+            if (code() == 0) {
+                ASSERT_GE(f.current_record(), 1);
+                EXPECT_EQ(now, originals[static_cast<std::size_t>(f.current_record() - 1)]);
+            } else {
+                EXPECT_EQ(now, before);
+            }
         }
         EXPECT_TRUE(f.eof());
         EXPECT_LE(c.read_first + steps, 3) << "the walk went past the records it was promised";
-        // What could not be read left the buffer as the last good read made it.
-        if (steps > 0 && code() != 0) {
-            EXPECT_EQ(ebuf.bytes, before_e);
-            EXPECT_EQ(sbuf.bytes, before_s);
-        }
     }
 }
 
 TEST_F(StoreHostileTest, NextMovesPastARecordItCannotRead) {
-    make_keyed({event(30, "c"), event(10, "a"), event(20, "b")});
-    auto fault = std::make_shared<FaultFileSystem>();
-    rt::store::Store s(dir.path(), fault);
-    Event buf;
-    File f(s, keyed_layout(), buf.span());
-    f.open(0x22);
-    ASSERT_EQ(s.error_code(), 0);
-    f.set();
-    f.next();
-    ASSERT_EQ(buf.comment(), "c");
-    // The second read of the next next(): the first brings the header up to date.
-    fault->fail(FaultFileSystem::Call::Read, 2);
-    f.next();
-    EXPECT_EQ(s.error_code(), rt::store::kFileSystemError);
-    EXPECT_EQ(buf.comment(), "c");
-    EXPECT_FALSE(f.eof());
-    f.next();
-    EXPECT_EQ(s.error_code(), 0);
-    EXPECT_EQ(buf.comment(), "b");
-    EXPECT_EQ(f.current_record(), 3);
-    EXPECT_TRUE(f.eof());
+    // The first next() reads the header, then the piece of records the walk starts with; when
+    // that fails, the first record on its own. Only a record that cannot be read itself is lost.
+    struct Case {
+        const char* what;
+        std::vector<int> failing_reads;
+        std::vector<std::string> walked;
+    };
+    const Case cases[] = {
+        {"the piece only", {2}, {"c", "a", "b"}},
+        {"the piece and its first record", {2, 3}, {"a", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        make_keyed({event(30, "c"), event(10, "a"), event(20, "b")});
+        auto fault = std::make_shared<FaultFileSystem>();
+        rt::store::Store s(dir.path(), fault);
+        Event buf;
+        File f(s, keyed_layout(), buf.span());
+        f.open(0x22);
+        ASSERT_EQ(s.error_code(), 0);
+        f.set();
+        buf = event(1, "before");
+        for (int nth : c.failing_reads) fault->fail(FaultFileSystem::Call::Read, nth);
+        std::vector<std::string> walked;
+        auto step = [&] {
+            const std::string before = buf.comment();
+            f.next();
+            if (s.error_code() == 0) {
+                walked.push_back(buf.comment());
+            } else {
+                EXPECT_EQ(s.error_code(), rt::store::kFileSystemError);
+                EXPECT_EQ(buf.comment(), before);
+                EXPECT_EQ(f.current_record(), 0);
+            }
+        };
+        step();
+        for (int steps = 0; !f.eof() && steps < 5; ++steps) step();
+        EXPECT_EQ(walked, c.walked);
+        EXPECT_EQ(f.current_record(), 3);
+        EXPECT_TRUE(f.eof());
+    }
 }
 
 TEST_F(StoreHostileTest, AReaderNeverSeesHalfTheChangeOfAWriterThatDied) {

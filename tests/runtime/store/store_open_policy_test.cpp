@@ -47,6 +47,9 @@ TEST_F(StoreOpenPolicyTest, AKeyToRebuildDoesNotStopAWalkInRecordOrder) {
     struct Damage {
         const char* what;
         void (*apply)(std::string&);
+        // The key block itself is checked at open; whether it orders the records, when key
+        // order is first asked for.
+        bool found_at_open = true;
     };
     const Damage cases[] = {
         {"key block cut off", [](std::string& b) { b.resize(b.size() - 12 - 3 * 4); }},
@@ -56,7 +59,8 @@ TEST_F(StoreOpenPolicyTest, AKeyToRebuildDoesNotStopAWalkInRecordOrder) {
              const auto header = static_cast<std::size_t>(static_cast<unsigned char>(b[12])) |
                                  static_cast<std::size_t>(static_cast<unsigned char>(b[13])) << 8;
              b[header] = 5;  // record 1: dated 5, no longer where the key puts it
-         }},
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -68,8 +72,15 @@ TEST_F(StoreOpenPolicyTest, AKeyToRebuildDoesNotStopAWalkInRecordOrder) {
         Event buf;
         File f(store, keyed_layout(), buf.span());
         f.open(0x22);
-        ASSERT_EQ(code(), rt::store::kKeyMustBeRebuilt);
-        EXPECT_FALSE(f.is_open());
+        if (c.found_at_open) {
+            ASSERT_EQ(code(), rt::store::kKeyMustBeRebuilt);
+            EXPECT_FALSE(f.is_open());
+        } else {
+            ASSERT_EQ(code(), 0);
+            f.set(Order::Key);
+            EXPECT_EQ(code(), rt::store::kKeyMustBeRebuilt);
+            f.close();
+        }
 
         f.open(0x22, despite_key());
         ASSERT_EQ(code(), 0);

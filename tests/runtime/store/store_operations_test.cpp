@@ -1,6 +1,8 @@
 // The operations of both kinds and their codes, on real files.
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 
 #include "runtime/store/store_fixture.h"
 
@@ -279,6 +281,54 @@ TEST_F(StoreTest, KeyOrderAscendsWithDuplicatesInRecordOrder) {
     f.get(2);  // "b", date 3
     f.next();
     EXPECT_EQ(buf.comment(), "e");
+}
+
+// Records added a few at a time find their places in the stored key; a larger batch has it made
+// again from the records. Either way the key is the records' key order, whether this open held
+// the key or not.
+TEST_F(StoreTest, AddsKeepTheKeyInOrderWithDuplicates) {
+    std::mt19937 random(7);
+    std::vector<std::pair<std::int32_t, std::string>> added;  // date, comment; in record order
+    make_keyed({});
+    Event buf;
+    File f(store, keyed_layout(), buf.span());
+    for (bool key_held : {false, true}) {
+        f.open(0x42);
+        ASSERT_EQ(code(), 0);
+        if (key_held) f.set(Order::Key);
+        for (int i = 0; i < 60; ++i) {
+            const auto date = static_cast<std::int32_t>(random() % 9) - 3;
+            added.emplace_back(date, std::to_string(added.size()));
+            buf = event(date, added.back().second);
+            f.add();
+            ASSERT_EQ(code(), 0);
+        }
+        std::vector<std::byte> batch;
+        for (std::size_t n : {std::size_t{3}, std::size_t{40}}) {
+            batch.clear();
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto date = static_cast<std::int32_t>(random() % 9) - 3;
+                added.emplace_back(date, std::to_string(added.size()));
+                const Event e = event(date, added.back().second);
+                batch.insert(batch.end(), e.bytes.begin(), e.bytes.end());
+            }
+            f.add_all(batch);
+            ASSERT_EQ(code(), 0);
+        }
+        auto expected = added;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> want;
+        for (const auto& [date, comment] : expected) want.push_back(comment);
+        EXPECT_EQ(comments(walk(f, buf, Order::Key)), want) << key_held;
+        f.close();
+        // The key as stored: a fresh open checks it against the records.
+        f.open(0x40);
+        f.set(Order::Key);
+        EXPECT_EQ(code(), 0);
+        EXPECT_EQ(comments(walk(f, buf, Order::Key)), want) << key_held;
+        f.close();
+    }
 }
 
 TEST_F(StoreTest, KeyOrderHandlesNegativeDates) {

@@ -146,6 +146,38 @@ TEST_F(StoreTest, ARecordReadAgainAfterARefusalCanBeWritten) {
     EXPECT_EQ(comments(walk(f, mine)), (std::vector<std::string>{"b", "y"}));
 }
 
+// A walk in record order serves a piece of records read at once: one that another open changed
+// after the piece was read comes as it was read, and is checked as it came.
+TEST_F(StoreTest, ARecordServedFromTheWalksPieceIsCheckedAsItWasServed) {
+    make_keyed({event(1, "a"), event(2, "b"), event(3, "c"), event(4, "d")});
+    Event mine, theirs;
+    File f(store, keyed_layout(), mine.span());
+    File other(store, keyed_layout(), theirs.span());
+    f.open(0x42);
+    other.open(0x42);
+    f.set();
+    f.next();
+    ASSERT_EQ(mine.comment(), "a");
+    other.get(3);
+    theirs.set(3, "u", "C");
+    other.put();
+    ASSERT_EQ(code(), 0);
+    f.next();
+    f.next();
+    ASSERT_EQ(code(), 0);
+    ASSERT_EQ(f.current_record(), 3);
+    EXPECT_EQ(mine.comment(), "c");  // as the piece held it
+    mine.set(3, "h", "changed");
+    f.put();
+    EXPECT_EQ(code(), rt::store::kRecordChanged);
+    EXPECT_EQ(comments(walk(f, mine)), (std::vector<std::string>{"a", "b", "C", "d"}));
+    f.get(3);
+    mine.set(3, "h", "changed");
+    f.put();
+    EXPECT_EQ(code(), 0);
+    EXPECT_EQ(comments(walk(f, mine)), (std::vector<std::string>{"a", "b", "changed", "d"}));
+}
+
 TEST_F(StoreTest, TheSettingsRecordChangedMeanwhileIsNotOverwritten) {
     make_plain({settings(6000, 0)});
     Settings mine, theirs;

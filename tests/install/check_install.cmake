@@ -1,0 +1,84 @@
+# cmake -DBUILD=<build folder> -DOUT=<scratch folder> -P check_install.cmake
+# A fresh `cmake --install` into a prefix holds every file of the desktop; the installed editor's
+# autostart entry names the installed reminder, which starts in the agenda's folder; and the
+# Debian package holds the same files under /usr.
+cmake_minimum_required(VERSION 3.25)
+
+set(files
+  bin/ravelot
+  bin/rappelette-agenda
+  share/rappelette/ravelot.wav
+  share/applications/rappelette.desktop
+  share/man/man1/ravelot.1.gz
+  share/man/man1/rappelette-agenda.1.gz)
+foreach(size 16 32 48 256)
+  list(APPEND files share/icons/hicolor/${size}x${size}/apps/rappelette.png
+                    share/icons/hicolor/${size}x${size}/apps/rappelette-attente.png)
+endforeach()
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${ARGN}\n  exit ${rc}\n${out}${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${OUT})
+set(prefix "${OUT}/préfixe")
+run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
+foreach(f ${files})
+  if(NOT EXISTS ${prefix}/${f})
+    message(FATAL_ERROR "missing after install: ${f}")
+  endif()
+endforeach()
+file(READ ${prefix}/share/applications/rappelette.desktop entry)
+if(NOT entry MATCHES "\nExec=ravelot\n" OR NOT entry MATCHES "\nIcon=rappelette\n")
+  message(FATAL_ERROR "menu entry:\n${entry}")
+endif()
+
+# The autostart entry of the installed editor.
+set(agenda "${OUT}/mon agenda")
+set(config "${OUT}/config")
+file(MAKE_DIRECTORY ${agenda})
+set(env ${CMAKE_COMMAND} -E env XDG_CONFIG_HOME=${config} RAPPELETTE_FENETRES=journal)
+run(${env} ${prefix}/bin/rappelette-agenda --dossier ${agenda} demo)
+run(${env} ${prefix}/bin/rappelette-agenda --dossier ${agenda} demarrage activer)
+file(READ ${config}/autostart/rappelette.desktop autostart)
+if(NOT autostart MATCHES "\nExec=\"([^\"]*)\"\n")
+  message(FATAL_ERROR "autostart entry:\n${autostart}")
+endif()
+set(exec "${CMAKE_MATCH_1}")
+file(REAL_PATH ${prefix}/bin/ravelot installed)
+if(NOT exec STREQUAL installed)
+  message(FATAL_ERROR "the autostart entry starts ${exec}, not ${installed}")
+endif()
+if(NOT autostart MATCHES "\nPath=([^\n]*)\n" OR NOT CMAKE_MATCH_1 STREQUAL agenda)
+  message(FATAL_ERROR "the autostart entry's folder is not ${agenda}:\n${autostart}")
+endif()
+# What the session does at login: the program, in that folder.
+execute_process(COMMAND ${env} ${exec} WORKING_DIRECTORY ${agenda}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE journal TIMEOUT 60)
+if(NOT rc EQUAL 0 OR NOT journal MATCHES "\"type\":\"open\"")
+  message(FATAL_ERROR "the reminder started at login did not announce the day (${rc}):\n${journal}")
+endif()
+
+# The Debian package.
+find_program(DPKG_DEB dpkg-deb)
+if(NOT DPKG_DEB)
+  message(STATUS "dpkg-deb is missing: the Debian package is not checked")
+  return()
+endif()
+run(cpack -G DEB --config ${BUILD}/CPackConfig.cmake -B ${OUT}/deb)
+file(GLOB debs ${OUT}/deb/rappelette_*.deb)
+list(LENGTH debs n)
+if(NOT n EQUAL 1)
+  message(FATAL_ERROR "cpack made no single package: ${debs}")
+endif()
+run(${DPKG_DEB} -c ${debs})
+foreach(f ${files})
+  if(NOT out MATCHES " \\./usr/${f}\n")
+    message(FATAL_ERROR "missing from the package: /usr/${f}\n${out}")
+  endif()
+endforeach()
+message(STATUS "installed and packaged: ${files}")

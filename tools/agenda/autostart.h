@@ -1,0 +1,30 @@
+#pragma once
+// The XDG autostart entry that starts the reminder at login in the agenda's folder: its place,
+// its text, and reading back which folder an entry names.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace agenda {
+
+// $XDG_CONFIG_HOME/autostart/rappelette.desktop, or ~/.config/autostart/rappelette.desktop;
+// nothing when neither variable gives an absolute folder.
+std::optional<std::filesystem::path> autostart_entry_path();
+
+// The reminder this editor goes with: beside it once installed, or in the build tree.
+std::optional<std::filesystem::path> reminder_program();
+
+// The entry's text. `program` and `folder` are absolute UTF-8 paths without control characters;
+// they are quoted as the Desktop Entry rules ask, so no character of theirs reads as a field
+// code, a second argument or a line of its own.
+std::string autostart_entry(std::string_view program, std::string_view folder);
+
+// The folder (Path=) that an entry's text names, unescaped; nothing when there is none.
+std::optional<std::string> autostart_folder(std::string_view entry);
+
+// Whether a path can be written into an entry at all (no control characters).
+bool fits_an_entry(std::string_view utf8);
+
+}  // namespace agenda
