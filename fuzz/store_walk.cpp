@@ -97,7 +97,20 @@ int open_and_walk(const rt::store::Layout& layout) {
     const std::int32_t count = f.records();
     check(store.error_code() == 0 && count >= 0, "records() of an open file");
     walk(store, f, Order::Record, count);
-    if (layout.kind == Kind::Keyed) walk(store, f, Order::Key, count);
+    if (layout.kind == Kind::Keyed) {
+        // A key that passes its checks at open yet no longer orders the records is told when
+        // key order is asked for; once rebuilt, it must order them all.
+        f.set(Order::Key);
+        if (store.error_code() == rt::store::kKeyMustBeRebuilt) {
+            f.close();
+            f.build();
+            check(store.error_code() == 0, "a key found out of order is rebuilt");
+            f.open(0x40);
+            check(store.error_code() == 0 && f.records() == count,
+                  "a file whose key was rebuilt opens with every record");
+        }
+        walk(store, f, Order::Key, count);
+    }
     read_by_number(store, f, buffer, count);
     f.close();
     change_and_reopen(store, layout, buffer, count);

@@ -328,7 +328,7 @@ int QtWindowLayer::run_box(std::string_view text, std::string_view caption, Icon
     if (scripted_answer_ != 0) {
         const int wanted = scripted_answer_;
         scripted_answer_ = 0;
-        QTimer::singleShot(0, &box, [&box, &buttons, wanted] {
+        QTimer::singleShot(0, &box, [&buttons, wanted] {
             for (auto& [pb, value] : buttons) {
                 if (value == wanted) pb->click();
             }
