@@ -94,21 +94,6 @@ Identity identity_of(const rappelette::AGE_Enregistrement& r) {
 // store: any real agenda lands whole or not at all, and a larger file costs no more memory.
 constexpr std::size_t kImportBatch = 65536;
 
-// The import file as a stream, refused with a French reason when missing or not a regular file.
-Parsed<std::unique_ptr<std::ifstream>> open_import(const std::filesystem::path& path) {
-    using R = Parsed<std::unique_ptr<std::ifstream>>;
-    std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        return R::fail("le fichier « " + path_text(path) + " » n'existe pas");
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        return R::fail("« " + path_text(path) + " » n'est pas un fichier ordinaire");
-    }
-    auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
-    if (!*in) return R::fail("le fichier « " + path_text(path) + " » ne peut pas être lu");
-    return R::ok(std::move(in));
-}
 
 // Reads the whole file once, giving each event in the store's form to `each` (its line, the
 // record, whether its text was cut); what does not fit the store joins the file's problems.
@@ -149,7 +134,7 @@ void read_events(
 int run_importer(Context& c) {
     std::filesystem::path file = path_from_utf8(c.line.positional[0]);
     std::string name = path_text(file);
-    auto in = open_import(file);
+    auto in = open_regular_input(file);
     if (!in) {
         c.msg.error(in.error);
         return kRefused;

@@ -92,8 +92,8 @@ std::string what_prevents(const std::filesystem::path& file, bool write) {
     return {};
 }
 
-Parsed<std::string> read_file_capped(const std::filesystem::path& path, std::size_t max_bytes) {
-    using R = Parsed<std::string>;
+Parsed<std::unique_ptr<std::ifstream>> open_regular_input(const std::filesystem::path& path) {
+    using R = Parsed<std::unique_ptr<std::ifstream>>;
     std::error_code ec;
     auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status)) {
@@ -102,8 +102,16 @@ Parsed<std::string> read_file_capped(const std::filesystem::path& path, std::siz
     if (!std::filesystem::is_regular_file(status)) {
         return R::fail("« " + path_text(path) + " » n'est pas un fichier ordinaire");
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return R::fail("le fichier « " + path_text(path) + " » ne peut pas être lu");
+    auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*in) return R::fail("le fichier « " + path_text(path) + " » ne peut pas être lu");
+    return R::ok(std::move(in));
+}
+
+Parsed<std::string> read_file_capped(const std::filesystem::path& path, std::size_t max_bytes) {
+    using R = Parsed<std::string>;
+    auto opened = open_regular_input(path);
+    if (!opened) return R::fail(opened.error);
+    std::ifstream& in = **opened;
     std::string content;
     content.resize(max_bytes + 1);
     in.read(content.data(), static_cast<std::streamsize>(content.size()));

@@ -4,12 +4,18 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "parsed.h"
 
 namespace agenda {
+
+// The file opened for reading as a stream, refused (with a French reason) when missing, not a
+// regular file, or unreadable.
+Parsed<std::unique_ptr<std::ifstream>> open_regular_input(const std::filesystem::path& path);
 
 // The whole file, refused (with a French reason) when missing, not a regular file, or larger than
 // `max_bytes`, without reading more than max_bytes + 1 bytes of it.
