@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,25 +65,31 @@ protected:
                                         "x11-utils imagemagick): desktop test skipped";
             }
         }
-        // A display number of our own, free of any other server's lock.
-        for (int n = 100 + ::getpid() % 400;; ++n) {
-            if (!fs::exists("/tmp/.X" + std::to_string(n) + "-lock") &&
-                !fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-                display_ = ":" + std::to_string(n);
-                socket_ = "/tmp/.X11-unix/X" + std::to_string(n);
-                break;
-            }
-        }
         fs::create_directories(runtime_dir_);
         fs::permissions(runtime_dir_, fs::perms::owner_all);
         fs::create_directories(agenda_);
-        ChildOptions o = options(root_.path());
-        ASSERT_TRUE(xvfb_.start({"/usr/bin/Xvfb", display_, "-screen", "0", "1024x768x24",
-                                 "-nolisten", "tcp"},
-                                o));
-        ASSERT_TRUE(until(10s, [&] { return fs::exists(socket_); })) << "Xvfb did not start";
+        // A display number of our own. Another run may take a free-looking number at the same
+        // moment: then our server ends at once, and the next number is tried.
+        int n = 100 + ::getpid() % 400;
+        for (int attempt = 0;; ++attempt, ++n) {
+            ASSERT_LT(attempt, 20) << "no display number could be had for Xvfb";
+            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
+                fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+                continue;
+            }
+            display_ = ":" + std::to_string(n);
+            socket_ = "/tmp/.X11-unix/X" + std::to_string(n);
+            xvfb_ = std::make_unique<ChildProcess>();
+            ASSERT_TRUE(xvfb_->start({"/usr/bin/Xvfb", display_, "-screen", "0", "1024x768x24",
+                                      "-nolisten", "tcp"},
+                                     options(root_.path())));
+            const bool up = until(20s, [&] { return fs::exists(socket_) || !xvfb_->running(); });
+            ASSERT_TRUE(up) << "Xvfb did not start";
+            std::this_thread::sleep_for(200ms);
+            if (xvfb_->running()) break;
+        }
         ASSERT_TRUE(openbox_.start({"/usr/bin/openbox"}, options(root_.path(), "openbox")));
-        ASSERT_TRUE(until(10s, [&] {
+        ASSERT_TRUE(until(30s, [&] {
             return tool({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
                    std::string::npos;
         })) << "openbox did not start";
@@ -199,7 +206,8 @@ protected:
     fs::path runtime_dir_ = root_ / "run";
     fs::path agenda_ = root_ / "mon agenda";
     std::string display_, socket_;
-    ChildProcess xvfb_, openbox_;
+    std::unique_ptr<ChildProcess> xvfb_;
+    ChildProcess openbox_;
     std::vector<int> relaunched_;
     int tools_ = 0;
 };
