@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "commands.h"
 #include "file_io.h"
 #include "interchange.h"
+#include "startup/dates.h"
 #include "support/temp_dir.h"
 
 namespace agenda {
@@ -77,6 +79,15 @@ inline std::vector<std::string> lines_of(const std::string& text) {
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
+}
+
+// A day serial as the editor writes dates, JJ/MM/AAAA.
+inline std::string date_text(rappelette::LONG serial) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", static_cast<int>(rappelette::JOUR_DE(serial)),
+                  static_cast<int>(rappelette::MOIS_DE(serial)),
+                  static_cast<int>(rappelette::ANNEE_DE(serial)));
+    return buf;
 }
 
 }  // namespace agenda

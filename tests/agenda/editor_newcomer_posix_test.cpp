@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "editor_fixture.h"
 #include "startup/dates.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -17,36 +18,16 @@
 namespace agendatest {
 namespace {
 
+using agenda::contains;
+using agenda::date_text;
+using agenda::lines_of;
+using agenda::ordinary_spaces;
 using rappelette::LONG;
 using rappelette::SERIE_DE_DATE;
 using testsupport::ChildProcess;
 using testsupport::Finished;
 
 const std::string kNoBreak = "\xC2\xA0";
-
-bool contains(const std::string& s, const std::string& part) {
-    return s.find(part) != std::string::npos;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-
-std::string ordinary_spaces(std::string text) {
-    for (std::size_t at; (at = text.find(kNoBreak)) != std::string::npos;) text.replace(at, 2, " ");
-    return text;
-}
-
-std::string date_text(LONG serial) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", static_cast<int>(rappelette::JOUR_DE(serial)),
-                  static_cast<int>(rappelette::MOIS_DE(serial)),
-                  static_cast<int>(rappelette::ANNEE_DE(serial)));
-    return buf;
-}
 
 class Newcomer : public ::testing::Test {
 protected:

@@ -34,14 +34,6 @@ std::vector<Day> days_of(const std::string& out) {
     return days;
 }
 
-std::string date_text(LONG serial) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", static_cast<int>(rappelette::JOUR_DE(serial)),
-                  static_cast<int>(rappelette::MOIS_DE(serial)),
-                  static_cast<int>(rappelette::ANNEE_DE(serial)));
-    return buf;
-}
-
 // A random agenda as CSV: every code the rules know, some they do not, the calendar's corners.
 std::string random_agenda(std::mt19937& rng, int events) {
     static const char* codes[] = {"u", "U!", "a", "A!", "r", "r!", "h", "H!", "m", "m!", " u", "x"};
