@@ -67,7 +67,9 @@ std::uint32_t File::Impl::position_after(std::uint32_t record) const {
 
 Outcome File::Impl::read_records(FileHandle& h, std::uint32_t header_size, std::uint32_t first,
                                  std::uint32_t count, std::vector<std::byte>& out) {
-    out.assign(std::size_t{count} * layout.record_length, std::byte{0});
+    // Sized, not cleared: the read fills it whole or the records are not used (a walk's piece
+    // is read into the same memory each time, without clearing a megabyte first).
+    out.resize(std::size_t{count} * layout.record_length);
     if (count == 0) return Outcome::success();
     const std::uint64_t at =
         std::uint64_t{header_size} + std::uint64_t{layout.record_length} * (first - 1);

@@ -95,8 +95,9 @@ Outcome KeyEditor::lower_bound(const std::vector<std::uint32_t>& entries, const 
 
 Outcome KeyEditor::insert(std::uint32_t record, const Before& before) {
     if (dir_.empty()) {
+        // No page left (or none yet): slot 0 is free, whatever stood in it.
         const std::uint32_t slot = 0;
-        if (on_disk_ != 0 || moved_) return Outcome::fail(kKeyMustBeRebuilt);
+        if (moved_) return Outcome::fail(kKeyMustBeRebuilt);
         dir_.push_back(slot);
         cache_[slot] = {record};
         dirty_.insert(slot);

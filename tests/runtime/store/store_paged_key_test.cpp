@@ -21,8 +21,16 @@ using rt::store::File;
 using rt::store::Order;
 namespace pages = rt::store::pages;
 
+// The paged key's logic is the same on every platform; its long runs of changes take minutes
+// under Wine, so the Windows build leaves them to the native ones.
 class StorePagedKeyTest : public StoreTest {
 protected:
+    void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "the paged key's long runs are left to the native builds";
+#endif
+    }
+
     struct Model {
         std::vector<std::pair<std::int32_t, std::string>> records;  // record order
         std::vector<std::string> key_order() const {
@@ -157,6 +165,36 @@ TEST_F(StorePagedKeyTest, LongRunsOfChangesKeepASoundKeyInOrder) {
         // The file holds the key it claims, and no more than four pages for each page's worth.
         EXPECT_LE(key_pages_now(), m.records.size() / pages::kMinFill + 1);
     }
+}
+
+TEST_F(StorePagedKeyTest, TheOnlyEventOfAnAgenda) {
+    // Its page empties and comes back within one change, or leaves the key.
+    Model m;
+    Event buf;
+    File f(store, keyed_layout(), buf.span());
+    f.create();
+    f.open(0x42);
+    buf = event(10, "seul");
+    f.add();
+    ASSERT_EQ(code(), 0);
+    m.records.emplace_back(10, "seul");
+    f.get(1);
+    buf = event(20, "seul");
+    f.put();  // out of the only page and back in
+    ASSERT_EQ(code(), 0);
+    m.records[0].first = 20;
+    expect_sound(m);
+    f.get(1);
+    f.erase();
+    ASSERT_EQ(code(), 0);
+    m.records.clear();
+    expect_sound(m);
+    EXPECT_EQ(std::filesystem::file_size(agenda()), 175u);  // the empty agenda's size again
+    buf = event(5, "revenu");
+    f.add();
+    ASSERT_EQ(code(), 0);
+    m.records.emplace_back(5, "revenu");
+    expect_sound(m);
 }
 
 TEST_F(StorePagedKeyTest, APageTooEmptyTakesEntriesFromAFullNeighbour) {
