@@ -152,37 +152,31 @@ Outcome File::Impl::check_key_block(FileHandle& h, const format::FixedHeader& hd
     const std::uint64_t at = format::records_end(hd);
     std::vector<std::byte> bytes;
     if (hd.version == format::kVersionPaged) {
-        const auto g = pages::geometry_of(hd.key_block_size, count);
-        if (!g) return Outcome::fail(kKeyMustBeRebuilt);
-        const std::uint64_t first = at + g->gap;
-        // The directory lists every slot once.
-        bytes.assign(pages::kDirectoryOverhead + std::size_t{4} * g->pages, std::byte{0});
-        auto r = h.read_at(first + std::uint64_t{pages::kPageSize} * g->pages, bytes);
-        if (!r.ok()) return Outcome::system(r.error);
+        pages::Geometry g;
+        std::uint64_t first = 0;
         std::vector<std::uint32_t> slots;
-        if (r.value != bytes.size() || !pages::decode_directory(bytes, *g, slots)) {
-            return Outcome::fail(kKeyMustBeRebuilt);
-        }
-        std::vector<bool> listed(g->pages, false);
+        if (auto o = read_directory(h, hd, g, first, slots); !o.ok()) return o;
+        // The directory lists every slot once.
+        std::vector<bool> listed(g.pages, false);
         for (std::uint32_t s : slots) {
-            if (s >= g->pages || listed[s]) return Outcome::fail(kKeyMustBeRebuilt);
+            if (listed[s]) return Outcome::fail(kKeyMustBeRebuilt);
             listed[s] = true;
         }
         // Every page sound, full enough, and all of them holding one entry per record.
         const std::uint32_t per_read = static_cast<std::uint32_t>(kPiece / pages::kPageSize);
         std::uint64_t entries = 0;
         std::vector<std::uint32_t> page;
-        for (std::uint32_t done = 0; done < g->pages;) {
-            const std::uint32_t take = std::min(per_read, g->pages - done);
-            bytes.assign(std::size_t{take} * pages::kPageSize, std::byte{0});
-            r = h.read_at(first + std::uint64_t{pages::kPageSize} * done, bytes);
+        for (std::uint32_t done = 0; done < g.pages;) {
+            const std::uint32_t take = std::min(per_read, g.pages - done);
+            bytes.resize(std::size_t{take} * pages::kPageSize);
+            auto r = h.read_at(first + std::uint64_t{pages::kPageSize} * done, bytes);
             if (!r.ok()) return Outcome::system(r.error);
             if (r.value != bytes.size()) return Outcome::fail(kKeyMustBeRebuilt);
             for (std::uint32_t i = 0; i < take; ++i) {
                 if (!pages::decode_page(std::span(bytes).subspan(std::size_t{i} * pages::kPageSize,
                                                                  pages::kPageSize),
                                         page) ||
-                    (g->pages > 1 && page.size() < pages::kMinFill)) {
+                    (g.pages > 1 && page.size() < pages::kMinFill)) {
                     return Outcome::fail(kKeyMustBeRebuilt);
                 }
                 entries += page.size();
@@ -224,21 +218,14 @@ Outcome File::Impl::walk_key(FileHandle& h, const format::FixedHeader& hd,
     std::vector<std::byte> bytes;
     std::vector<std::uint32_t> entries;
     if (hd.version == format::kVersionPaged) {
-        const auto g = pages::geometry_of(hd.key_block_size, count);
-        if (!g) return Outcome::fail(kKeyMustBeRebuilt);
-        const std::uint64_t first = at + g->gap;
-        bytes.assign(pages::kDirectoryOverhead + std::size_t{4} * g->pages, std::byte{0});
-        auto r = h.read_at(first + std::uint64_t{pages::kPageSize} * g->pages, bytes);
-        if (!r.ok()) return Outcome::system(r.error);
+        pages::Geometry g;
+        std::uint64_t first = 0;
         std::vector<std::uint32_t> slots;
-        if (r.value != bytes.size() || !pages::decode_directory(bytes, *g, slots)) {
-            return Outcome::fail(kKeyMustBeRebuilt);
-        }
+        if (auto o = read_directory(h, hd, g, first, slots); !o.ok()) return o;
         std::uint64_t seen = 0;
         bytes.assign(pages::kPageSize, std::byte{0});
         for (std::uint32_t s : slots) {
-            if (s >= g->pages) return Outcome::fail(kKeyMustBeRebuilt);
-            r = h.read_at(first + std::uint64_t{pages::kPageSize} * s, bytes);
+            auto r = h.read_at(first + std::uint64_t{pages::kPageSize} * s, bytes);
             if (!r.ok()) return Outcome::system(r.error);
             if (r.value != bytes.size() || !pages::decode_page(bytes, entries)) {
                 return Outcome::fail(kKeyMustBeRebuilt);

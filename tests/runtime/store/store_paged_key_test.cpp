@@ -49,19 +49,14 @@ protected:
 
     // The agenda written in one change: its key laid out anew, pages evenly full.
     void start(File& f, Model& m, std::uint32_t count, std::mt19937& gen) {
-        f.create();
-        f.open(0x42);
-        ASSERT_EQ(code(), 0);
-        std::vector<std::byte> all;
+        std::vector<Event> events;
         for (std::uint32_t i = 0; i < count; ++i) {
             const auto date = static_cast<std::int32_t>(gen() % 5000);
             const std::string name = "e" + std::to_string(next_name_++);
-            Event e = event(date, name);
-            all.insert(all.end(), e.span().begin(), e.span().end());
+            events.push_back(event(date, name));
             m.records.emplace_back(date, name);
         }
-        f.add_all(all);
-        ASSERT_EQ(code(), 0);
+        write_at_once(f, events);
     }
 
     std::uint32_t key_pages_now() {
@@ -203,19 +198,14 @@ TEST_F(StorePagedKeyTest, APageTooEmptyTakesEntriesFromAFullNeighbour) {
     Model m;
     Event buf;
     File f(store, keyed_layout(), buf.span());
-    f.create();
-    f.open(0x42);
-    ASSERT_EQ(code(), 0);
-    std::vector<std::byte> all;
+    std::vector<Event> events;
     for (std::uint32_t i = 0; i < 2 * pages::kCapacity; ++i) {
         const auto date = static_cast<std::int32_t>(i < pages::kCapacity ? 5000 + i : i);
         const std::string name = "e" + std::to_string(i);
-        Event e = event(date, name);
-        all.insert(all.end(), e.span().begin(), e.span().end());
+        events.push_back(event(date, name));
         m.records.emplace_back(date, name);
     }
-    f.add_all(all);
-    ASSERT_EQ(code(), 0);
+    write_at_once(f, events);
     ASSERT_EQ(key_pages_now(), 2u);
     // Past 1021 - 255 erasures the first page would be too empty; it cannot merge with a full
     // one, so the two even out, and again later.

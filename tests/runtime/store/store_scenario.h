@@ -39,15 +39,11 @@ struct Scenario {
 inline void make_paged(StoreTest& t, std::int32_t events) {
     Event buf;
     rt::store::File f(t.store, keyed_layout(), buf.span());
-    f.create();
-    f.open(0x42);
-    std::vector<std::byte> all;
+    std::vector<Event> all;
     for (std::int32_t i = 0; i < events; ++i) {
-        Event e = StoreTest::event((i * 7919) % 5000, "e" + std::to_string(i));
-        all.insert(all.end(), e.span().begin(), e.span().end());
+        all.push_back(StoreTest::event((i * 7919) % 5000, "e" + std::to_string(i)));
     }
-    f.add_all(all);
-    EXPECT_EQ(t.store.error_code(), 0);
+    t.write_at_once(f, all);
 }
 
 // The agenda an earlier version of the store wrote: four events, the key in one block.
