@@ -41,6 +41,7 @@ void File::Impl::set_key(std::vector<std::uint32_t> k) {
 }
 
 void File::Impl::make_current(std::uint32_t n, std::span<const std::byte> record) {
+    current_in_piece = false;
     current = static_cast<std::int32_t>(n);
     current_image.assign(record.begin(), record.end());
     current_generation = header.generation;
@@ -54,7 +55,10 @@ Outcome File::Impl::current_still_as_read(std::uint32_t n) {
     if (n == 0 || n > header.record_count) return Outcome::fail(kRecordChanged);
     std::vector<std::byte> now;
     if (auto o = read_record(n, now); !o.ok()) return o;
-    if (now != current_image) return Outcome::fail(kRecordChanged);
+    const auto image = current_as_read();
+    if (!std::equal(now.begin(), now.end(), image.begin(), image.end())) {
+        return Outcome::fail(kRecordChanged);
+    }
     current_generation = header.generation;
     return Outcome::success();
 }
@@ -139,10 +143,17 @@ Outcome File::Impl::next_in_record_order(std::uint32_t n) {
         // buffer keeps what it had and no record is current.
         ++position;
         current = 0;
+        current_in_piece = false;
         return o;
     }
     std::copy(from, from + len, buffer.begin());
-    make_current(n, std::span(from, len));
+    if (from == alone.data()) {
+        make_current(n, std::span(from, len));
+    } else {
+        current = static_cast<std::int32_t>(n);
+        current_generation = header.generation;
+        current_in_piece = true;
+    }
     ++position;
     return Outcome::success();
 }
