@@ -21,16 +21,16 @@ using rt::store::File;
 using rt::store::Order;
 namespace pages = rt::store::pages;
 
-// The paged key's logic is the same on every platform; its long runs of changes take minutes
-// under Wine, so the Windows build leaves them to the native ones.
+// The paged key's logic is the same on every platform; its long runs of changes on thousands of
+// events take minutes under Wine, so the Windows build leaves those to the native ones.
+#ifdef _WIN32
+#define LONG_RUN_ONLY_NATIVE() GTEST_SKIP() << "the paged key's long runs are left to the native builds"
+#else
+#define LONG_RUN_ONLY_NATIVE() (void)0
+#endif
+
 class StorePagedKeyTest : public StoreTest {
 protected:
-    void SetUp() override {
-#ifdef _WIN32
-        GTEST_SKIP() << "the paged key's long runs are left to the native builds";
-#endif
-    }
-
     struct Model {
         std::vector<std::pair<std::int32_t, std::string>> records;  // record order
         std::vector<std::string> key_order() const {
@@ -88,6 +88,7 @@ protected:
 };
 
 TEST_F(StorePagedKeyTest, LongRunsOfChangesKeepASoundKeyInOrder) {
+    LONG_RUN_ONLY_NATIVE();
     struct Run {
         const char* what;
         std::uint32_t start;
@@ -193,6 +194,7 @@ TEST_F(StorePagedKeyTest, TheOnlyEventOfAnAgenda) {
 }
 
 TEST_F(StorePagedKeyTest, APageTooEmptyTakesEntriesFromAFullNeighbour) {
+    LONG_RUN_ONLY_NATIVE();
     // Two full pages: the late dates in the first records, the early ones in the last records,
     // so that erasing the last record always drains the first page while the second stays full.
     Model m;
@@ -220,6 +222,7 @@ TEST_F(StorePagedKeyTest, APageTooEmptyTakesEntriesFromAFullNeighbour) {
 }
 
 TEST_F(StorePagedKeyTest, OneEventAddedToALargeAgendaRewritesOnlyAFewPages) {
+    LONG_RUN_ONLY_NATIVE();
     std::mt19937 gen(99);
     Model m;
     Event buf;
