@@ -396,9 +396,16 @@ Outcome File::Impl::refresh() {
     drop_piece();
     unreadable_through = 0;
     if (keyed() && key_loaded) {
-        header.record_count = n;
+        // The key as the new header places it: another writer may have moved it to pages.
+        format::FixedHeader before = header;
+        header = *hd;
         std::vector<std::uint32_t> k;
-        if (auto o = read_key(k); !o.ok()) return o;
+        if (auto o = read_key(k); !o.ok()) {
+            // Looked at again by the next operation, which finds the header still moved on.
+            before.record_count = n;
+            header = before;
+            return o;
+        }
         set_key(std::move(k));
     }
     header = *hd;

@@ -250,6 +250,29 @@ struct Damage {
     int code;
 };
 
+TEST_F(StoreFormatTest, AWalkInKeyOrderGoesOnWhenAnotherOpenMovesTheKeyToPages) {
+    make_version_1_agenda();
+    Event mine, theirs;
+    File reader(store, keyed_layout(), mine.span());
+    File writer(store, keyed_layout(), theirs.span());
+    reader.open(0x42);
+    writer.open(0x42);
+    ASSERT_EQ(code(), 0);
+    reader.set(Order::Key);
+    reader.next();
+    ASSERT_EQ(mine.comment(), "a");
+    theirs = event(25, "d");
+    writer.add();  // the first write: the key moves to pages
+    ASSERT_EQ(code(), 0);
+    std::vector<std::string> rest;
+    while (!reader.eof()) {
+        reader.next();
+        ASSERT_EQ(code(), 0);
+        rest.push_back(mine.comment());
+    }
+    EXPECT_EQ(rest, (std::vector<std::string>{"a2", "b", "d", "c"}));
+}
+
 // An agenda as version 1 wrote it, damaged in every way its layout allows.
 TEST_F(StoreFormatTest, DamagedKeyedFilesAreRecognised) {
     const Damage cases[] = {
