@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using rappelette::LONG;
 
 // Bumped whenever what is generated changes, so that an old cache is made again.
-constexpr const char* kStamp = "agenda-bench 1";
+constexpr const char* kStamp = "agenda-bench 2";  // 2: the key in pages
 
 struct Event {
     LONG serial;

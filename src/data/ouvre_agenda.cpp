@@ -46,17 +46,24 @@ bool OUVRE_AGENDA(rt::store::File& fichier, BYTE mode) {
     }
 }
 
+LECTURE_AGENDA::LECTURE_AGENDA(rt::store::File& fichier, bool ouvert)
+    : store_(*rt::runtime().store), fichier_(fichier), ouvert_(ouvert) {}
+
 bool LECTURE_AGENDA::ENCORE() {
     // EOF leaves the code as it stood unless it fails itself, and the windows of the last event
-    // have left theirs: cleared first, whatever is left afterwards is EOF's own failure.
-    rt::runtime().store->set_error(rt::store::kOk);
+    // have left theirs: cleared first, whatever is left afterwards is EOF's own failure. Nearly
+    // always the last read left it clear already, and clearing it again costs a text per record.
+    if (const rt::store::Error& e = store_.error(); e.code != rt::store::kOk || !e.text.empty() ||
+                                                    !e.system_text.empty() || e.system_code != 0) {
+        store_.set_error(rt::store::kOk);
+    }
     const bool fin = fichier_.eof();
-    if (fin && ouvert_ && code_erreur() != rt::store::kOk) SIGNALER();
+    if (fin && ouvert_ && store_.error_code() != rt::store::kOk) SIGNALER();
     return !fin;
 }
 
 bool LECTURE_AGENDA::LECTURE_REUSSIE() {
-    if (code_erreur() == rt::store::kOk) return true;
+    if (store_.error_code() == rt::store::kOk) return true;
     SIGNALER();
     return false;
 }

@@ -23,12 +23,13 @@ bool OUVRE_AGENDA(rt::store::File& fichier, BYTE mode);
 // to tell: its walk is simply empty.
 class LECTURE_AGENDA {
 public:
-    LECTURE_AGENDA(rt::store::File& fichier, bool ouvert) : fichier_(fichier), ouvert_(ouvert) {}
+    LECTURE_AGENDA(rt::store::File& fichier, bool ouvert);
     bool ENCORE();
     bool LECTURE_REUSSIE();
 
 private:
     void SIGNALER();
+    rt::store::Store& store_;  // the runtime's, whose error each read leaves
     rt::store::File& fichier_;
     bool ouvert_;
     bool signalee_ = false;

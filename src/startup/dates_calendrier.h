@@ -12,5 +12,7 @@ struct DATE_DECOMPOSEE {
 bool EST_BISSEXTILE(LONG annee);
 LONG JOURS_DU_MOIS(LONG annee, LONG mois);  // 0 for a month outside 1 to 12
 DATE_DECOMPOSEE DECOMPOSER_SERIE(LONG serie);
+// DECOMPOSER_SERIE(AUJOURDHUI()), the clock read once.
+DATE_DECOMPOSEE AUJOURDHUI_DECOMPOSE();
 
 }  // namespace rappelette

@@ -1,52 +1,74 @@
 #include "startup/regles.h"
 
-#include <array>
 #include <string>
 
 #include "data/globales.h"
 #include "runtime/text/cp1252.h"
-#include "runtime/text/fixed_string.h"
 #include "startup/dates.h"
+#include "startup/dates_calendrier.h"
 
 namespace rappelette {
 
 namespace {
 
-using rt::text::equal_padded;
-
-std::string code_minuscule(std::string_view code) { return rt::text::to_lower(code); }
-
-// The codes of a rule, the important one last.
-struct Codes {
-    std::string_view ordinaires[2];
-    std::string_view important;
+// What a code says: the rule it selects, if any, and whether it is the rule's important code.
+struct CODE_LU {
+    bool connu = false;
+    REGLE regle = REGLE::UNIQUE;
+    bool important = false;
 };
 
-Codes codes_de(REGLE r) {
-    switch (r) {
-        case REGLE::UNIQUE: return {{"u", ""}, "u!"};
-        case REGLE::ANNUEL: return {{"a", "r"}, "a!"};
-        case REGLE::HEBDO: return {{"h", ""}, "h!"};
-        case REGLE::MENSUEL: return {{"m", ""}, "m!"};
+// The codes of the rules, compared lower-cased, the code's trailing blanks set aside: "u", "a" or
+// "r", "h", "m", and the important ones "u!", "a!", "h!", "m!". Read without copying the code:
+// none of them is longer than two characters, and only the letters A to Z lower to a letter
+// of them (the accented capitals lower to accented letters).
+CODE_LU lire_code(std::string_view code) noexcept {
+    std::size_t n = code.size();
+    while (n > 0 && code[n - 1] == ' ') --n;
+    if (n == 0 || n > 2) return {};
+    const bool important = n == 2;
+    if (important && code[1] != '!') return {};
+    switch (code[0]) {
+        case 'u':
+        case 'U':
+            return {true, REGLE::UNIQUE, important};
+        case 'a':
+        case 'A':
+            return {true, REGLE::ANNUEL, important};
+        case 'r':
+        case 'R':
+            if (important) return {};  // "r!" is no code
+            return {true, REGLE::ANNUEL, false};
+        case 'h':
+        case 'H':
+            return {true, REGLE::HEBDO, important};
+        case 'm':
+        case 'M':
+            return {true, REGLE::MENSUEL, important};
+        default:
+            return {};
     }
-    return {{"", ""}, ""};
 }
 
-bool code_de_la_regle(std::string_view minuscule, REGLE r) {
-    Codes c = codes_de(r);
-    for (auto o : c.ordinaires)
-        if (!o.empty() && equal_padded(minuscule, o)) return true;
-    return equal_padded(minuscule, c.important);
-}
+CODE_LU code_de_l_evenement() noexcept { return lire_code(G.AGE.UNIQUE.view()); }
 
-bool date_du_jour(REGLE r) {
+// Whether today is a day of rule `r` for the event of day `date`. Today is read anew for each
+// test, so that a walk across midnight tests the later records against the new day.
+bool date_du_jour(REGLE r, LONG date) {
     switch (r) {
-        case REGLE::UNIQUE: return AUJOURDHUI() == G.DATE_EVENEMENT;
-        case REGLE::ANNUEL:
-            return FORMATER(G.DATE_EVENEMENT, "d06").substr(0, 5) ==
-                   FORMATER(AUJOURDHUI(), "d06").substr(0, 5);
-        case REGLE::HEBDO: return NUMERO_JOUR(G.DATE_EVENEMENT) == NUMERO_JOUR(AUJOURDHUI());
-        case REGLE::MENSUEL: return JOUR_DE(G.DATE_EVENEMENT) == JOUR_DE(AUJOURDHUI());
+        case REGLE::UNIQUE:
+            return AUJOURDHUI() == date;
+        case REGLE::ANNUEL: {
+            // The same day and month: what the first five characters of "d06" show ("dd/mm", or
+            // blanks for a serial outside the valid range, whose parts are all 0).
+            const DATE_DECOMPOSEE evenement = DECOMPOSER_SERIE(date);
+            const DATE_DECOMPOSEE aujourdhui = AUJOURDHUI_DECOMPOSE();
+            return evenement.JOUR == aujourdhui.JOUR && evenement.MOIS == aujourdhui.MOIS;
+        }
+        case REGLE::HEBDO:
+            return NUMERO_JOUR(date) == NUMERO_JOUR(AUJOURDHUI());
+        case REGLE::MENSUEL:
+            return DECOMPOSER_SERIE(date).JOUR == AUJOURDHUI_DECOMPOSE().JOUR;
     }
     return false;
 }
@@ -92,45 +114,31 @@ void PREPARER_DATES_EVENEMENT() {
 }
 
 bool UNE_REGLE_PEUT_SONNER() {
-    // The code lowered in place: none of a rule's codes ends in a blank, so being equal to one
-    // padded with blanks is being equal to it once the code's own trailing blanks are set aside.
-    const std::string_view code = G.AGE.UNIQUE.view();
-    std::array<char, sizeof G.AGE.UNIQUE.bytes> bas{};
-    for (std::size_t i = 0; i < code.size(); ++i) bas[i] = rt::text::to_lower(code[i]);
-    const std::string_view minuscule = rt::text::trim_right({bas.data(), code.size()});
-    for (REGLE r : REGLES) {
-        const Codes c = codes_de(r);
-        if (minuscule == c.ordinaires[0] || minuscule == c.ordinaires[1] ||
-            minuscule == c.important) {
-            if (minuscule.empty()) continue;  // an empty code is no code of a rule
-            G.DATE_EVENEMENT = G.AGE.DATEEVENEMENT;
-            return date_du_jour(r);
-        }
-    }
-    return false;
+    const CODE_LU code = code_de_l_evenement();
+    if (!code.connu) return false;
+    G.DATE_EVENEMENT = G.AGE.DATEEVENEMENT;
+    return date_du_jour(code.regle, G.DATE_EVENEMENT);
 }
 
 bool REGLE_DU_JOUR(REGLE r) {
-    if (!code_de_la_regle(code_minuscule(G.AGE.UNIQUE.view()), r)) return false;
-    if (!date_du_jour(r)) return false;
+    const CODE_LU code = code_de_l_evenement();
+    if (!code.connu || code.regle != r) return false;
+    if (!date_du_jour(r, G.DATE_EVENEMENT)) return false;
     textes_de(r);
     return true;
 }
 
 bool CODE_IMPORTANT(REGLE r) {
-    return equal_padded(code_minuscule(G.AGE.UNIQUE.view()), codes_de(r).important);
+    const CODE_LU code = code_de_l_evenement();
+    return code.connu && code.important && code.regle == r;
 }
 
 bool REGLE_DU_CODE(std::string_view code, REGLE* regle, bool* important) {
-    std::string minuscule = code_minuscule(code);
-    for (REGLE r : REGLES) {
-        if (code_de_la_regle(minuscule, r)) {
-            if (regle) *regle = r;
-            if (important) *important = equal_padded(minuscule, codes_de(r).important);
-            return true;
-        }
-    }
-    return false;
+    const CODE_LU lu = lire_code(code);
+    if (!lu.connu) return false;
+    if (regle) *regle = lu.regle;
+    if (important) *important = lu.important;
+    return true;
 }
 
 }  // namespace rappelette

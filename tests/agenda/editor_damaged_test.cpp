@@ -145,7 +145,7 @@ TEST_F(Damaged, EveryWholeRecordOfALargerAgendaIsSaved) {
     write_file("agenda.csv", csv);
     ASSERT_EQ(editor({"importer", path_text(file("agenda.csv"))}).code, kSuccess);
     const std::string good = bytes_of(file("EPHEMERI.rpl"));
-    const std::size_t header = good.size() - 40 * 132 - (12 + 4 * 40);
+    const std::size_t header = 159;
     struct Cut {
         std::string damaged;
         int saved, lost;

@@ -218,7 +218,7 @@ TEST(ControleDuJour, AnAgendaOfAnotherLayoutEndsTheProgramWithWarningOne) {
     run.write_agenda({agenda(kLundi3Mars2025, "u", "du jour")});
     run.write_settings(0);
     const auto path = run.dir() / "EPHEMERI.rpl";
-    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 100);  // cut short
+    std::filesystem::resize_file(path, 159 + 100);  // cut short inside its record, after the header
     EXPECT_TRUE(run.halts([] { CONTROLE_DU_JOUR(); }));
     EXPECT_EQ(seen(run), std::vector<std::string>{"box Fichier invalide"});
     EXPECT_EQ(box_texts(run),
@@ -321,10 +321,8 @@ TEST(ControleDuJour, AnUnreadableRecordIsToldOnceAndTheOthersAreStillAnnounced) 
                       agenda(kLundi3Mars2025, "u", "second"),
                       agenda(kLundi3Mars2025, "u", "dernier")});
     run.write_settings(0);
-    // Record 2 stands one record after the first, which follows the header.
-    const std::uint64_t size = std::filesystem::file_size(run.dir() / "EPHEMERI.rpl");
-    const std::uint64_t key_block = 12 + 3 * 4;
-    const std::uint64_t second = size - key_block - 2 * sizeof(AGE_Enregistrement);
+    // Record 2 stands one record after the first, which follows the header (159 bytes).
+    const std::uint64_t second = 159 + sizeof(AGE_Enregistrement);
     rt::runtime().store = std::make_unique<rt::store::Store>(
         run.dir(), std::make_shared<OneRecordUnreadable>(second));
     INSTALLER_FICHIERS();

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "dates_fixture.h"
+#include "startup/dates_calendrier.h"
 
 namespace rappelette {
 namespace {
@@ -94,6 +96,31 @@ TEST_F(DatesTest, AujourdhuiReadsTheRuntimeClock) {
     EXPECT_EQ(AUJOURDHUI(), 72'746);
     clock_->advance(1);
     EXPECT_EQ(AUJOURDHUI(), 72'747);
+}
+
+TEST_F(DatesTest, TodayAndItsPartsFollowTheClockAtOnce) {
+    // Read many times on the same day first, as the scan reads it for every record.
+    clock_->set({2024, 12, 31, 23, 59, 59, 990});
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(AUJOURDHUI(), SERIE_DE_DATE(2024, 12, 31));
+    clock_->advance(1);  // midnight: the next reading is of the new day and year
+    EXPECT_EQ(AUJOURDHUI(), SERIE_DE_DATE(2025, 1, 1));
+    const DATE_DECOMPOSEE nouvel_an = AUJOURDHUI_DECOMPOSE();
+    EXPECT_EQ(nouvel_an.ANNEE, 2025);
+    EXPECT_EQ(nouvel_an.MOIS, 1);
+    EXPECT_EQ(nouvel_an.JOUR, 1);
+    clock_->set({1700, 1, 1, 9, 0, 0, 0});  // outside the calendar: no day, no parts
+    EXPECT_EQ(AUJOURDHUI(), 0);
+    EXPECT_EQ(AUJOURDHUI_DECOMPOSE().MOIS, 0);
+    clock_->set({2024, 12, 31, 9, 0, 0, 0});
+    EXPECT_EQ(AUJOURDHUI_DECOMPOSE().JOUR, 31);
+    EXPECT_EQ(AUJOURDHUI(), SERIE_DE_DATE(2024, 12, 31));
+    // A runtime without a clock has no today, whatever was read before.
+    auto sans_horloge = std::make_unique<rt::Runtime>();
+    auto avant = rt::uninstall();
+    rt::install(std::move(sans_horloge));
+    EXPECT_EQ(AUJOURDHUI(), 0);
+    EXPECT_EQ(AUJOURDHUI_DECOMPOSE().JOUR, 0);
+    rt::install(std::move(avant));
 }
 
 TEST_F(DatesTest, HorlogeInHundredthsPlusOneAndZeroAtExactlyMidnight) {

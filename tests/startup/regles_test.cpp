@@ -23,7 +23,8 @@ protected:
             rt::system::LocalTime{2025, 3, 3, 10, 0, 0, 0});
         r->apply(rt::locale::Setting::MonthNames,
                  "Janvier,F\xE9vrier,Mars,Avril,Mai,Juin,Juillet,Ao\xFBt,Septembre,Octobre,"
-                 "Novembre,D\xE9" "cembre");
+                 "Novembre,D\xE9"
+                 "cembre");
         rt::install(std::move(r));
         EFFACER_GLOBALES();
         PREPARER_IMAGE_D18("dddd d MMMM yyyy");
@@ -73,7 +74,7 @@ TEST_F(ReglesTest, EachCodeAndDateFiresAsTheRulesSay) {
         {2000, 3, 3, "r", true, "Le  3 mars     ", "Annuel   ", false},
         {2031, 3, 3, "A!", true, "Le  3 mars     ", "Annuel   ", true},
         {2000, 3, 4, "a", false, "", "", false},
-        {2024, 3, 3, "H", false, "", "", false},        // a Sunday
+        {2024, 3, 3, "H", false, "", "", false},                         // a Sunday
         {2031, 3, 3, "h", true, "Le lundi       ", "Hebdo    ", false},  // a Monday, in the future
         {2025, 2, 24, "h!", true, "Le lundi       ", "Hebdo    ", true},
         {2020, 1, 3, "m", true, "Le 3 du mois   ", "Mensuel  ", false},
@@ -143,12 +144,12 @@ TEST_F(ReglesTest, ShortDateIsTheLongDateUpToTheFirstBlankFromItsFourthCharacter
         const char* motif;
         const char* courte;  // DATE_COURTE, 12 characters
     } cas[] = {
-        {"dd/MM/yyyy", "03/03/2025  "},         // no blank: the whole text
-        {"dMMMMyyyy", " 3mars2025  "},          // no blank, lowered, 11 characters
+        {"dd/MM/yyyy", "03/03/2025  "},            // no blank: the whole text
+        {"dMMMMyyyy", " 3mars2025  "},             // no blank, lowered, 11 characters
         {"dd'XXXXXXXX'MMMMyyyy", "03xxxxxxxxma"},  // no blank, longer than 12: cut
-        {"d  MMMM yyyy", " 3 "},                // the blank at the fourth character ends it
-        {"MMMM d yyyy", "mars"},                // month first: the month name alone
-        {"d", " 3"},                            // shorter than four characters
+        {"d  MMMM yyyy", " 3 "},                   // the blank at the fourth character ends it
+        {"MMMM d yyyy", "mars"},                   // month first: the month name alone
+        {"d", " 3"},                               // shorter than four characters
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.motif);
@@ -160,17 +161,46 @@ TEST_F(ReglesTest, ShortDateIsTheLongDateUpToTheFirstBlankFromItsFourthCharacter
     }
 }
 
+TEST_F(ReglesTest, WithTodayOutsideTheCalendarOnlyEventsWithoutADayMatchItsDayAndMonth) {
+    // Today and the event then both have no day or month, which the yearly and monthly rules
+    // take as the same.
+    auto& clock = dynamic_cast<rt::system::FixedClock&>(*rt::runtime().clock);
+    clock.set({1700, 3, 3, 9, 0, 0, 0});
+    EXPECT_EQ(fire(0, "a"), static_cast<int>(REGLE::ANNUEL));
+    EXPECT_EQ(fire(0, "m"), static_cast<int>(REGLE::MENSUEL));
+    EXPECT_EQ(fire(0, "u"), static_cast<int>(REGLE::UNIQUE));
+    EXPECT_EQ(fire(SERIE_DE_DATE(2025, 3, 3), "a"), -1);
+    EXPECT_EQ(fire(SERIE_DE_DATE(2025, 3, 3), "m"), -1);
+    clock.set({2025, 3, 3, 9, 0, 0, 0});
+    EXPECT_EQ(fire(0, "a"), -1);
+    EXPECT_EQ(fire(0, "m"), -1);
+}
+
 TEST(RegleDuCode, KnownCodes) {
     struct {
-        const char* code;
+        std::string_view code;
         bool known;
         REGLE regle;
         bool important;
     } cas[] = {
-        {"u", true, REGLE::UNIQUE, false}, {"A!", true, REGLE::ANNUEL, true},
-        {"r", true, REGLE::ANNUEL, false}, {"h  ", true, REGLE::HEBDO, false},
-        {"m!", true, REGLE::MENSUEL, true}, {"r!", false, REGLE::UNIQUE, false},
-        {" m", false, REGLE::UNIQUE, false}, {"q", false, REGLE::UNIQUE, false},
+        {"u", true, REGLE::UNIQUE, false},
+        {"A!", true, REGLE::ANNUEL, true},
+        {"r", true, REGLE::ANNUEL, false},
+        {"h  ", true, REGLE::HEBDO, false},
+        {"m!", true, REGLE::MENSUEL, true},
+        {"r!", false, REGLE::UNIQUE, false},
+        {" m", false, REGLE::UNIQUE, false},
+        {"q", false, REGLE::UNIQUE, false},
+        {"R", true, REGLE::ANNUEL, false},
+        {"H!      ", true, REGLE::HEBDO, true},
+        {"u !", false, REGLE::UNIQUE, false},
+        {"uu", false, REGLE::UNIQUE, false},
+        {"!", false, REGLE::UNIQUE, false},
+        {"", false, REGLE::UNIQUE, false},
+        {"        ", false, REGLE::UNIQUE, false},
+        {std::string_view("u\0", 2), false, REGLE::UNIQUE, false},
+        {"\xDA", false, REGLE::UNIQUE, false},  // an accented capital lowers to no code
+        {"m!!", false, REGLE::UNIQUE, false},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.code);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/store/format.h"
+#include "runtime/store/key_pages.h"
 
 namespace agenda {
 
@@ -21,6 +22,24 @@ std::vector<std::byte> read_at(std::istream& in, std::uint64_t at, std::size_t n
     in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(n));
     out.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     return out;
+}
+
+// A paged key (version 2) after the records: where its first page starts, found by a scan of the
+// file from `from` on, a megabyte at a time. A page begins with its magic and a count of 1 to
+// 1021 entries (its checksum may be gone with the end of the file); records of the agenda begin
+// with a date and end in blanks, so they never hold one where the gap could end.
+std::optional<std::uint64_t> first_page(std::istream& in, std::uint64_t from, std::uint64_t size) {
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    namespace pages = rt::store::pages;
+    for (std::uint64_t at = from; at + 8 <= size; at += kChunk) {
+        const auto chunk = read_at(in, at, kChunk + 7);
+        for (std::size_t i = 0; i + 8 <= chunk.size() && i < kChunk; ++i) {
+            if (std::memcmp(chunk.data() + i, pages::kPageMagic, 4) != 0) continue;
+            const std::uint32_t count = format::get_u32(chunk, i + 4);
+            if (count >= 1 && count <= pages::kCapacity) return at + i;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -89,6 +108,27 @@ SalvagePlan plan_salvage(std::istream& in, std::uint64_t size, const rt::store::
                 format::get_u32(b, 4) == i) {
                 take = i;
                 key_found = true;
+            }
+        }
+        if (!key_found) {
+            // Or the key's pages: the records end before the first of them, where the gap of
+            // zeros that may stand between them (less than a page) begins.
+            if (auto page = first_page(in, p.header_size, size)) {
+                const std::uint64_t span = *page - p.header_size;
+                const std::uint64_t gap_floor =
+                    span > rt::store::pages::kPageSize - 1 ? span - (rt::store::pages::kPageSize - 1)
+                                                          : 0;
+                const std::uint64_t first = (gap_floor + length - 1) / length;
+                const auto tail = read_at(in, p.header_size + first * length,
+                                          static_cast<std::size_t>(span - std::min(span, first * length)));
+                for (std::uint64_t i = first; (i - first) * length <= tail.size(); ++i) {
+                    if (std::all_of(tail.begin() + static_cast<std::ptrdiff_t>((i - first) * length),
+                                    tail.end(), [](std::byte b) { return b == std::byte{0}; })) {
+                        take = i;
+                        key_found = true;
+                        break;
+                    }
+                }
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The state of one File and the steps its operations share. Internal to the store.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "runtime/store/file_system.h"
 #include "runtime/store/format.h"
+#include "runtime/store/journal.h"
 #include "runtime/store/store.h"
 
 namespace rt::store {
@@ -133,9 +135,17 @@ struct File::Impl {
     // Record n of record order into the buffer, from the piece that holds it (read when the walk
     // enters it); the gate held, the header up to date.
     Outcome next_in_record_order(std::uint32_t n);
-    // Checks the key block at `at` (magic, count, checksum) a bounded piece at a time; the
-    // record numbers themselves are read only by load_key().
-    Outcome check_key_block(FileHandle& h, std::uint64_t at, std::uint32_t count);
+    // Checks the key of the file `hd` describes a bounded piece at a time, as open() does: the
+    // version-1 block's magic, count and checksum; the version-2 directory and every page.
+    Outcome check_key_block(FileHandle& h, const format::FixedHeader& hd);
+    // Gives `each` the record numbers in key order, a bounded piece at a time (a version-2
+    // page, or a megabyte of the version-1 block, whose checksum the caller has checked).
+    Outcome walk_key(FileHandle& h, const format::FixedHeader& hd,
+                     const std::function<Outcome(std::span<const std::uint32_t>)>& each);
+    // Appends to `c` the key laid out anew after the records `nh` counts (version 2), and
+    // gives `nh` and `c` the sizes that follow.
+    static void write_whole_key(journal::Change& c, format::FixedHeader& nh,
+                                std::span<const std::uint32_t> key);
     // Loads the key of the open file when it is not held yet, after checking that it orders the
     // records (46 when it does not).
     Outcome ensure_key();
@@ -147,6 +157,14 @@ struct File::Impl {
     // their places, each found by a binary search over the records it is compared with.
     Outcome place_in_key(std::span<const std::byte> incoming, std::uint32_t count,
                          std::vector<std::uint32_t>& out);
+    // Whether an entry stands before `record` (whose bytes are `image`) in key order, by key
+    // then record number; entries from first_incoming on are read from `incoming` (records being
+    // added), any other from the file.
+    std::function<Outcome(std::uint32_t, bool&)> stands_before(std::uint32_t record,
+                                                               std::span<const std::byte> image,
+                                                               std::span<const std::byte> incoming,
+                                                               std::uint32_t first_incoming);
+    std::vector<std::byte> probe_;  // the record stands_before() last read
     Outcome read_records(FileHandle& h, std::uint32_t header_size, std::uint32_t first,
                          std::uint32_t count, std::vector<std::byte>& out);
     void set_key(std::vector<std::uint32_t> k);

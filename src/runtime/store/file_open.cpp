@@ -10,6 +10,7 @@
 
 #include "runtime/store/file_impl.h"
 #include "runtime/store/journal.h"
+#include "runtime/store/key_pages.h"
 #include "runtime/store/lock_mark.h"
 #include "runtime/store/side_names.h"
 
@@ -32,6 +33,16 @@ OpenOptions options_for(const AccessMode& a) {
     o.share_read = a.others_may_read;
     o.share_write = a.others_may_write;
     return o;
+}
+
+// A file of `layout` without records, whole: its header, and the keyed kind's empty key.
+std::vector<std::byte> empty_image(const Layout& layout, std::uint32_t generation) {
+    std::vector<std::byte> image = format::encode_header(layout, 0, generation);
+    if (layout.kind == Kind::Keyed) {
+        auto k = pages::encode_directory({}, 0);
+        image.insert(image.end(), k.begin(), k.end());
+    }
+    return image;
 }
 
 OpenOptions exclusive_options() {
@@ -219,8 +230,7 @@ Outcome File::Impl::load(FileHandle& h, bool with_keys, bool verify_key, Loaded&
     if (!keyed()) return Outcome::success();
 
     const std::uint32_t n = hd->record_count;
-    const bool key_ok = size.value == records_end + format::key_block_bytes(n) &&
-                        check_key_block(h, records_end, n).ok();
+    const bool key_ok = size.value == format::file_size(*hd) && check_key_block(h, *hd).ok();
     if (!key_ok && verify_key) return Outcome::fail(kKeyMustBeRebuilt);
     if (with_keys) {
         if (auto o = read_keys(h, hd->header_size, 1, n, out.keys); !o.ok()) return o;
@@ -369,11 +379,7 @@ Outcome File::Impl::do_create(bool appeared_since_open) {
     if (auto d = check_declaration(); !d.ok()) return d;
     if (auto l = foreign_lock(false); !l.ok()) return l;
 
-    std::vector<std::byte> image = format::encode_header(layout, 0, 1);
-    if (keyed()) {
-        auto k = format::encode_key({});
-        image.insert(image.end(), k.begin(), k.end());
-    }
+    std::vector<std::byte> image = empty_image(layout, 1);
 
     auto st = fs().stat(data_path);
     if (!st.ok()) return Outcome::system(st.error);
@@ -433,11 +439,7 @@ Outcome File::Impl::do_create(bool appeared_since_open) {
     journal::Change c;
     c.generation_before = old_header ? old_header->generation : 0;
     c.generation_after = c.generation_before + 1;
-    image = format::encode_header(layout, 0, c.generation_after);
-    if (keyed()) {
-        auto k = format::encode_key({});
-        image.insert(image.end(), k.begin(), k.end());
-    }
+    image = empty_image(layout, c.generation_after);
     c.new_size = image.size();
     c.writes.push_back({0, std::move(image)});
     return Outcome::system(journal::commit(fs(), *h, data_path, c));
@@ -464,11 +466,8 @@ Outcome File::Impl::do_build() {
     journal::Change c;
     c.generation_before = hd.generation;
     c.generation_after = nh.generation;
-    const std::uint64_t records_end =
-        std::uint64_t{hd.header_size} + std::uint64_t{hd.record_length} * hd.record_count;
-    c.writes.push_back({0, format::encode_fixed(nh)});
-    c.writes.push_back({records_end, format::encode_key(fresh)});
-    c.new_size = records_end + format::key_block_bytes(hd.record_count);
+    write_whole_key(c, nh, fresh);
+    c.writes.insert(c.writes.begin(), {0, format::encode_fixed(nh)});
     return Outcome::system(journal::commit(fs(), *h, data_path, c));
 }
 

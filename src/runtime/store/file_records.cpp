@@ -9,6 +9,8 @@
 
 #include "runtime/store/file_impl.h"
 #include "runtime/store/journal.h"
+#include "runtime/store/key_edit.h"
+#include "runtime/store/key_pages.h"
 
 namespace rt::store {
 namespace {
@@ -143,9 +145,55 @@ Outcome File::Impl::next_in_record_order(std::uint32_t n) {
     return Outcome::success();
 }
 
-Outcome File::Impl::check_key_block(FileHandle& h, std::uint64_t at, std::uint32_t count) {
-    const std::uint64_t body = format::key_block_bytes(count) - 4;
+Outcome File::Impl::check_key_block(FileHandle& h, const format::FixedHeader& hd) {
+    const std::uint32_t count = hd.record_count;
+    const std::uint64_t at = format::records_end(hd);
     std::vector<std::byte> bytes;
+    if (hd.version == format::kVersionPaged) {
+        const auto g = pages::geometry_of(hd.key_block_size, count);
+        if (!g) return Outcome::fail(kKeyMustBeRebuilt);
+        const std::uint64_t first = at + g->gap;
+        // The directory lists every slot once.
+        bytes.assign(pages::kDirectoryOverhead + std::size_t{4} * g->pages, std::byte{0});
+        auto r = h.read_at(first + std::uint64_t{pages::kPageSize} * g->pages, bytes);
+        if (!r.ok()) return Outcome::system(r.error);
+        std::vector<std::uint32_t> slots;
+        if (r.value != bytes.size() || !pages::decode_directory(bytes, *g, slots)) {
+            return Outcome::fail(kKeyMustBeRebuilt);
+        }
+        std::vector<bool> listed(g->pages, false);
+        for (std::uint32_t s : slots) {
+            if (s >= g->pages || listed[s]) return Outcome::fail(kKeyMustBeRebuilt);
+            listed[s] = true;
+        }
+        // Every page sound, full enough, and all of them holding one entry per record.
+        const std::uint32_t per_read = static_cast<std::uint32_t>(kPiece / pages::kPageSize);
+        std::uint64_t entries = 0;
+        std::vector<std::uint32_t> page;
+        for (std::uint32_t done = 0; done < g->pages;) {
+            const std::uint32_t take = std::min(per_read, g->pages - done);
+            bytes.assign(std::size_t{take} * pages::kPageSize, std::byte{0});
+            r = h.read_at(first + std::uint64_t{pages::kPageSize} * done, bytes);
+            if (!r.ok()) return Outcome::system(r.error);
+            if (r.value != bytes.size()) return Outcome::fail(kKeyMustBeRebuilt);
+            for (std::uint32_t i = 0; i < take; ++i) {
+                if (!pages::decode_page(std::span(bytes).subspan(std::size_t{i} * pages::kPageSize,
+                                                                 pages::kPageSize),
+                                        page) ||
+                    (g->pages > 1 && page.size() < pages::kMinFill)) {
+                    return Outcome::fail(kKeyMustBeRebuilt);
+                }
+                entries += page.size();
+            }
+            done += take;
+        }
+        if (entries != count) return Outcome::fail(kKeyMustBeRebuilt);
+        return Outcome::success();
+    }
+    if (hd.key_block_size != format::key_block_bytes(count)) {
+        return Outcome::fail(kKeyMustBeRebuilt);
+    }
+    const std::uint64_t body = format::key_block_bytes(count) - 4;
     std::uint32_t crc = 0;
     for (std::uint64_t done = 0; done < body;) {
         const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, body - done));
@@ -167,14 +215,76 @@ Outcome File::Impl::check_key_block(FileHandle& h, std::uint64_t at, std::uint32
     return Outcome::success();
 }
 
+Outcome File::Impl::walk_key(FileHandle& h, const format::FixedHeader& hd,
+                             const std::function<Outcome(std::span<const std::uint32_t>)>& each) {
+    const std::uint32_t count = hd.record_count;
+    const std::uint64_t at = format::records_end(hd);
+    std::vector<std::byte> bytes;
+    std::vector<std::uint32_t> entries;
+    if (hd.version == format::kVersionPaged) {
+        const auto g = pages::geometry_of(hd.key_block_size, count);
+        if (!g) return Outcome::fail(kKeyMustBeRebuilt);
+        const std::uint64_t first = at + g->gap;
+        bytes.assign(pages::kDirectoryOverhead + std::size_t{4} * g->pages, std::byte{0});
+        auto r = h.read_at(first + std::uint64_t{pages::kPageSize} * g->pages, bytes);
+        if (!r.ok()) return Outcome::system(r.error);
+        std::vector<std::uint32_t> slots;
+        if (r.value != bytes.size() || !pages::decode_directory(bytes, *g, slots)) {
+            return Outcome::fail(kKeyMustBeRebuilt);
+        }
+        std::uint64_t seen = 0;
+        bytes.assign(pages::kPageSize, std::byte{0});
+        for (std::uint32_t s : slots) {
+            if (s >= g->pages) return Outcome::fail(kKeyMustBeRebuilt);
+            r = h.read_at(first + std::uint64_t{pages::kPageSize} * s, bytes);
+            if (!r.ok()) return Outcome::system(r.error);
+            if (r.value != bytes.size() || !pages::decode_page(bytes, entries)) {
+                return Outcome::fail(kKeyMustBeRebuilt);
+            }
+            seen += entries.size();
+            if (seen > count) return Outcome::fail(kKeyMustBeRebuilt);
+            if (auto o = each(entries); !o.ok()) return o;
+        }
+        if (seen != count) return Outcome::fail(kKeyMustBeRebuilt);
+        return Outcome::success();
+    }
+    constexpr std::uint32_t kEntries = kPiece / 4;
+    for (std::uint32_t done = 0; done < count;) {
+        const std::uint32_t take = std::min(kEntries, count - done);
+        bytes.assign(std::size_t{take} * 4, std::byte{0});
+        auto r = h.read_at(at + 8 + std::uint64_t{done} * 4, bytes);
+        if (!r.ok()) return Outcome::system(r.error);
+        if (r.value != bytes.size()) return Outcome::fail(kKeyMustBeRebuilt);
+        entries.resize(take);
+        for (std::uint32_t i = 0; i < take; ++i) entries[i] = format::get_u32(bytes, 4 * i);
+        if (auto o = each(entries); !o.ok()) return o;
+        done += take;
+    }
+    return Outcome::success();
+}
+
+void File::Impl::write_whole_key(journal::Change& c, format::FixedHeader& nh,
+                                 std::span<const std::uint32_t> key) {
+    auto fresh = pages::lay_out(key);
+    const std::uint64_t end = format::records_end(nh);
+    nh.version = format::kVersionPaged;
+    nh.key_block_size = static_cast<std::uint32_t>(pages::area_bytes(fresh.geometry));
+    c.new_size = end + nh.key_block_size;
+    c.writes.push_back({end, std::move(fresh.bytes)});
+}
+
 Outcome File::Impl::read_key(std::vector<std::uint32_t>& out) {
-    const std::uint32_t n = header.record_count;
-    std::vector<std::byte> block(static_cast<std::size_t>(format::key_block_bytes(n)));
-    auto r = handle->read_at(record_offset(n + 1), block);
-    if (!r.ok()) return Outcome::system(r.error);
-    auto k = format::decode_key(std::span(block).first(r.value), n);
-    if (!k) return Outcome::fail(kKeyMustBeRebuilt);
-    out = std::move(*k);
+    if (header.version != format::kVersionPaged) {
+        if (auto o = check_key_block(*handle, header); !o.ok()) return o;
+    }
+    std::vector<std::uint32_t> k;
+    k.reserve(header.record_count);
+    auto o = walk_key(*handle, header, [&](std::span<const std::uint32_t> entries) {
+        k.insert(k.end(), entries.begin(), entries.end());
+        return Outcome::success();
+    });
+    if (!o.ok()) return o;
+    out = std::move(k);
     return Outcome::success();
 }
 
@@ -219,24 +329,15 @@ Outcome File::Impl::place_in_key(std::span<const std::byte> incoming, std::uint3
 
 Outcome File::Impl::check_key_order() {
     const std::uint32_t n = header.record_count;
-    const std::uint64_t at = record_offset(n + 1);
-    if (auto o = check_key_block(*handle, at, n); !o.ok()) return o;
+    if (auto o = check_key_block(*handle, header); !o.ok()) return o;
     // One bit per record says which the key has listed: a key must list each once.
     std::vector<bool> seen(std::size_t{n} + 1, false);
     const std::size_t len = layout.record_length;
-    std::vector<std::byte> entries;
     std::vector<std::byte> before(len);
     std::vector<std::byte> here(len);
     std::uint32_t previous = 0;
-    constexpr std::uint32_t kEntries = kPiece / 4;
-    for (std::uint32_t done = 0; done < n;) {
-        const std::uint32_t take = std::min(kEntries, n - done);
-        entries.assign(std::size_t{take} * 4, std::byte{0});
-        auto r = handle->read_at(at + 8 + std::uint64_t{done} * 4, entries);
-        if (!r.ok()) return Outcome::system(r.error);
-        if (r.value != entries.size()) return Outcome::fail(kKeyMustBeRebuilt);
-        for (std::uint32_t i = 0; i < take; ++i) {
-            const std::uint32_t rec = format::get_u32(entries, std::size_t{i} * 4);
+    return walk_key(*handle, header, [&](std::span<const std::uint32_t> entries) {
+        for (std::uint32_t rec : entries) {
             if (rec == 0 || rec > n || seen[rec]) return Outcome::fail(kKeyMustBeRebuilt);
             seen[rec] = true;
             if (auto o = read_record(rec, here); !o.ok()) return o;
@@ -247,9 +348,8 @@ Outcome File::Impl::check_key_order() {
             std::swap(before, here);
             previous = rec;
         }
-        done += take;
-    }
-    return Outcome::success();
+        return Outcome::success();
+    });
 }
 
 Outcome File::Impl::ensure_key() {
@@ -350,6 +450,29 @@ Outcome File::Impl::enter(GateGuard& guard, bool exclusive) {
     return refresh();
 }
 
+std::function<Outcome(std::uint32_t, bool&)> File::Impl::stands_before(std::uint32_t record, std::span<const std::byte> image,
+                                           std::span<const std::byte> incoming,
+                                           std::uint32_t first_incoming) {
+    // Record `e` of the file, or one of `incoming` (numbered from first_incoming on) not yet in it.
+    return [this, record, image, incoming, first_incoming](std::uint32_t e, bool& before) {
+        const std::size_t len = layout.record_length;
+        std::span<const std::byte> theirs;
+        if (e == 0) return Outcome::fail(kKeyMustBeRebuilt);
+        if (first_incoming != 0 && e >= first_incoming) {
+            const std::size_t i = e - first_incoming;
+            if (i >= incoming.size() / len) return Outcome::fail(kKeyMustBeRebuilt);
+            theirs = incoming.subspan(i * len, len);
+        } else {
+            if (e > header.record_count) return Outcome::fail(kKeyMustBeRebuilt);
+            if (auto o = read_record(e, probe_); !o.ok()) return o;
+            theirs = probe_;
+        }
+        const int c = format::compare_keys(layout, theirs, image);
+        before = c < 0 || (c == 0 && e < record);
+        return Outcome::success();
+    };
+}
+
 Outcome File::Impl::do_put() {
     const auto cur = static_cast<std::uint32_t>(current);
     GateGuard guard;
@@ -364,8 +487,7 @@ Outcome File::Impl::do_put() {
     journal::Change c;
     c.generation_before = header.generation;
     c.generation_after = nh.generation;
-    c.new_size = format::file_size(header.header_size, header.record_length, n, header.kind);
-    c.writes.push_back({0, format::encode_fixed(nh)});
+    c.new_size = format::file_size(header);
     c.writes.push_back({record_offset(cur), incoming});
 
     std::vector<std::uint32_t> new_key;
@@ -373,7 +495,20 @@ Outcome File::Impl::do_put() {
     if (keyed()) {
         std::vector<std::byte> old;
         if (auto o = read_record(cur, old); !o.ok()) return o;
-        if (format::compare_keys(layout, old, incoming) != 0) {
+        key_changed = format::compare_keys(layout, old, incoming) != 0;
+        bool done = !key_changed && header.version == format::kVersionPaged;
+        if (key_changed && header.version == format::kVersionPaged) {
+            // Out of its place in the key, into its new one: two pages at most, and the directory.
+            KeyEditor ed(*handle, header);
+            bool found = false;
+            Outcome o = ed.start();
+            if (o.ok()) o = ed.remove(cur, stands_before(cur, old, {}, 0), found);
+            if (o.ok() && found) o = ed.insert(cur, stands_before(cur, incoming, {}, 0));
+            if (!o.ok()) return o;
+            done = found && ed.finish(c, nh);
+        }
+        if (key_changed && (!done || key_loaded)) {
+            // The key made again from the records, as they will be: it may not have ordered them.
             std::vector<std::byte> keys;
             if (auto o = read_keys(*handle, header.header_size, 1, n, keys); !o.ok()) return o;
             std::vector<std::byte> mine;
@@ -382,10 +517,13 @@ Outcome File::Impl::do_put() {
                       keys.begin() + static_cast<std::ptrdiff_t>(std::size_t{cur - 1} *
                                                                  key_fields.record_length));
             new_key = format::build_key(key_fields, keys, n);
-            c.writes.push_back({record_offset(n + 1), format::encode_key(new_key)});
-            key_changed = true;
+        } else if (!done) {
+            // A version-1 file: its key moves to pages with this first write.
+            if (auto o = read_key(new_key); !o.ok()) return o;
         }
+        if (!done) write_whole_key(c, nh, new_key);
     }
+    c.writes.insert(c.writes.begin(), {0, format::encode_fixed(nh)});
     drop_piece();
     if (auto e = journal::commit(fs(), *handle, data_path, c); !e.ok()) return Outcome::system(e);
     header = nh;
@@ -414,32 +552,41 @@ Outcome File::Impl::do_add_all(std::span<const std::byte> records) {
     format::FixedHeader nh = header;
     nh.generation = header.generation + 1;
     nh.record_count = n + count;
-    nh.key_block_size = keyed() ? format::key_block_size(n + count) : 0;  // within the cap
     journal::Change c;
     c.generation_before = header.generation;
     c.generation_after = nh.generation;
-    c.new_size =
-        format::file_size(header.header_size, header.record_length, n + count, header.kind);
-    c.writes.push_back({0, format::encode_fixed(nh)});
+    c.new_size = format::records_end(nh);
     c.writes.push_back({record_offset(n + 1), incoming});
     std::vector<std::uint32_t> new_key;
-    if (keyed() && count <= kPlacedOneByOne) {
-        if (auto o = place_in_key(incoming, count, new_key); !o.ok()) return o;
-        c.writes.push_back(
-            {std::uint64_t{header.header_size} + std::uint64_t{header.record_length} * (n + count),
-             format::encode_key(new_key)});
-    } else if (keyed()) {
-        std::vector<std::byte> keys;
-        if (auto o = read_keys(*handle, header.header_size, 1, n, keys); !o.ok()) return o;
-        keys.reserve(keys.size() + std::size_t{count} * key_fields.record_length);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            format::append_key(layout, std::span(incoming).subspan(i * len, len), keys);
+    if (keyed()) {
+        bool done = false;
+        if (header.version == format::kVersionPaged && count <= kPlacedOneByOne) {
+            // Each new record into the page its key puts it in.
+            KeyEditor ed(*handle, header);
+            Outcome o = ed.start();
+            for (std::uint32_t i = 0; i < count && o.ok(); ++i) {
+                o = ed.insert(n + 1 + i,
+                              stands_before(n + 1 + i, std::span(incoming).subspan(i * len, len),
+                                            incoming, n + 1));
+            }
+            if (o.ok()) o = ed.records_end_at(format::records_end(nh));
+            if (!o.ok()) return o;
+            done = ed.finish(c, nh);
         }
-        new_key = format::build_key(key_fields, keys, n + count);
-        c.writes.push_back(
-            {std::uint64_t{header.header_size} + std::uint64_t{header.record_length} * (n + count),
-             format::encode_key(new_key)});
+        if (count <= kPlacedOneByOne && (!done || key_loaded)) {
+            if (auto o = place_in_key(incoming, count, new_key); !o.ok()) return o;
+        } else if (!done) {
+            std::vector<std::byte> keys;
+            if (auto o = read_keys(*handle, header.header_size, 1, n, keys); !o.ok()) return o;
+            keys.reserve(keys.size() + std::size_t{count} * key_fields.record_length);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                format::append_key(layout, std::span(incoming).subspan(i * len, len), keys);
+            }
+            new_key = format::build_key(key_fields, keys, n + count);
+        }
+        if (!done) write_whole_key(c, nh, new_key);
     }
+    c.writes.insert(c.writes.begin(), {0, format::encode_fixed(nh)});
     drop_piece();
     if (auto e = journal::commit(fs(), *handle, data_path, c); !e.ok()) return Outcome::system(e);
     header = nh;
@@ -465,28 +612,42 @@ Outcome File::Impl::do_erase() {
     format::FixedHeader nh = header;
     nh.generation = header.generation + 1;
     nh.record_count = n - 1;
-    nh.key_block_size = keyed() ? format::key_block_size(n - 1) : 0;
     journal::Change c;
     c.generation_before = header.generation;
     c.generation_after = nh.generation;
-    c.new_size = format::file_size(header.header_size, header.record_length, n - 1, header.kind);
-    c.writes.push_back({0, format::encode_fixed(nh)});
+    c.new_size = format::records_end(nh);
     if (!tail.empty()) c.writes.push_back({record_offset(cur), std::move(tail)});
     std::vector<std::uint32_t> new_key;
     if (keyed()) {
-        // The key as stored, without the order check: what the erase keeps of it is its order.
-        std::vector<std::uint32_t> old_key;
-        if (key_loaded) {
-            old_key = key;
-        } else if (auto o = read_key(old_key); !o.ok()) {
-            return o;
+        bool done = false;
+        if (cur == n && header.version == format::kVersionPaged) {
+            // The last record: no other is renumbered, so only its page changes.
+            std::vector<std::byte> last;
+            if (auto o = read_record(cur, last); !o.ok()) return o;
+            KeyEditor ed(*handle, header);
+            bool found = false;
+            Outcome o = ed.start();
+            if (o.ok()) o = ed.remove(cur, stands_before(cur, last, {}, 0), found);
+            if (o.ok() && found) o = ed.records_end_at(format::records_end(nh));
+            if (!o.ok()) return o;
+            done = found && ed.finish(c, nh);
         }
-        new_key.reserve(n - 1);
-        for (std::uint32_t r : old_key) {
-            if (r != cur) new_key.push_back(r > cur ? r - 1 : r);
+        if (!done || key_loaded) {
+            // The key as stored, without the order check: what the erase keeps of it is its order.
+            std::vector<std::uint32_t> old_key;
+            if (key_loaded) {
+                old_key = key;
+            } else if (auto o = read_key(old_key); !o.ok()) {
+                return o;
+            }
+            new_key.reserve(n - 1);
+            for (std::uint32_t r : old_key) {
+                if (r != cur) new_key.push_back(r > cur ? r - 1 : r);
+            }
         }
-        c.writes.push_back({record_offset(n), format::encode_key(new_key)});
+        if (!done) write_whole_key(c, nh, new_key);
     }
+    c.writes.insert(c.writes.begin(), {0, format::encode_fixed(nh)});
     drop_piece();
     if (auto e = journal::commit(fs(), *handle, data_path, c); !e.ok()) return Outcome::system(e);
 

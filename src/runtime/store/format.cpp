@@ -1,5 +1,7 @@
 #include "runtime/store/format.h"
 
+#include "runtime/store/key_pages.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -9,16 +11,26 @@
 namespace rt::store::format {
 namespace {
 
-constexpr std::array<std::uint32_t, 256> make_crc_table() {
-    std::array<std::uint32_t, 256> t{};
+// Eight tables for the CRC, a byte of input at a time each: kCrcTables[0] is the classic table,
+// kCrcTables[k][i] the CRC of byte i followed by k zero bytes. Eight bytes are then folded in with
+// eight lookups that do not wait on one another, several times faster than one byte at a time
+// (the key block of a large agenda is checked at every open).
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+constexpr CrcTables make_crc_tables() {
+    CrcTables t{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t c = i;
         for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[i] = c;
+        t[0][i] = c;
+    }
+    for (std::size_t k = 1; k < 8; ++k) {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            t[k][i] = t[0][t[k - 1][i] & 0xFFu] ^ (t[k - 1][i] >> 8);
+        }
     }
     return t;
 }
-constexpr auto kCrcTable = make_crc_table();
+constexpr CrcTables kCrcTables = make_crc_tables();
 
 // Appends little-endian values and short texts to a byte vector.
 class Writer {
@@ -101,8 +113,20 @@ std::int32_t get_i32(std::span<const std::byte> b, std::size_t at) noexcept {
 
 std::uint32_t crc32(std::span<const std::byte> data, std::uint32_t seed) noexcept {
     std::uint32_t c = ~seed;
-    for (std::byte b : data)
-        c = kCrcTable[(c ^ std::to_integer<std::uint32_t>(b)) & 0xFFu] ^ (c >> 8);
+    const std::byte* p = data.data();
+    std::size_t left = data.size();
+    auto byte = [](const std::byte* q, int i) { return std::to_integer<std::uint32_t>(q[i]); };
+    const auto& t = kCrcTables;
+    while (left >= 8) {
+        const std::uint32_t lo =
+            c ^ (byte(p, 0) | byte(p, 1) << 8 | byte(p, 2) << 16 | byte(p, 3) << 24);
+        const std::uint32_t hi = byte(p, 4) | byte(p, 5) << 8 | byte(p, 6) << 16 | byte(p, 7) << 24;
+        c = t[7][lo & 0xFFu] ^ t[6][(lo >> 8) & 0xFFu] ^ t[5][(lo >> 16) & 0xFFu] ^ t[4][lo >> 24] ^
+            t[3][hi & 0xFFu] ^ t[2][(hi >> 8) & 0xFFu] ^ t[1][(hi >> 16) & 0xFFu] ^ t[0][hi >> 24];
+        p += 8;
+        left -= 8;
+    }
+    for (; left > 0; --left, ++p) c = t[0][(c ^ std::to_integer<std::uint32_t>(*p)) & 0xFFu] ^ (c >> 8);
     return ~c;
 }
 
@@ -167,7 +191,7 @@ std::vector<std::byte> encode_description(const Layout& l) {
 std::vector<std::byte> encode_fixed(const FixedHeader& h) {
     Writer w;
     for (char c : kMagic) w.u8(static_cast<std::uint8_t>(c));
-    w.u16(kVersion);
+    w.u16(h.version);
     w.u8(static_cast<std::uint8_t>(h.kind));
     w.u8(0);
     w.u32(h.header_size);
@@ -193,7 +217,12 @@ std::vector<std::byte> encode_header(const Layout& layout, std::uint32_t count,
     h.record_length = layout.record_length;
     h.record_count = count;
     h.generation = generation;
-    h.key_block_size = layout.kind == Kind::Keyed ? key_block_size(count) : 0;
+    if (layout.kind == Kind::Keyed) {
+        h.version = kVersionPaged;
+        const auto pages = static_cast<std::uint32_t>(
+            (std::uint64_t{count} + pages::kCapacity - 1) / pages::kCapacity);
+        h.key_block_size = static_cast<std::uint32_t>(pages::area_bytes({pages, 0}));
+    }
     h.description_size = static_cast<std::uint32_t>(desc.size());
     h.description_crc = crc32(desc);
     auto out = encode_fixed(h);
@@ -209,8 +238,9 @@ std::optional<FixedHeader> decode_fixed(std::span<const std::byte> b) {
         return std::nullopt;
     }
     Reader r(b.subspan(8));
-    if (r.u16() != kVersion) return std::nullopt;
     FixedHeader h;
+    h.version = r.u16();
+    if (h.version != kVersion && h.version != kVersionPaged) return std::nullopt;
     std::uint8_t kind = r.u8();
     if (kind != static_cast<std::uint8_t>(Kind::Plain) &&
         kind != static_cast<std::uint8_t>(Kind::Keyed)) {
@@ -232,8 +262,15 @@ std::optional<FixedHeader> decode_fixed(std::span<const std::byte> b) {
     }
     // A count beyond what the store takes is no file of ours, whatever size the file has.
     if (!count_fits(h.record_length, h.record_count)) return std::nullopt;
-    std::uint64_t want_key = h.kind == Kind::Keyed ? key_block_bytes(h.record_count) : 0;
-    if (h.key_block_size != want_key) return std::nullopt;
+    if (h.version == kVersionPaged) {
+        // Only the keyed kind has a paged key; its size says where the pages lie.
+        if (h.kind != Kind::Keyed || !pages::geometry_of(h.key_block_size, h.record_count)) {
+            return std::nullopt;
+        }
+    } else {
+        std::uint64_t want_key = h.kind == Kind::Keyed ? key_block_bytes(h.record_count) : 0;
+        if (h.key_block_size != want_key) return std::nullopt;
+    }
     // The twenty bytes before the checksum are written as zeros; a later version may give them a
     // meaning, and a file that uses them is not one this version can read.
     for (std::size_t i = 40; i < kFixedHeaderSize - 4; ++i) {
@@ -280,9 +317,10 @@ std::uint32_t max_count(std::uint32_t record_length) noexcept {
 
 std::uint64_t largest_file(const Layout& layout) {
     const std::uint32_t n = max_count(layout.record_length);
-    return file_size(
-        static_cast<std::uint32_t>(kFixedHeaderSize + encode_description(layout).size()),
-        layout.record_length, n, layout.kind);
+    const std::uint64_t records =
+        kFixedHeaderSize + encode_description(layout).size() + std::uint64_t{layout.record_length} * n;
+    if (layout.kind != Kind::Keyed) return records;
+    return records + std::max(key_block_bytes(n), pages::largest_area(n));
 }
 
 std::uint64_t key_block_bytes(std::uint64_t count) noexcept { return kKeyOverhead + 4 * count; }
@@ -292,12 +330,11 @@ std::uint32_t key_block_size(std::uint32_t count) noexcept {
         std::min<std::uint64_t>(key_block_bytes(count), std::numeric_limits<std::uint32_t>::max()));
 }
 
-std::uint64_t file_size(std::uint32_t header_size, std::uint32_t record_length, std::uint32_t count,
-                        Kind kind) noexcept {
-    std::uint64_t s = std::uint64_t{header_size} + std::uint64_t{record_length} * count;
-    if (kind == Kind::Keyed) s += key_block_bytes(count);
-    return s;
+std::uint64_t records_end(const FixedHeader& h) noexcept {
+    return std::uint64_t{h.header_size} + std::uint64_t{h.record_length} * h.record_count;
 }
+
+std::uint64_t file_size(const FixedHeader& h) noexcept { return records_end(h) + h.key_block_size; }
 
 std::vector<std::byte> encode_key(std::span<const std::uint32_t> order) {
     Writer w;

@@ -15,7 +15,10 @@
 namespace rt::store::format {
 
 inline constexpr char kMagic[8] = {'R', 'P', 'L', 'S', 'T', 'O', 'R', 'E'};
+// Version 1: the key is one block after the records (still read; written for the plain kind,
+// whose bytes did not change). Version 2: the keyed kind's key in pages (key_pages.h).
 inline constexpr std::uint16_t kVersion = 1;
+inline constexpr std::uint16_t kVersionPaged = 2;
 inline constexpr std::size_t kFixedHeaderSize = 64;
 inline constexpr std::size_t kMaxDescriptionSize = 60000;
 inline constexpr char kKeyMagic[4] = {'K', 'E', 'Y', '1'};
@@ -38,19 +41,21 @@ std::optional<std::string> check_layout(const Layout& layout);
 
 // The fixed part of a header as stored.
 struct FixedHeader {
+    std::uint16_t version = kVersion;
     Kind kind = Kind::Plain;
     std::uint32_t header_size = 0;  // fixed part plus layout description
     std::uint32_t record_length = 0;
     std::uint32_t record_count = 0;
     std::uint32_t generation = 0;  // changes with every write: stale journals and lock takeover
-    std::uint32_t key_block_size = 0;
+    std::uint32_t key_block_size = 0;  // everything after the records (the key) in bytes
     std::uint32_t description_size = 0;
     std::uint32_t description_crc = 0;
 };
 
 std::vector<std::byte> encode_description(const Layout& layout);
 std::vector<std::byte> encode_fixed(const FixedHeader& h);
-// The whole header of a file of `layout` with `count` records.
+// The whole header of a file of `layout` with `count` records, as this version writes it (the
+// keyed kind's key laid out anew: pages::lay_out).
 std::vector<std::byte> encode_header(const Layout& layout, std::uint32_t count,
                                      std::uint32_t generation);
 
@@ -68,13 +73,15 @@ std::uint32_t max_count(std::uint32_t record_length) noexcept;
 // The largest file of this layout that the store takes.
 std::uint64_t largest_file(const Layout& layout);
 
-// The key block's size: 12 + 4 * count bytes, computed in 64 bits. key_block_size() gives the
-// same as stored in a header, for counts within the cap.
+// The version-1 key block's size: 12 + 4 * count bytes, computed in 64 bits. key_block_size()
+// gives the same as stored in a header, for counts within the cap.
 std::uint64_t key_block_bytes(std::uint64_t count) noexcept;
 std::uint32_t key_block_size(std::uint32_t count) noexcept;
-std::uint64_t file_size(std::uint32_t header_size, std::uint32_t record_length, std::uint32_t count,
-                        Kind kind) noexcept;
+// Where the records end, and the whole file's size, for the header as it stands.
+std::uint64_t records_end(const FixedHeader& h) noexcept;
+std::uint64_t file_size(const FixedHeader& h) noexcept;
 
+// The version-1 key block.
 std::vector<std::byte> encode_key(std::span<const std::uint32_t> order);
 // The record numbers in key order, or nullopt when the block is damaged (magic, count, checksum).
 std::optional<std::vector<std::uint32_t>> decode_key(std::span<const std::byte> block,

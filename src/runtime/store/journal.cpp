@@ -11,8 +11,9 @@ namespace {
 
 constexpr char kJournalMagic[8] = {'R', 'P', 'L', 'J', 'R', 'N', 'L', '1'};
 constexpr std::size_t kJournalHead = 8 + 4 + 4 + 8 + 4;
-// A change writes at most four ranges (header, records, key, the cut-off end): far fewer than this.
-constexpr std::uint32_t kMaxImages = 16;
+// A change writes the header, its records, the key (whole, or the pages it changed in at most
+// 48 runs) and the cut-off end: fewer than this.
+constexpr std::uint32_t kMaxImages = 64;
 
 struct Image {
     std::uint32_t generation_before = 0;

@@ -90,7 +90,7 @@ protected:
             f.open(0x42);
             EXPECT_EQ(s.error_code(), 0);
             // Choose the record the operation works on before the faults start.
-            f.get(2);
+            f.get(sc.record != 0 ? sc.record : f.records());
         }
         if (sc.keyed) {
             ebuf.set(15, "a", "written");
@@ -166,6 +166,16 @@ const Scenario kScenarios[] = {
              {StoreTest::event(30, "c"), StoreTest::event(10, "a"), StoreTest::event(20, "b")});
      },
      true, [](File& f) { f.erase(); }},
+    {"keyed add to a key of full pages, into a page the records grow into", true, make_paged,
+     true, [](File& f) { f.add(); }},
+    {"keyed put that moves a record to another page", true, make_paged, true,
+     [](File& f) { f.put(); }},
+    {"keyed erase of the last record of a paged key", true, make_paged, true,
+     [](File& f) { f.erase(); }, 0},
+    {"keyed add to an agenda of the earlier version", true, copy_version_1, true,
+     [](File& f) { f.add(); }},
+    {"keyed erase of the earlier version's last record", true, copy_version_1, true,
+     [](File& f) { f.erase(); }, 0},
     {"keyed create over a full file", true,
      [](StoreTest& t) {
          t.make_keyed({StoreTest::event(30, "c"), StoreTest::event(10, "a")});

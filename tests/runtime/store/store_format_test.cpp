@@ -9,6 +9,7 @@
 #include <random>
 
 #include "runtime/store/format.h"
+#include "runtime/store/key_pages.h"
 #include "runtime/store/store_fixture.h"
 
 namespace storetest {
@@ -17,6 +18,7 @@ namespace {
 using rt::store::File;
 using rt::store::Order;
 namespace format = rt::store::format;
+namespace pages = rt::store::pages;
 
 using Bytes = std::vector<std::byte>;
 
@@ -45,6 +47,14 @@ protected:
 
     void make_agenda() {
         make_keyed({event(30, "c"), event(10, "a"), event(20, "b"), event(10, "a2")});
+    }
+    // The same agenda as an earlier version of the store wrote it: the key in one block.
+    void make_version_1_agenda() {
+        std::filesystem::copy_file(fixture("version-1"), agenda(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    static std::filesystem::path fixture(const char* folder = "") {
+        return std::filesystem::path(RAPPELETTE_FIXTURES) / "store" / folder / "EPHEMERI.rpl";
     }
     // What the agenda gives opened and then read in key order: the key block is checked at
     // open, whether the key orders the records when the key is first used.
@@ -87,17 +97,58 @@ TEST_F(StoreFormatTest, HeaderStartsAsDocumented) {
     Bytes b = read_file(agenda());
     ASSERT_GE(b.size(), 64u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data()), 8), "RPLSTORE");
-    EXPECT_EQ(std::to_integer<int>(b[8]), 1);  // version, little-endian
+    EXPECT_EQ(std::to_integer<int>(b[8]), 2);  // version, little-endian: the paged key
     EXPECT_EQ(std::to_integer<int>(b[9]), 0);
     EXPECT_EQ(std::to_integer<int>(b[10]), 2);  // keyed
     EXPECT_EQ(format::get_u32(b, 16), 132u);
     EXPECT_EQ(format::get_u32(b, 20), 4u);
-    EXPECT_EQ(b.size(), header_size(b) + 4 * 132 + 12 + 4 * 4);
+    // One page of 4096 bytes, then the directory listing it: 16 bytes and 4 for its slot.
+    EXPECT_EQ(format::get_u32(b, 28), 4096u + 16 + 4);
+    EXPECT_EQ(b.size(), header_size(b) + 4 * 132 + 4096 + 16 + 4);
     // The records stand as the buffer held them, the first one right after the header.
     EXPECT_EQ(format::get_u32(b, header_size(b)), 30u);
-    const std::uint32_t key_at = header_size(b) + 4 * 132;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + key_at), 4), "KEY1");
-    EXPECT_EQ(format::get_u32(b, key_at + 8), 2u);  // the first in key order: record 2 (date 10)
+    const std::uint32_t page_at = header_size(b) + 4 * 132;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + page_at), 4), "KPG2");
+    EXPECT_EQ(format::get_u32(b, page_at + 4), 4u);
+    // Key order: records 2 and 4 (date 10, in record order), 3 (20), 1 (30).
+    const std::vector<std::uint32_t> entries{format::get_u32(b, page_at + 8),
+                                             format::get_u32(b, page_at + 12),
+                                             format::get_u32(b, page_at + 16),
+                                             format::get_u32(b, page_at + 20)};
+    EXPECT_EQ(entries, (std::vector<std::uint32_t>{2, 4, 3, 1}));
+    EXPECT_EQ(format::get_u32(b, page_at + 4092), format::crc32(std::span(b).subspan(page_at, 4092)));
+    const std::uint32_t dir_at = page_at + 4096;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + dir_at), 4), "KDIR");
+    EXPECT_EQ(format::get_u32(b, dir_at + 4), 1u);  // one page
+    EXPECT_EQ(format::get_u32(b, dir_at + 8), 0u);  // no gap after the records
+    EXPECT_EQ(format::get_u32(b, dir_at + 12), 0u);  // in slot 0
+}
+
+TEST_F(StoreFormatTest, TheCrcIsTheOneOfZipAndPng) {
+    // The check value of the standard, and lengths on both sides of the eight-byte steps.
+    const std::string nine = "123456789";
+    Bytes b(nine.size());
+    std::transform(nine.begin(), nine.end(), b.begin(), [](char c) { return std::byte(c); });
+    EXPECT_EQ(format::crc32(b), 0xCBF43926u);
+    auto one_at_a_time = [](std::span<const std::byte> data) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (std::byte x : data) {
+            c ^= std::to_integer<std::uint32_t>(x);
+            for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        return ~c;
+    };
+    std::mt19937 gen(7);
+    Bytes data(100);
+    for (auto& x : data) x = static_cast<std::byte>(gen() & 0xFFu);
+    for (std::size_t len : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 100u}) {
+        SCOPED_TRACE(len);
+        const auto part = std::span(data).first(len);
+        EXPECT_EQ(format::crc32(part), one_at_a_time(part));
+        // Continued from a seed, as the store checks a block a piece at a time.
+        EXPECT_EQ(format::crc32(std::span(data).subspan(len), format::crc32(part)),
+                  one_at_a_time(data));
+    }
 }
 
 // The figures the format doc gives for the program's two files, on files just created.
@@ -116,7 +167,7 @@ TEST_F(StoreFormatTest, NewFilesHaveTheDocumentedSizesAndGenerationOne) {
         std::uint32_t header, size;
         std::vector<int> components;  // the description's last bytes: count, then u16 each
     };
-    const Case cases[] = {{agenda(), 159, 171, {1, 0, 0}}, {settings_file(), 116, 116, {0}}};
+    const Case cases[] = {{agenda(), 159, 175, {1, 0, 0}}, {settings_file(), 116, 116, {0}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.filename().string());
         Bytes b = read_file(c.file);
@@ -134,12 +185,63 @@ TEST_F(StoreFormatTest, NewFilesHaveTheDocumentedSizesAndGenerationOne) {
 TEST_F(StoreFormatTest, TheSameOperationsGiveTheSameBytesOnEveryPlatform) {
     // The fixture was written by this store; a file made here must match it byte for byte.
     make_agenda();
-    const auto fixture = std::filesystem::path(RAPPELETTE_FIXTURES) / "store" / "EPHEMERI.rpl";
-    ASSERT_TRUE(std::filesystem::exists(fixture));
-    EXPECT_EQ(read_file(agenda()), read_file(fixture));
+    ASSERT_TRUE(std::filesystem::exists(fixture()));
+    EXPECT_EQ(read_file(agenda()), read_file(fixture()));
     std::filesystem::remove(agenda());
-    std::filesystem::copy_file(fixture, agenda());
+    std::filesystem::copy_file(fixture(), agenda());
     expect_agenda_intact();
+}
+
+TEST_F(StoreFormatTest, AVersion1AgendaIsReadAndMovesToPagesWithItsFirstWrite) {
+    using Write = std::function<void(File&, Event&)>;
+    const std::pair<const char*, Write> writes[] = {
+        {"add", [](File& f, Event& e) {
+             e = event(25, "d");
+             f.add();
+         }},
+        {"put of the same key", [](File& f, Event& e) {
+             f.get(1);
+             e = event(30, "c!");
+             f.put();
+         }},
+        {"put of another key", [](File& f, Event& e) {
+             f.get(1);
+             e = event(5, "c");
+             f.put();
+         }},
+        {"erase of the last record", [](File& f, Event&) {
+             f.get(4);
+             f.erase();
+         }},
+        {"erase of the first record", [](File& f, Event&) {
+             f.get(1);
+             f.erase();
+         }},
+    };
+    const std::vector<std::vector<std::string>> key_orders = {
+        {"a", "a2", "b", "d", "c"}, {"a", "a2", "b", "c!"}, {"c", "a", "a2", "b"},
+        {"a", "b", "c"}, {"a", "a2", "b"}};
+    for (std::size_t i = 0; i < std::size(writes); ++i) {
+        SCOPED_TRACE(writes[i].first);
+        make_version_1_agenda();
+        ASSERT_EQ(read_file(agenda())[8], std::byte{1});
+        expect_agenda_intact();  // read as it stands, in both orders
+        {
+            Event buf;
+            File f(store, keyed_layout(), buf.span());
+            f.open(0x42);
+            ASSERT_EQ(code(), 0);
+            writes[i].second(f, buf);
+            ASSERT_EQ(code(), 0);
+        }
+        const Bytes b = read_file(agenda());
+        EXPECT_EQ(b[8], std::byte{2});
+        EXPECT_EQ(open_agenda(), 0);
+        Event buf;
+        File f(store, keyed_layout(), buf.span());
+        f.open(0x40);
+        EXPECT_EQ(comments(walk(f, buf, Order::Key)), key_orders[i]);
+    }
 }
 
 struct Damage {
@@ -148,6 +250,7 @@ struct Damage {
     int code;
 };
 
+// An agenda as version 1 wrote it, damaged in every way its layout allows.
 TEST_F(StoreFormatTest, DamagedKeyedFilesAreRecognised) {
     const Damage cases[] = {
         {"empty file", [](Bytes& b) { b.clear(); }, 47},
@@ -157,6 +260,12 @@ TEST_F(StoreFormatTest, DamagedKeyedFilesAreRecognised) {
         {"header checksum", [](Bytes& b) { b[20] ^= std::byte{1}; }, 47},
         {"description checksum", [](Bytes& b) { b[66] ^= std::byte{0x20}; }, 47},
         {"unknown version",
+         [](Bytes& b) {
+             b[8] = std::byte{3};
+             reseal_header(b);
+         },
+         47},
+        {"version 2 over a key in one block",
          [](Bytes& b) {
              b[8] = std::byte{2};
              reseal_header(b);
@@ -215,7 +324,7 @@ TEST_F(StoreFormatTest, DamagedKeyedFilesAreRecognised) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        make_agenda();
+        make_version_1_agenda();
         Bytes b = read_file(agenda());
         c.apply(b);
         write_file(agenda(), b);
@@ -234,6 +343,117 @@ TEST_F(StoreFormatTest, DamagedKeyedFilesAreRecognised) {
             f.build();  // nothing to build a key from
             EXPECT_EQ(code(), 47);
         }
+    }
+}
+
+// A paged agenda of two pages: 1500 events, written in one change, so laid out as 750 and 750.
+class StorePagedFormatTest : public StoreFormatTest {
+protected:
+    static constexpr std::uint32_t kEvents = 1500;
+    static constexpr std::size_t kRecordsEnd = 159 + std::size_t{kEvents} * 132;
+    static constexpr std::size_t kPage0 = kRecordsEnd;
+    static constexpr std::size_t kPage1 = kRecordsEnd + 4096;
+    static constexpr std::size_t kDirectory = kRecordsEnd + 2 * 4096;
+
+    void make_paged_agenda() {
+        Event buf;
+        File f(store, keyed_layout(), buf.span());
+        f.create();
+        f.open(0x42);
+        ASSERT_EQ(code(), 0);
+        std::vector<std::byte> all;
+        for (std::uint32_t i = 0; i < kEvents; ++i) {
+            // Dates out of record order, so that the key is not merely 1, 2, 3...
+            Event e = event(static_cast<std::int32_t>((i * 7919) % kEvents), "e");
+            all.insert(all.end(), e.span().begin(), e.span().end());
+        }
+        f.add_all(all);
+        ASSERT_EQ(code(), 0);
+    }
+    static std::vector<std::uint32_t> page_entries(const Bytes& b, std::size_t at) {
+        std::vector<std::uint32_t> e;
+        EXPECT_TRUE(pages::decode_page(std::span(b).subspan(at, 4096), e));
+        return e;
+    }
+    static void put_page(Bytes& b, std::size_t at, const std::vector<std::uint32_t>& entries) {
+        auto page = pages::encode_page(entries);
+        std::copy(page.begin(), page.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    static void put_directory(Bytes& b, const std::vector<std::uint32_t>& slots) {
+        auto dir = pages::encode_directory(slots, 0);
+        std::copy(dir.begin(), dir.end(), b.begin() + static_cast<std::ptrdiff_t>(kDirectory));
+    }
+};
+
+TEST_F(StorePagedFormatTest, DamagedPagedKeysAreRecognised) {
+    const Damage cases[] = {
+        {"the area's size no geometry of this many records (too many pages)",
+         [](Bytes& b) {
+             format::put_u32(b, 28, 16 + 4100 * 50);
+             reseal_header(b);
+         },
+         47},
+        {"key area cut short", [](Bytes& b) { b.resize(b.size() - 2); }, 46},
+        {"bytes after the directory", [](Bytes& b) { b.push_back(std::byte{0}); }, 46},
+        {"key area missing", [](Bytes& b) { b.resize(kRecordsEnd); }, 46},
+        {"page magic", [](Bytes& b) { b[kPage1] = std::byte{'Q'}; }, 46},
+        {"page entry changed", [](Bytes& b) { b[kPage0 + 40] ^= std::byte{1}; }, 46},
+        {"directory magic", [](Bytes& b) { b[kDirectory + 1] = std::byte{'Q'}; }, 46},
+        {"directory checksum", [](Bytes& b) { b[kDirectory + 12] ^= std::byte{1}; }, 46},
+        {"directory listing a slot twice with a good checksum",
+         [](Bytes& b) { put_directory(b, {0, 0}); }, 46},
+        {"directory listing a slot beyond the pages with a good checksum",
+         [](Bytes& b) { put_directory(b, {0, 2}); }, 46},
+        {"a page with fewer entries than a page may have, good checksums",
+         [](Bytes& b) {
+             auto e0 = page_entries(b, kPage0);
+             auto e1 = page_entries(b, kPage1);
+             e0.insert(e0.end(), e1.begin(), e1.end() - 10);
+             e1.erase(e1.begin(), e1.end() - 10);
+             put_page(b, kPage0, std::vector<std::uint32_t>(e0.begin(), e0.begin() + 1021));
+             e0.erase(e0.begin(), e0.begin() + 1021);
+             e0.insert(e0.end(), e1.begin(), e1.end());
+             put_page(b, kPage1, e0);  // 479 entries, well over a quarter: sound...
+             // ...then one of 10: too empty for a key of two pages.
+             put_page(b, kPage1, std::vector<std::uint32_t>(e0.end() - 10, e0.end()));
+         },
+         46},
+        {"an entry fewer than there are records, good checksums",
+         [](Bytes& b) {
+             auto e = page_entries(b, kPage1);
+             e.pop_back();
+             put_page(b, kPage1, e);
+         },
+         46},
+        {"pages out of key order with good checksums",
+         [](Bytes& b) { put_directory(b, {1, 0}); }, 46},
+        {"a page listing a record twice with a good checksum",
+         [](Bytes& b) {
+             auto e = page_entries(b, kPage1);
+             e[1] = e[0];
+             put_page(b, kPage1, e);
+         },
+         46},
+        {"record changed behind the key's back",
+         [](Bytes& b) { format::put_u32(b, 159, 100000); },  // record 1: the last date now
+         46},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        make_paged_agenda();
+        Bytes b = read_file(agenda());
+        ASSERT_EQ(b.size(), kDirectory + 16 + 8);
+        c.apply(b);
+        write_file(agenda(), b);
+        EXPECT_EQ(open_agenda(), c.code);
+        Event buf;
+        File f(store, keyed_layout(), buf.span());
+        f.build();
+        EXPECT_EQ(code(), c.code == 46 ? 0 : 47);
+        if (c.code == 46) {
+            EXPECT_EQ(open_agenda(), 0);
+        }
+        std::filesystem::remove(agenda());
     }
 }
 

@@ -116,7 +116,8 @@ TEST_F(StoreOpenPolicyTest, AKeyToRebuildDoesNotStopAWalkInRecordOrder) {
 TEST_F(StoreOpenPolicyTest, RecordsOfAnotherLayoutStayRefusedWhateverThePolicy) {
     make_agenda();
     std::string bytes = file_bytes(agenda());
-    bytes.resize(bytes.size() - 100);  // cut inside the records
+    // Cut inside the records: 100 bytes into the first one, after the 159 bytes of the header.
+    bytes.resize(159 + 100);
     std::ofstream(agenda(), std::ios::binary | std::ios::trunc) << bytes;
     Event buf;
     File f(store, keyed_layout(), buf.span());

@@ -2,6 +2,7 @@
 // What the store's crash, power-cut and throwing tests share: the state a reader finds after a
 // failed change, and the shape of one scenario (an old state, then one operation to fail).
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,29 @@ struct Scenario {
     std::function<void(StoreTest&)> setup;  // the old state, made with the real file system
     bool opens;                             // whether the operation needs the file open
     std::function<void(rt::store::File&)> operation;
+    std::int32_t record = 2;  // the record made current before the operation (0: the last)
 };
+
+// An agenda whose key takes two full pages: 2042 events, their dates in no order.
+inline void make_paged(StoreTest& t) {
+    Event buf;
+    rt::store::File f(t.store, keyed_layout(), buf.span());
+    f.create();
+    f.open(0x42);
+    std::vector<std::byte> all;
+    for (std::int32_t i = 0; i < 2042; ++i) {
+        Event e = StoreTest::event((i * 7919) % 5000, "e" + std::to_string(i));
+        all.insert(all.end(), e.span().begin(), e.span().end());
+    }
+    f.add_all(all);
+    EXPECT_EQ(t.store.error_code(), 0);
+}
+
+// The agenda an earlier version of the store wrote: four events, the key in one block.
+inline void copy_version_1(StoreTest& t) {
+    std::filesystem::copy_file(
+        std::filesystem::path(RAPPELETTE_FIXTURES) / "store" / "version-1" / "EPHEMERI.rpl",
+        t.dir / "EPHEMERI.rpl", std::filesystem::copy_options::overwrite_existing);
+}
 
 }  // namespace storetest

@@ -31,6 +31,17 @@ TEST(VirtualClock, MovesOnlyWhenToldAndCarriesTheDate) {
     EXPECT_EQ(format_local_time(y.now()), "2026-01-01T00:00:00.00");
 }
 
+TEST(VirtualClock, AReadingRepeatedWhileTimeStandsStillFollowsTheNextMove) {
+    VirtualClock c(t(2025, 12, 31, 23, 59, 59, 990));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(format_local_time(c.now()), "2025-12-31T23:59:59.99");
+    c.advance_to(0);  // no move
+    EXPECT_EQ(format_local_time(c.now()), "2025-12-31T23:59:59.99");
+    c.advance(1);
+    EXPECT_EQ(format_local_time(c.now()), "2026-01-01T00:00:00.00");
+    c.advance_to(1 + 24LL * 3600 * 100);
+    EXPECT_EQ(format_local_time(c.now()), "2026-01-02T00:00:00.00");
+}
+
 TEST(VirtualClock, ParsesTheEnvironmentFormatAndRejectsTheRest) {
     auto p = parse_local_time("2025-03-03T10:20:30");
     ASSERT_TRUE(p);

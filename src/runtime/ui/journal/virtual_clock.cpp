@@ -48,6 +48,7 @@ VirtualClock::VirtualClock(system::LocalTime start)
 
 system::LocalTime VirtualClock::now() const {
     const long long total = start_hundredths_ + elapsed_;
+    if (total == read_at_) return read_;
     long long day = start_day_ + total / kDay;
     long long h = total % kDay;
     system::LocalTime t;
@@ -58,6 +59,8 @@ system::LocalTime VirtualClock::now() const {
     h /= 60;
     t.minute = static_cast<int>(h % 60);
     t.hour = static_cast<int>(h / 60);
+    read_at_ = total;
+    read_ = t;
     return t;
 }
 

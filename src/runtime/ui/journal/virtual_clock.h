@@ -21,6 +21,10 @@ private:
     long long start_day_;         // days since 1970-01-01
     long long start_hundredths_;  // since midnight
     long long elapsed_ = 0;
+    // The last reading, for the time it was made at: the daily scan reads the clock for every
+    // record while the time stands still, and the date is then not taken apart again.
+    mutable long long read_at_ = -1;
+    mutable system::LocalTime read_;
 };
 
 // "AAAA-MM-JJTHH:MM:SS" (a blank may stand for the T), with or without ".cc" hundredths as
