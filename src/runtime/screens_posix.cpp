@@ -53,21 +53,23 @@ std::array<std::filesystem::path, 2> module_places(const std::filesystem::path& 
         (dir / RAPPELETTE_QT_MODULE_FROM_PROGRAM / RAPPELETTE_QT_MODULE_FILE).lexically_normal()};
 }
 
-// The module's two entry points, or null with the reason. The module stays loaded for the rest
-// of the process: the window layer's code is in it.
+// The module's two entry points. The module stays loaded for the rest of the process: the window
+// layer's code is in it.
 struct QtModule {
     RappeletteQtDisplayFn display_available = nullptr;
     RappeletteQtMakeFn make_window_layer = nullptr;
 };
 
+// Fills `m`, or gives false with the reason in `why` (may be null).
 bool load_module(QtModule& m, std::string* why) {
     auto no = [&](std::string reason) {
         if (why != nullptr) *why = std::move(reason);
         return false;
     };
     const std::filesystem::path program = system::own_executable();
-    if (program.empty())
+    if (program.empty()) {
         return no("the program's own file cannot be found to look for its Qt module");
+    }
     const auto places = module_places(program);
     const std::filesystem::path* found = nullptr;
     for (const auto& p : places) {
@@ -82,8 +84,10 @@ bool load_module(QtModule& m, std::string* why) {
                   " is neither beside the program nor in " +
                   places[1].parent_path().string());
     }
+    // Bound lazily, as the libraries a program links are: binding every call of Qt's libraries at
+    // load would cost the desktop's start some milliseconds for calls never made.
     ::dlerror();
-    void* handle = ::dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen(found->c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* e = ::dlerror();
         return no("its Qt module cannot be loaded (" +
@@ -110,8 +114,9 @@ std::unique_ptr<ui::WindowLayer> qt_screen(std::string* why) {
 #if RAPPELETTE_HAVE_QT
     // The cheap part first: without a display named, Qt would have nothing to open.
     if (!named("QT_QPA_PLATFORM") && !named("WAYLAND_DISPLAY") && !named("DISPLAY")) {
-        if (why != nullptr)
+        if (why != nullptr) {
             *why = "no X display nor Wayland compositor is named (DISPLAY, WAYLAND_DISPLAY)";
+        }
         return nullptr;
     }
     QtModule m;
