@@ -3,12 +3,14 @@
 #include <cstddef>
 
 #include "runtime/store/format.h"
+#include "runtime/store/key_pages.h"
 
 namespace fuzzsupport {
 
 namespace {
 
 constexpr std::size_t kHeaderSizeAt = 12, kRecordLengthAt = 16, kRecordCountAt = 20;
+constexpr std::size_t kKeyBlockSizeAt = 28;
 constexpr std::size_t kDescriptionSizeAt = 32, kDescriptionCrcAt = 36, kFixedCrcAt = 60;
 constexpr std::size_t kFixed = rt::store::format::kFixedHeaderSize;
 
@@ -34,10 +36,29 @@ std::vector<std::uint8_t> with_file_checksums(std::span<const std::uint8_t> file
         put_at(b, kDescriptionCrcAt, crc_of(b, kFixed, static_cast<std::size_t>(description)));
     }
     put_at(b, kFixedCrcAt, crc_of(b, 0, kFixedCrcAt));
-    // The key block follows the records; its checksum closes the file.
     const std::uint64_t key_at =
         std::uint64_t{u32_at(b, kHeaderSizeAt)} +
         std::uint64_t{u32_at(b, kRecordLengthAt)} * u32_at(b, kRecordCountAt);
+    if (b[8] == 2) {
+        // The paged key: every page after the gap, then the directory, closes with its checksum.
+        namespace pages = rt::store::pages;
+        const auto g = pages::geometry_of(u32_at(b, kKeyBlockSizeAt), u32_at(b, kRecordCountAt));
+        if (!g) return b;
+        const std::uint64_t first = key_at + g->gap;
+        for (std::uint32_t p = 0; p < g->pages; ++p) {
+            const std::uint64_t at = first + std::uint64_t{pages::kPageSize} * p;
+            if (at + pages::kPageSize > b.size()) return b;
+            put_at(b, static_cast<std::size_t>(at + pages::kPageSize - 4),
+                   crc_of(b, static_cast<std::size_t>(at), pages::kPageSize - 4));
+        }
+        const std::uint64_t dir = first + std::uint64_t{pages::kPageSize} * g->pages;
+        if (dir + pages::kDirectoryOverhead <= b.size()) {
+            put_at(b, b.size() - 4,
+                   crc_of(b, static_cast<std::size_t>(dir), b.size() - 4 - static_cast<std::size_t>(dir)));
+        }
+        return b;
+    }
+    // The key block follows the records; its checksum closes the file.
     if (key_at + rt::store::format::kKeyOverhead <= b.size()) {
         put_at(b, b.size() - 4,
                crc_of(b, static_cast<std::size_t>(key_at),

@@ -90,6 +90,17 @@ struct File::Impl {
     // put() or erase() of it must still find exactly this record under that number.
     std::vector<std::byte> current_image;
     std::uint32_t current_generation = 0;
+    // A walk leaves the current record's image in the piece in hand, copied into current_image
+    // only when the piece is let go: a record read on the way costs one copy, into the buffer.
+    bool current_in_piece = false;
+    std::span<const std::byte> current_as_read() const {
+        if (!current_in_piece || current <= 0 ||
+            !in_piece(static_cast<std::uint32_t>(current))) {
+            return current_image;
+        }
+        const std::size_t len = layout.record_length;
+        return std::span(piece).subspan(std::size_t{static_cast<std::uint32_t>(current) - piece_first} * len, len);
+    }
     std::optional<std::string> held_mark;  // our lock mark's text while we hold the lock
     // Open despite a key that must be rebuilt: record order only, no change (OpenPolicy).
     bool key_unsound = false;
@@ -129,7 +140,19 @@ struct File::Impl {
     bool in_piece(std::uint32_t n) const {
         return n >= piece_first && n - piece_first < piece_count && piece_first > 0;
     }
-    void drop_piece() noexcept { piece_count = 0; }
+    void drop_piece() noexcept {
+        if (current_in_piece && current > 0 && in_piece(static_cast<std::uint32_t>(current))) {
+            // Reserved at open, so this copy needs no memory.
+            try {
+                auto image = current_as_read();
+                current_image.assign(image.begin(), image.end());
+            } catch (...) {
+                current = 0;
+            }
+            current_in_piece = false;
+        }
+        piece_count = 0;
+    }
     // Reads the piece that starts with record `first` (the gate held, the header up to date).
     Outcome load_piece(std::uint32_t first);
     // Record n of record order into the buffer, from the piece that holds it (read when the walk

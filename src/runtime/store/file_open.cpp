@@ -127,6 +127,11 @@ File::Impl::Impl(Store& s, Layout l, std::span<std::byte> b)
 }
 
 void File::Impl::report(const Outcome& o) {
+    // A walk reports a success per record: nothing to do when the last report was one too.
+    const Error& last = store.error();
+    if (o.code == kOk && last.code == kOk && last.system_code == 0 && last.system_text.empty()) {
+        return;
+    }
     if (o.code == kFileSystemError) {
         store.set_system_error(o.sys.code, o.sys.text);
     } else {
@@ -289,6 +294,7 @@ Outcome File::Impl::do_open(std::uint8_t mode, const OpenPolicy& policy) {
         return o;
     }
     header = loaded.header;
+    current_image.reserve(layout.record_length);
     key_unsound = without_key;
     order = Order::Record;
     position = 0;
@@ -314,11 +320,12 @@ void File::Impl::forget_open() noexcept {
     key_loaded = false;
     std::vector<std::uint32_t>().swap(key);
     std::vector<std::uint32_t>().swap(rank);
-    std::vector<std::byte>().swap(piece);
+    current = 0;
+    current_in_piece = false;
     drop_piece();
+    std::vector<std::byte>().swap(piece);
     unreadable_through = 0;
     position = 0;
-    current = 0;
 }
 
 void File::Impl::fail_by_exception() noexcept {

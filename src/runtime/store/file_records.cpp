@@ -41,6 +41,7 @@ void File::Impl::set_key(std::vector<std::uint32_t> k) {
 }
 
 void File::Impl::make_current(std::uint32_t n, std::span<const std::byte> record) {
+    current_in_piece = false;
     current = static_cast<std::int32_t>(n);
     current_image.assign(record.begin(), record.end());
     current_generation = header.generation;
@@ -54,7 +55,10 @@ Outcome File::Impl::current_still_as_read(std::uint32_t n) {
     if (n == 0 || n > header.record_count) return Outcome::fail(kRecordChanged);
     std::vector<std::byte> now;
     if (auto o = read_record(n, now); !o.ok()) return o;
-    if (now != current_image) return Outcome::fail(kRecordChanged);
+    const auto image = current_as_read();
+    if (!std::equal(now.begin(), now.end(), image.begin(), image.end())) {
+        return Outcome::fail(kRecordChanged);
+    }
     current_generation = header.generation;
     return Outcome::success();
 }
@@ -67,7 +71,9 @@ std::uint32_t File::Impl::position_after(std::uint32_t record) const {
 
 Outcome File::Impl::read_records(FileHandle& h, std::uint32_t header_size, std::uint32_t first,
                                  std::uint32_t count, std::vector<std::byte>& out) {
-    out.assign(std::size_t{count} * layout.record_length, std::byte{0});
+    // Sized, not cleared: the read fills it whole or the records are not used (a walk's piece
+    // is read into the same memory each time, without clearing a megabyte first).
+    out.resize(std::size_t{count} * layout.record_length);
     if (count == 0) return Outcome::success();
     const std::uint64_t at =
         std::uint64_t{header_size} + std::uint64_t{layout.record_length} * (first - 1);
@@ -137,10 +143,17 @@ Outcome File::Impl::next_in_record_order(std::uint32_t n) {
         // buffer keeps what it had and no record is current.
         ++position;
         current = 0;
+        current_in_piece = false;
         return o;
     }
     std::copy(from, from + len, buffer.begin());
-    make_current(n, std::span(from, len));
+    if (from == alone.data()) {
+        make_current(n, std::span(from, len));
+    } else {
+        current = static_cast<std::int32_t>(n);
+        current_generation = header.generation;
+        current_in_piece = true;
+    }
     ++position;
     return Outcome::success();
 }
@@ -150,37 +163,31 @@ Outcome File::Impl::check_key_block(FileHandle& h, const format::FixedHeader& hd
     const std::uint64_t at = format::records_end(hd);
     std::vector<std::byte> bytes;
     if (hd.version == format::kVersionPaged) {
-        const auto g = pages::geometry_of(hd.key_block_size, count);
-        if (!g) return Outcome::fail(kKeyMustBeRebuilt);
-        const std::uint64_t first = at + g->gap;
-        // The directory lists every slot once.
-        bytes.assign(pages::kDirectoryOverhead + std::size_t{4} * g->pages, std::byte{0});
-        auto r = h.read_at(first + std::uint64_t{pages::kPageSize} * g->pages, bytes);
-        if (!r.ok()) return Outcome::system(r.error);
+        pages::Geometry g;
+        std::uint64_t first = 0;
         std::vector<std::uint32_t> slots;
-        if (r.value != bytes.size() || !pages::decode_directory(bytes, *g, slots)) {
-            return Outcome::fail(kKeyMustBeRebuilt);
-        }
-        std::vector<bool> listed(g->pages, false);
+        if (auto o = read_directory(h, hd, g, first, slots); !o.ok()) return o;
+        // The directory lists every slot once.
+        std::vector<bool> listed(g.pages, false);
         for (std::uint32_t s : slots) {
-            if (s >= g->pages || listed[s]) return Outcome::fail(kKeyMustBeRebuilt);
+            if (listed[s]) return Outcome::fail(kKeyMustBeRebuilt);
             listed[s] = true;
         }
         // Every page sound, full enough, and all of them holding one entry per record.
         const std::uint32_t per_read = static_cast<std::uint32_t>(kPiece / pages::kPageSize);
         std::uint64_t entries = 0;
         std::vector<std::uint32_t> page;
-        for (std::uint32_t done = 0; done < g->pages;) {
-            const std::uint32_t take = std::min(per_read, g->pages - done);
-            bytes.assign(std::size_t{take} * pages::kPageSize, std::byte{0});
-            r = h.read_at(first + std::uint64_t{pages::kPageSize} * done, bytes);
+        for (std::uint32_t done = 0; done < g.pages;) {
+            const std::uint32_t take = std::min(per_read, g.pages - done);
+            bytes.resize(std::size_t{take} * pages::kPageSize);
+            auto r = h.read_at(first + std::uint64_t{pages::kPageSize} * done, bytes);
             if (!r.ok()) return Outcome::system(r.error);
             if (r.value != bytes.size()) return Outcome::fail(kKeyMustBeRebuilt);
             for (std::uint32_t i = 0; i < take; ++i) {
                 if (!pages::decode_page(std::span(bytes).subspan(std::size_t{i} * pages::kPageSize,
                                                                  pages::kPageSize),
                                         page) ||
-                    (g->pages > 1 && page.size() < pages::kMinFill)) {
+                    (g.pages > 1 && page.size() < pages::kMinFill)) {
                     return Outcome::fail(kKeyMustBeRebuilt);
                 }
                 entries += page.size();
@@ -222,21 +229,14 @@ Outcome File::Impl::walk_key(FileHandle& h, const format::FixedHeader& hd,
     std::vector<std::byte> bytes;
     std::vector<std::uint32_t> entries;
     if (hd.version == format::kVersionPaged) {
-        const auto g = pages::geometry_of(hd.key_block_size, count);
-        if (!g) return Outcome::fail(kKeyMustBeRebuilt);
-        const std::uint64_t first = at + g->gap;
-        bytes.assign(pages::kDirectoryOverhead + std::size_t{4} * g->pages, std::byte{0});
-        auto r = h.read_at(first + std::uint64_t{pages::kPageSize} * g->pages, bytes);
-        if (!r.ok()) return Outcome::system(r.error);
+        pages::Geometry g;
+        std::uint64_t first = 0;
         std::vector<std::uint32_t> slots;
-        if (r.value != bytes.size() || !pages::decode_directory(bytes, *g, slots)) {
-            return Outcome::fail(kKeyMustBeRebuilt);
-        }
+        if (auto o = read_directory(h, hd, g, first, slots); !o.ok()) return o;
         std::uint64_t seen = 0;
         bytes.assign(pages::kPageSize, std::byte{0});
         for (std::uint32_t s : slots) {
-            if (s >= g->pages) return Outcome::fail(kKeyMustBeRebuilt);
-            r = h.read_at(first + std::uint64_t{pages::kPageSize} * s, bytes);
+            auto r = h.read_at(first + std::uint64_t{pages::kPageSize} * s, bytes);
             if (!r.ok()) return Outcome::system(r.error);
             if (r.value != bytes.size() || !pages::decode_page(bytes, entries)) {
                 return Outcome::fail(kKeyMustBeRebuilt);

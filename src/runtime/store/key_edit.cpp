@@ -12,24 +12,32 @@ constexpr std::size_t kMostRuns = 48;
 }  // namespace
 
 KeyEditor::KeyEditor(FileHandle& h, const format::FixedHeader& hd)
-    : h_(h), records_end_(format::records_end(hd)), key_start_(records_end_), on_disk_(0),
-      area_(hd.key_block_size), records_(hd.record_count) {}
+    : h_(h), header_(hd), records_end_(format::records_end(hd)), key_start_(records_end_),
+      on_disk_(0) {}
 
-Outcome KeyEditor::start() {
+Outcome read_directory(FileHandle& h, const format::FixedHeader& hd, pages::Geometry& g,
+                       std::uint64_t& first, std::vector<std::uint32_t>& slots) {
     // The header was checked when it was read: its key size gives the geometry.
-    auto g = pages::geometry_of(area_, records_);
-    if (!g) return Outcome::fail(kKeyMustBeRebuilt);
-    key_start_ = records_end_ + g->gap;
-    on_disk_ = g->pages;
-    std::vector<std::byte> bytes(pages::kDirectoryOverhead + std::size_t{4} * g->pages);
-    auto r = h_.read_at(key_start_ + kPage * g->pages, bytes);
+    const auto geometry = pages::geometry_of(hd.key_block_size, hd.record_count);
+    if (!geometry) return Outcome::fail(kKeyMustBeRebuilt);
+    g = *geometry;
+    first = format::records_end(hd) + g.gap;
+    std::vector<std::byte> bytes(pages::kDirectoryOverhead + std::size_t{4} * g.pages);
+    auto r = h.read_at(first + kPage * g.pages, bytes);
     if (!r.ok()) return Outcome::system(r.error);
-    if (r.value != bytes.size() || !pages::decode_directory(bytes, *g, dir_)) {
+    if (r.value != bytes.size() || !pages::decode_directory(bytes, g, slots)) {
         return Outcome::fail(kKeyMustBeRebuilt);
     }
-    for (std::uint32_t s : dir_) {
-        if (s >= g->pages) return Outcome::fail(kKeyMustBeRebuilt);
+    for (std::uint32_t s : slots) {
+        if (s >= g.pages) return Outcome::fail(kKeyMustBeRebuilt);
     }
+    return Outcome::success();
+}
+
+Outcome KeyEditor::start() {
+    pages::Geometry g;
+    if (auto o = read_directory(h_, header_, g, key_start_, dir_); !o.ok()) return o;
+    on_disk_ = g.pages;
     return Outcome::success();
 }
 
@@ -93,21 +101,27 @@ Outcome KeyEditor::lower_bound(const std::vector<std::uint32_t>& entries, const 
     return Outcome::success();
 }
 
+Outcome KeyEditor::locate(const Before& before, std::size_t& at, std::vector<std::uint32_t>*& p,
+                          std::size_t& pos) {
+    if (auto o = find_page(before, at); !o.ok()) return o;
+    if (auto o = page(dir_[at], p); !o.ok()) return o;
+    return lower_bound(*p, before, pos);
+}
+
 Outcome KeyEditor::insert(std::uint32_t record, const Before& before) {
     if (dir_.empty()) {
+        // No page left (or none yet): slot 0 is free, whatever stood in it.
         const std::uint32_t slot = 0;
-        if (on_disk_ != 0 || moved_) return Outcome::fail(kKeyMustBeRebuilt);
+        if (moved_) return Outcome::fail(kKeyMustBeRebuilt);
         dir_.push_back(slot);
         cache_[slot] = {record};
         dirty_.insert(slot);
         return Outcome::success();
     }
     std::size_t at = 0;
-    if (auto o = find_page(before, at); !o.ok()) return o;
     std::vector<std::uint32_t>* p = nullptr;
-    if (auto o = page(dir_[at], p); !o.ok()) return o;
     std::size_t pos = 0;
-    if (auto o = lower_bound(*p, before, pos); !o.ok()) return o;
+    if (auto o = locate(before, at, p, pos); !o.ok()) return o;
     p->insert(p->begin() + static_cast<std::ptrdiff_t>(pos), record);
     dirty_.insert(dir_[at]);
     if (p->size() <= pages::kCapacity) return Outcome::success();
@@ -126,11 +140,9 @@ Outcome KeyEditor::remove(std::uint32_t record, const Before& before, bool& foun
     found = false;
     if (dir_.empty()) return Outcome::success();
     std::size_t at = 0;
-    if (auto o = find_page(before, at); !o.ok()) return o;
     std::vector<std::uint32_t>* p = nullptr;
-    if (auto o = page(dir_[at], p); !o.ok()) return o;
     std::size_t pos = 0;
-    if (auto o = lower_bound(*p, before, pos); !o.ok()) return o;
+    if (auto o = locate(before, at, p, pos); !o.ok()) return o;
     if (pos == p->size() && at + 1 < dir_.size()) {
         ++at;
         if (auto o = page(dir_[at], p); !o.ok()) return o;

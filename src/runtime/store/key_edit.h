@@ -14,6 +14,12 @@
 
 namespace rt::store {
 
+// The directory of the paged key of the file `hd` describes, read through `h`: the key's geometry,
+// where its first page lies, and the pages' slots in key order. 46 when it is damaged or names a
+// slot beyond the pages.
+Outcome read_directory(FileHandle& h, const format::FixedHeader& hd, pages::Geometry& g,
+                       std::uint64_t& first, std::vector<std::uint32_t>& slots);
+
 class KeyEditor {
 public:
     // Whether `entry` stands before the record being placed or looked for: by key, then record
@@ -42,16 +48,18 @@ private:
     Outcome find_page(const Before& before, std::size_t& at);
     Outcome lower_bound(const std::vector<std::uint32_t>& entries, const Before& before,
                         std::size_t& pos);
+    // The page the record belongs in (its place in the directory) and its place in that page.
+    Outcome locate(const Before& before, std::size_t& at, std::vector<std::uint32_t>*& p,
+                   std::size_t& pos);
     Outcome drop_page(std::size_t at);
     Outcome rebalance(std::size_t at);
     std::uint32_t pages() const { return static_cast<std::uint32_t>(dir_.size()); }
 
     FileHandle& h_;
+    format::FixedHeader header_;
     std::uint64_t records_end_;
     std::uint64_t key_start_;      // where slot 0 lies
     std::uint32_t on_disk_;        // the slots the file holds now (read from there when needed)
-    std::uint32_t area_;           // the key area's size as the header gives it
-    std::uint32_t records_;        // the records the header counts
     std::vector<std::uint32_t> dir_;  // slots in key order
     std::map<std::uint32_t, std::vector<std::uint32_t>> cache_;  // slot -> its entries
     std::set<std::uint32_t> dirty_;

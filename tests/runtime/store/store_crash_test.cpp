@@ -166,12 +166,16 @@ const Scenario kScenarios[] = {
              {StoreTest::event(30, "c"), StoreTest::event(10, "a"), StoreTest::event(20, "b")});
      },
      true, [](File& f) { f.erase(); }},
-    {"keyed add to a key of full pages, into a page the records grow into", true, make_paged,
-     true, [](File& f) { f.add(); }},
-    {"keyed put that moves a record to another page", true, make_paged, true,
-     [](File& f) { f.put(); }},
-    {"keyed erase of the last record of a paged key", true, make_paged, true,
-     [](File& f) { f.erase(); }, 0},
+#ifndef _WIN32
+    // The paged key's own changes: the same logic on every platform, and a thousand records per
+    // run take minutes under Wine, so only the native builds run them.
+    {"keyed add to a full page, which splits and which the records grow into", true,
+     [](StoreTest& t) { make_paged(t, 1021); }, true, [](File& f) { f.add(); }},
+    {"keyed put that moves a record to another page", true,
+     [](StoreTest& t) { make_paged(t, 1022); }, true, [](File& f) { f.put(); }},
+    {"keyed erase of the last record of a paged key", true,
+     [](StoreTest& t) { make_paged(t, 1022); }, true, [](File& f) { f.erase(); }, 0},
+#endif
     {"keyed add to an agenda of the earlier version", true, copy_version_1, true,
      [](File& f) { f.add(); }},
     {"keyed erase of the earlier version's last record", true, copy_version_1, true,

@@ -49,6 +49,19 @@ public:
         f.close();
     }
 
+    // Creates the agenda `f` is declared for with these events written in one change (add_all:
+    // its key laid out anew, pages evenly full), and leaves it open for writing.
+    void write_at_once(rt::store::File& f, const std::vector<Event>& events) {
+        f.create();
+        f.open(0x42);
+        ASSERT_EQ(code(), 0);
+        std::vector<std::byte> all;
+        all.reserve(events.size() * Event{}.bytes.size());
+        for (const auto& e : events) all.insert(all.end(), e.bytes.begin(), e.bytes.end());
+        f.add_all(all);
+        ASSERT_EQ(code(), 0);
+    }
+
     static Event event(std::int32_t date, std::string_view comment, std::string_view code = "u") {
         Event e;
         e.set(date, code, comment);

@@ -358,17 +358,12 @@ protected:
     void make_paged_agenda() {
         Event buf;
         File f(store, keyed_layout(), buf.span());
-        f.create();
-        f.open(0x42);
-        ASSERT_EQ(code(), 0);
-        std::vector<std::byte> all;
+        std::vector<Event> events;
         for (std::uint32_t i = 0; i < kEvents; ++i) {
             // Dates out of record order, so that the key is not merely 1, 2, 3...
-            Event e = event(static_cast<std::int32_t>((i * 7919) % kEvents), "e");
-            all.insert(all.end(), e.span().begin(), e.span().end());
+            events.push_back(event(static_cast<std::int32_t>((i * 7919) % kEvents), "e"));
         }
-        f.add_all(all);
-        ASSERT_EQ(code(), 0);
+        write_at_once(f, events);
     }
     static std::vector<std::uint32_t> page_entries(const Bytes& b, std::size_t at) {
         std::vector<std::uint32_t> e;

@@ -21,6 +21,14 @@ using rt::store::File;
 using rt::store::Order;
 namespace pages = rt::store::pages;
 
+// The paged key's logic is the same on every platform; its long runs of changes on thousands of
+// events take minutes under Wine, so the Windows build leaves those to the native ones.
+#ifdef _WIN32
+#define LONG_RUN_ONLY_NATIVE() GTEST_SKIP() << "the paged key's long runs are left to the native builds"
+#else
+#define LONG_RUN_ONLY_NATIVE() (void)0
+#endif
+
 class StorePagedKeyTest : public StoreTest {
 protected:
     struct Model {
@@ -41,19 +49,14 @@ protected:
 
     // The agenda written in one change: its key laid out anew, pages evenly full.
     void start(File& f, Model& m, std::uint32_t count, std::mt19937& gen) {
-        f.create();
-        f.open(0x42);
-        ASSERT_EQ(code(), 0);
-        std::vector<std::byte> all;
+        std::vector<Event> events;
         for (std::uint32_t i = 0; i < count; ++i) {
             const auto date = static_cast<std::int32_t>(gen() % 5000);
             const std::string name = "e" + std::to_string(next_name_++);
-            Event e = event(date, name);
-            all.insert(all.end(), e.span().begin(), e.span().end());
+            events.push_back(event(date, name));
             m.records.emplace_back(date, name);
         }
-        f.add_all(all);
-        ASSERT_EQ(code(), 0);
+        write_at_once(f, events);
     }
 
     std::uint32_t key_pages_now() {
@@ -85,6 +88,7 @@ protected:
 };
 
 TEST_F(StorePagedKeyTest, LongRunsOfChangesKeepASoundKeyInOrder) {
+    LONG_RUN_ONLY_NATIVE();
     struct Run {
         const char* what;
         std::uint32_t start;
@@ -159,25 +163,51 @@ TEST_F(StorePagedKeyTest, LongRunsOfChangesKeepASoundKeyInOrder) {
     }
 }
 
-TEST_F(StorePagedKeyTest, APageTooEmptyTakesEntriesFromAFullNeighbour) {
-    // Two full pages: the late dates in the first records, the early ones in the last records,
-    // so that erasing the last record always drains the first page while the second stays full.
+TEST_F(StorePagedKeyTest, TheOnlyEventOfAnAgenda) {
+    // Its page empties and comes back within one change, or leaves the key.
     Model m;
     Event buf;
     File f(store, keyed_layout(), buf.span());
     f.create();
     f.open(0x42);
+    buf = event(10, "seul");
+    f.add();
     ASSERT_EQ(code(), 0);
-    std::vector<std::byte> all;
+    m.records.emplace_back(10, "seul");
+    f.get(1);
+    buf = event(20, "seul");
+    f.put();  // out of the only page and back in
+    ASSERT_EQ(code(), 0);
+    m.records[0].first = 20;
+    expect_sound(m);
+    f.get(1);
+    f.erase();
+    ASSERT_EQ(code(), 0);
+    m.records.clear();
+    expect_sound(m);
+    EXPECT_EQ(std::filesystem::file_size(agenda()), 175u);  // the empty agenda's size again
+    buf = event(5, "revenu");
+    f.add();
+    ASSERT_EQ(code(), 0);
+    m.records.emplace_back(5, "revenu");
+    expect_sound(m);
+}
+
+TEST_F(StorePagedKeyTest, APageTooEmptyTakesEntriesFromAFullNeighbour) {
+    LONG_RUN_ONLY_NATIVE();
+    // Two full pages: the late dates in the first records, the early ones in the last records,
+    // so that erasing the last record always drains the first page while the second stays full.
+    Model m;
+    Event buf;
+    File f(store, keyed_layout(), buf.span());
+    std::vector<Event> events;
     for (std::uint32_t i = 0; i < 2 * pages::kCapacity; ++i) {
         const auto date = static_cast<std::int32_t>(i < pages::kCapacity ? 5000 + i : i);
         const std::string name = "e" + std::to_string(i);
-        Event e = event(date, name);
-        all.insert(all.end(), e.span().begin(), e.span().end());
+        events.push_back(event(date, name));
         m.records.emplace_back(date, name);
     }
-    f.add_all(all);
-    ASSERT_EQ(code(), 0);
+    write_at_once(f, events);
     ASSERT_EQ(key_pages_now(), 2u);
     // Past 1021 - 255 erasures the first page would be too empty; it cannot merge with a full
     // one, so the two even out, and again later.
@@ -192,6 +222,7 @@ TEST_F(StorePagedKeyTest, APageTooEmptyTakesEntriesFromAFullNeighbour) {
 }
 
 TEST_F(StorePagedKeyTest, OneEventAddedToALargeAgendaRewritesOnlyAFewPages) {
+    LONG_RUN_ONLY_NATIVE();
     std::mt19937 gen(99);
     Model m;
     Event buf;

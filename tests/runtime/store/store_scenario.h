@@ -34,19 +34,16 @@ struct Scenario {
     std::int32_t record = 2;  // the record made current before the operation (0: the last)
 };
 
-// An agenda whose key takes two full pages: 2042 events, their dates in no order.
-inline void make_paged(StoreTest& t) {
+// An agenda whose key fills pages: `events` of them written in one change, their dates in no
+// order (1021 fill one page; 1022 make two of 511).
+inline void make_paged(StoreTest& t, std::int32_t events) {
     Event buf;
     rt::store::File f(t.store, keyed_layout(), buf.span());
-    f.create();
-    f.open(0x42);
-    std::vector<std::byte> all;
-    for (std::int32_t i = 0; i < 2042; ++i) {
-        Event e = StoreTest::event((i * 7919) % 5000, "e" + std::to_string(i));
-        all.insert(all.end(), e.span().begin(), e.span().end());
+    std::vector<Event> all;
+    for (std::int32_t i = 0; i < events; ++i) {
+        all.push_back(StoreTest::event((i * 7919) % 5000, "e" + std::to_string(i)));
     }
-    f.add_all(all);
-    EXPECT_EQ(t.store.error_code(), 0);
+    t.write_at_once(f, all);
 }
 
 // The agenda an earlier version of the store wrote: four events, the key in one block.

@@ -2,6 +2,7 @@
 // erased one before it so that its number now names the next record, they give 89 and write
 // nothing. Two opens of one file behave as two processes do (sharing.md).
 
+#include <filesystem>
 #include <functional>
 
 #include "runtime/store/store_fixture.h"
@@ -25,26 +26,36 @@ class StaleRecordTest : public StoreTest, public ::testing::WithParamInterface<S
 
 TEST_P(StaleRecordTest, PutAndEraseActOnTheRecordReadOrNotAtAll) {
     const StaleCase& c = GetParam();
-    make_keyed({event(1, "a"), event(2, "b"), event(3, "c"), event(4, "d")});
-    Event mine, theirs;
-    File f(store, keyed_layout(), mine.span());
-    File other(store, keyed_layout(), theirs.span());
-    f.open(0x42);
-    other.open(0x42);
-    ASSERT_EQ(code(), 0);
+    // The record read by number, or met on a walk (served from the walk's piece).
+    for (const bool walked : {false, true}) {
+        SCOPED_TRACE(walked ? "met on a walk" : "read by number");
+        std::filesystem::remove(dir / "EPHEMERI.rpl");
+        make_keyed({event(1, "a"), event(2, "b"), event(3, "c"), event(4, "d")});
+        Event mine, theirs;
+        File f(store, keyed_layout(), mine.span());
+        File other(store, keyed_layout(), theirs.span());
+        f.open(0x42);
+        other.open(0x42);
+        ASSERT_EQ(code(), 0);
 
-    f.get(3);
-    ASSERT_EQ(mine.comment(), "c");
-    c.meanwhile(other, theirs);
-    ASSERT_EQ(code(), 0);
-    mine.set(3, "h", "changed");
-    if (c.erase) {
-        f.erase();
-    } else {
-        f.put();
+        if (walked) {
+            f.set();
+            for (int i = 0; i < 3; ++i) f.next();
+        } else {
+            f.get(3);
+        }
+        ASSERT_EQ(mine.comment(), "c");
+        c.meanwhile(other, theirs);
+        ASSERT_EQ(code(), 0);
+        mine.set(3, "h", "changed");
+        if (c.erase) {
+            f.erase();
+        } else {
+            f.put();
+        }
+        EXPECT_EQ(code(), c.expected_code);
+        EXPECT_EQ(comments(walk(f, mine)), c.expected);
     }
-    EXPECT_EQ(code(), c.expected_code);
-    EXPECT_EQ(comments(walk(f, mine)), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StaleRecordTest,
