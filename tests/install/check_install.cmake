@@ -1,5 +1,6 @@
-# cmake -DBUILD=<build folder> -DOUT=<scratch folder> -P check_install.cmake
-# A fresh `cmake --install` into a prefix holds every file of the desktop; the installed editor's
+# cmake -DBUILD=<build> -DOUT=<scratch> [-DQT_MODULE_DIR=lib/rappelette] -P check_install.cmake
+# A fresh `cmake --install` into a prefix holds every file of the desktop; the installed reminder
+# finds its desktop screen module (QT_MODULE_DIR, when the build has one); the installed editor's
 # autostart entry names the installed reminder, which starts in the agenda's folder; and the
 # Debian package holds the same files under /usr.
 cmake_minimum_required(VERSION 3.25)
@@ -15,6 +16,9 @@ foreach(size 16 32 48 256)
   list(APPEND files share/icons/hicolor/${size}x${size}/apps/rappelette.png
                     share/icons/hicolor/${size}x${size}/apps/rappelette-attente.png)
 endforeach()
+if(QT_MODULE_DIR)
+  list(APPEND files ${QT_MODULE_DIR}/rappelette-qt.so)
+endif()
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -35,6 +39,21 @@ endforeach()
 file(READ ${prefix}/share/applications/rappelette.desktop entry)
 if(NOT entry MATCHES "\nExec=ravelot\n" OR NOT entry MATCHES "\nIcon=rappelette\n")
   message(FATAL_ERROR "menu entry:\n${entry}")
+endif()
+
+# The installed reminder takes the desktop screen from its module (on Qt's offscreen platform, no
+# display needed): with nothing due it shows nothing and ends, where the journal would write.
+if(QT_MODULE_DIR)
+  set(empty "${OUT}/vide")
+  file(MAKE_DIRECTORY ${empty} ${OUT}/run)
+  file(CHMOD ${OUT}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                          RAPPELETTE_FENETRES=qt QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${OUT}/run
+                          ${prefix}/bin/ravelot
+                  WORKING_DIRECTORY ${empty} RESULT_VARIABLE rc OUTPUT_VARIABLE journal TIMEOUT 60)
+  if(NOT rc EQUAL 0 OR NOT journal STREQUAL "")
+    message(FATAL_ERROR "the installed reminder did not take its desktop screen (${rc}):\n${journal}")
+  endif()
 endif()
 
 # The autostart entry of the installed editor.

@@ -15,14 +15,6 @@
 #include "runtime/ui/qt/qt_screen.h"
 #include "runtime/ui/window_rules.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under the leak checker: what the desktop's own libraries keep until the process ends (D-Bus's
-// connection to the session bus, fontconfig's caches) is theirs to free, not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libglib-2.0.so\n";
-}
-#endif
-
 namespace rt::ui::qt {
 
 namespace {
