@@ -24,18 +24,27 @@ void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.name; }
 
 class StaleRecordTest : public StoreTest, public ::testing::WithParamInterface<StaleCase> {};
 
+// The agenda a, b, c, d, opened twice for writing, as two programs would have it.
+struct TwoOpens {
+    explicit TwoOpens(StoreTest& t)
+        : f(t.store, keyed_layout(), mine.span()), other(t.store, keyed_layout(), theirs.span()) {
+        t.make_keyed({StoreTest::event(1, "a"), StoreTest::event(2, "b"), StoreTest::event(3, "c"),
+                      StoreTest::event(4, "d")});
+        f.open(0x42);
+        other.open(0x42);
+    }
+    Event mine, theirs;
+    File f, other;
+};
+
 TEST_P(StaleRecordTest, PutAndEraseActOnTheRecordReadOrNotAtAll) {
     const StaleCase& c = GetParam();
     // The record read by number, or met on a walk (served from the walk's piece).
     for (const bool walked : {false, true}) {
         SCOPED_TRACE(walked ? "met on a walk" : "read by number");
         std::filesystem::remove(dir / "EPHEMERI.rpl");
-        make_keyed({event(1, "a"), event(2, "b"), event(3, "c"), event(4, "d")});
-        Event mine, theirs;
-        File f(store, keyed_layout(), mine.span());
-        File other(store, keyed_layout(), theirs.span());
-        f.open(0x42);
-        other.open(0x42);
+        TwoOpens two(*this);
+        auto& [mine, theirs, f, other] = two;
         ASSERT_EQ(code(), 0);
 
         if (walked) {
@@ -160,12 +169,8 @@ TEST_F(StoreTest, ARecordReadAgainAfterARefusalCanBeWritten) {
 // A walk in record order serves a piece of records read at once: one that another open changed
 // after the piece was read comes as it was read, and is checked as it came.
 TEST_F(StoreTest, ARecordServedFromTheWalksPieceIsCheckedAsItWasServed) {
-    make_keyed({event(1, "a"), event(2, "b"), event(3, "c"), event(4, "d")});
-    Event mine, theirs;
-    File f(store, keyed_layout(), mine.span());
-    File other(store, keyed_layout(), theirs.span());
-    f.open(0x42);
-    other.open(0x42);
+    TwoOpens two(*this);
+    auto& [mine, theirs, f, other] = two;
     f.set();
     f.next();
     ASSERT_EQ(mine.comment(), "a");
