@@ -175,7 +175,7 @@ struct File::Impl {
     // Whether the stored key orders the records, in bounded memory (check_key()).
     Outcome check_key_order();
     // The key block of the open file, read whole; nullopt (46) when it is damaged.
-    Outcome read_key(std::vector<std::uint32_t>& out);
+    Outcome read_key(const format::FixedHeader& hd, std::vector<std::uint32_t>& out);
     // The stored key with the `count` records of `incoming` (numbered from n + 1 on) put in
     // their places, each found by a binary search over the records it is compared with.
     Outcome place_in_key(std::span<const std::byte> incoming, std::uint32_t count,

@@ -128,10 +128,7 @@ File::Impl::Impl(Store& s, Layout l, std::span<std::byte> b)
 
 void File::Impl::report(const Outcome& o) {
     // A walk reports a success per record: nothing to do when the last report was one too.
-    const Error& last = store.error();
-    if (o.code == kOk && last.code == kOk && last.system_code == 0 && last.system_text.empty()) {
-        return;
-    }
+    if (o.code == kOk && store.reports_success()) return;
     if (o.code == kFileSystemError) {
         store.set_system_error(o.sys.code, o.sys.text);
     } else {

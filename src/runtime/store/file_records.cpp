@@ -273,13 +273,13 @@ void File::Impl::write_whole_key(journal::Change& c, format::FixedHeader& nh,
     c.writes.push_back({end, std::move(fresh.bytes)});
 }
 
-Outcome File::Impl::read_key(std::vector<std::uint32_t>& out) {
-    if (header.version != format::kVersionPaged) {
-        if (auto o = check_key_block(*handle, header); !o.ok()) return o;
+Outcome File::Impl::read_key(const format::FixedHeader& hd, std::vector<std::uint32_t>& out) {
+    if (hd.version != format::kVersionPaged) {
+        if (auto o = check_key_block(*handle, hd); !o.ok()) return o;
     }
     std::vector<std::uint32_t> k;
-    k.reserve(header.record_count);
-    auto o = walk_key(*handle, header, [&](std::span<const std::uint32_t> entries) {
+    k.reserve(hd.record_count);
+    auto o = walk_key(*handle, hd, [&](std::span<const std::uint32_t> entries) {
         k.insert(k.end(), entries.begin(), entries.end());
         return Outcome::success();
     });
@@ -293,7 +293,7 @@ Outcome File::Impl::place_in_key(std::span<const std::byte> incoming, std::uint3
     const std::uint32_t n = header.record_count;
     if (key_loaded) {
         out = key;
-    } else if (auto o = read_key(out); !o.ok()) {
+    } else if (auto o = read_key(header, out); !o.ok()) {
         return o;
     }
     out.reserve(std::size_t{n} + count);
@@ -355,7 +355,7 @@ Outcome File::Impl::check_key_order() {
 Outcome File::Impl::ensure_key() {
     if (!keyed() || key_loaded) return Outcome::success();
     std::vector<std::uint32_t> k;
-    if (auto o = read_key(k); !o.ok()) return o;
+    if (auto o = read_key(header, k); !o.ok()) return o;
     // A key that passes its checksum must still order these very records (one changed behind
     // the store's back would put a walk in key order out of order).
     {
@@ -397,15 +397,9 @@ Outcome File::Impl::refresh() {
     unreadable_through = 0;
     if (keyed() && key_loaded) {
         // The key as the new header places it: another writer may have moved it to pages.
-        format::FixedHeader before = header;
-        header = *hd;
+        header.record_count = n;
         std::vector<std::uint32_t> k;
-        if (auto o = read_key(k); !o.ok()) {
-            // Looked at again by the next operation, which finds the header still moved on.
-            before.record_count = n;
-            header = before;
-            return o;
-        }
+        if (auto o = read_key(*hd, k); !o.ok()) return o;
         set_key(std::move(k));
     }
     header = *hd;
@@ -500,8 +494,9 @@ Outcome File::Impl::do_put() {
     std::vector<std::uint32_t> new_key;
     bool key_changed = false;
     if (keyed()) {
-        std::vector<std::byte> old;
-        if (auto o = read_record(cur, old); !o.ok()) return o;
+        // As read, and still so on disk (checked above): no need to read it again.
+        const auto as_read = current_as_read();
+        const std::vector<std::byte> old(as_read.begin(), as_read.end());
         key_changed = format::compare_keys(layout, old, incoming) != 0;
         bool done = !key_changed && header.version == format::kVersionPaged;
         if (key_changed && header.version == format::kVersionPaged) {
@@ -526,7 +521,7 @@ Outcome File::Impl::do_put() {
             new_key = format::build_key(key_fields, keys, n);
         } else if (!done) {
             // A version-1 file: its key moves to pages with this first write.
-            if (auto o = read_key(new_key); !o.ok()) return o;
+            if (auto o = read_key(header, new_key); !o.ok()) return o;
         }
         if (!done) write_whole_key(c, nh, new_key);
     }
@@ -629,8 +624,8 @@ Outcome File::Impl::do_erase() {
         bool done = false;
         if (cur == n && header.version == format::kVersionPaged) {
             // The last record: no other is renumbered, so only its page changes.
-            std::vector<std::byte> last;
-            if (auto o = read_record(cur, last); !o.ok()) return o;
+            const auto as_read = current_as_read();
+            const std::vector<std::byte> last(as_read.begin(), as_read.end());
             KeyEditor ed(*handle, header);
             bool found = false;
             Outcome o = ed.start();
@@ -644,7 +639,7 @@ Outcome File::Impl::do_erase() {
             std::vector<std::uint32_t> old_key;
             if (key_loaded) {
                 old_key = key;
-            } else if (auto o = read_key(old_key); !o.ok()) {
+            } else if (auto o = read_key(header, old_key); !o.ok()) {
                 return o;
             }
             new_key.reserve(n - 1);

@@ -80,7 +80,7 @@ Store::~Store() = default;
 
 void Store::set_error(int code) {
     // Every successful operation reports 0: leave the report alone when it already says so.
-    if (code == error_.code && error_.system_code == 0 && error_.system_text.empty()) return;
+    if (code == kOk && reports_success()) return;
     error_.code = code;
     error_.text = error_text(code);
     error_.system_text.clear();

@@ -157,6 +157,10 @@ public:
     ~Store();
     const Error& error() const noexcept { return error_; }
     int error_code() const noexcept { return error_.code; }
+    // Whether the last report is a plain success (code 0, no system error behind it).
+    bool reports_success() const noexcept {
+        return error_.code == kOk && error_.system_code == 0 && error_.system_text.empty();
+    }
     const std::filesystem::path& directory() const noexcept { return directory_; }
     FileSystem& fs() noexcept { return *fs_; }
 
