@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/ui/journal/session.h"
+#include "runtime/ui/journal/journal_session.h"
 #include "runtime/ui/queued_window_layer.h"
 #include "runtime/ui/window_rules.h"
 

@@ -11,10 +11,11 @@
 #include <map>
 #include <optional>
 
+#include "runtime/text/utf8.h"
 #include "runtime/ui/queued_window_layer.h"
 #include "runtime/ui/terminal/canvas.h"
 #include "runtime/ui/terminal/layout.h"
-#include "runtime/ui/terminal/session.h"
+#include "runtime/ui/terminal/terminal_session.h"
 #include "runtime/ui/terminal/terminfo.h"
 #include "runtime/ui/window_rules.h"
 
@@ -48,7 +49,7 @@ void show(const Canvas& canvas, const Canvas& before) {
             std::string run;
             int start = c;
             while (c <= last && canvas.at(r, c).attr == a) {
-                append_utf8(run, canvas.at(r, c).ch);
+                text::utf8::append(run, canvas.at(r, c).ch);
                 ++c;
             }
             const short pair = (a & kRed) != 0 && session::colours() ? 1 : 0;
