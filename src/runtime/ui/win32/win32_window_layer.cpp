@@ -1,7 +1,8 @@
 #include "runtime/ui/win32/win32_window_layer.h"
 
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <algorithm>
 #include <map>
