@@ -88,7 +88,7 @@ x_window() {  # the X window of a caption (a regular expression)
     xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1
 }
 cpu_ns() {  # processor time of a process, every thread, in nanoseconds
-    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'
 }
 
 # The long date as the French regional setting writes it, "dddd d MMMM yyyy".
