@@ -1,12 +1,12 @@
-#include "command_support.h"
+#include "support.h"
 
-#include "input.h"
-#include "lines.h"
+#include "formats/lines.h"
 #include "reminder_rules.h"
 #include "runtime/text/cp1252.h"
 #include "runtime/text/fixed_string.h"
 #include "startup/dates.h"
-#include "user_text.h"
+#include "text/input.h"
+#include "text/user_text.h"
 
 namespace agenda {
 

@@ -7,13 +7,13 @@
 #include <tuple>
 #include <vector>
 
-#include "agenda_files.h"
-#include "command_support.h"
 #include "commands.h"
-#include "file_io.h"
+#include "files/agenda_files.h"
+#include "files/file_io.h"
+#include "files/salvage.h"
 #include "reminder_rules.h"
-#include "salvage.h"
-#include "user_text.h"
+#include "support.h"
+#include "text/user_text.h"
 
 namespace agenda {
 
