@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ui/journal/journal.h"
 #include "runtime/ui/journal/journal_window_layer.h"
+#include "runtime/ui/journal/journal_writer.h"
 
 namespace rt::ui::journal {
 namespace {

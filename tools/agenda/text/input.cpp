@@ -99,7 +99,7 @@ std::string printable(std::string_view text, std::size_t max) {
             out += "…";
             break;
         }
-        std::size_t n = utf8_sequence_length(text, i);
+        std::size_t n = rt::text::utf8::sequence_length(text, i);
         auto b = static_cast<unsigned char>(text[i]);
         if (n == 0 || (n == 1 && (b < 0x20 || b == 0x7F))) {
             out += '?';
