@@ -1,11 +1,10 @@
 #pragma once
-// Start-up and the daily scan.
+// The program's start (DEBUT) and the daily scan it runs.
 
 namespace rappelette {
 
+// Applies the regional settings (calendar/reglages.h), then runs the daily scan.
 void DEBUT();
-// The seven localisation settings of DEBUT, in their order (the agenda editor applies them too).
-void APPLIQUER_REGLAGES();
 void CONTROLE_DU_JOUR();
 void SONNE_ET_AFFICHE();
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "calendar/dates.h"
 #include "commands.h"
 #include "file_io.h"
 #include "interchange.h"
-#include "startup/dates.h"
 #include "support/temp_dir.h"
 
 namespace agenda {

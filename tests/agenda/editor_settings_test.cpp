@@ -3,9 +3,9 @@
 #include <span>
 
 #include "agenda_files.h"
+#include "calendar/dates.h"
 #include "data/fichiers.h"
 #include "editor_fixture.h"
-#include "startup/dates.h"
 
 namespace agenda {
 namespace {

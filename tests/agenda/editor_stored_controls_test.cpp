@@ -4,8 +4,8 @@
 #include <span>
 
 #include "agenda_files.h"
+#include "calendar/dates.h"
 #include "editor_fixture.h"
-#include "startup/dates.h"
 
 namespace agenda {
 namespace {

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "agenda_files.h"
+#include "calendar/dates.h"
 #include "chime.h"
 #include "command_support.h"
 #include "commands.h"
 #include "file_io.h"
-#include "startup/dates.h"
 #include "user_text.h"
 
 namespace agenda {

@@ -1,11 +1,11 @@
 // du-jour: what the reminder announces on a day, asked of the reminder's own rules.
 
 #include "agenda_files.h"
+#include "calendar/dates.h"
 #include "command_support.h"
 #include "commands.h"
 #include "input.h"
 #include "reminder_rules.h"
-#include "startup/dates.h"
 #include "user_text.h"
 
 namespace agenda {

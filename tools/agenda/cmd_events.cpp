@@ -1,13 +1,13 @@
 // ajouter, lister, modifier, supprimer: one event at a time.
 
 #include "agenda_files.h"
+#include "calendar/dates.h"
 #include "command_support.h"
 #include "commands.h"
 #include "input.h"
 #include "reminder_rules.h"
 #include "runtime/text/cp1252.h"
 #include "runtime/text/fixed_string.h"
-#include "startup/dates.h"
 #include "text_search.h"
 #include "user_text.h"
 

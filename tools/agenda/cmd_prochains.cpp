@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "agenda_files.h"
+#include "calendar/dates.h"
 #include "command_support.h"
 #include "commands.h"
 #include "input.h"
 #include "reminder_rules.h"
-#include "startup/dates.h"
 
 namespace agenda {
 

@@ -1,11 +1,11 @@
 #include "command_support.h"
 
+#include "calendar/dates.h"
 #include "input.h"
 #include "lines.h"
 #include "reminder_rules.h"
 #include "runtime/text/cp1252.h"
 #include "runtime/text/fixed_string.h"
-#include "startup/dates.h"
 #include "user_text.h"
 
 namespace agenda {

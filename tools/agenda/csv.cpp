@@ -2,9 +2,9 @@
 
 #include <sstream>
 
+#include "calendar/dates.h"
 #include "input.h"
 #include "lines.h"
-#include "startup/dates.h"
 #include "user_text.h"
 
 namespace agenda::csv {

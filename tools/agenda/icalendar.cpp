@@ -6,10 +6,10 @@
 #include <optional>
 #include <sstream>
 
+#include "calendar/dates.h"
 #include "input.h"
 #include "lines.h"
 #include "reminder_rules.h"
-#include "startup/dates.h"
 #include "user_text.h"
 
 namespace agenda::ics {
