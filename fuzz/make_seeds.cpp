@@ -19,7 +19,7 @@
 #include "data/fichiers.h"
 #include "data/globales.h"
 #include "icalendar.h"
-#include "runtime/store/fault_file_system.h"
+#include "support/fault_file_system.h"
 #include "runtime/store/store.h"
 
 namespace {
