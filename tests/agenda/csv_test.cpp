@@ -1,4 +1,4 @@
-#include "csv.h"
+#include "formats/csv.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "calendar/dates.h"
-#include "lines.h"
+#include "formats/lines.h"
 
 namespace agenda {
 namespace {

@@ -7,7 +7,7 @@
 #include "editor_fixture.h"
 #include "startup/debut.h"
 #include "support/journal_fixture.h"
-#include "user_text.h"
+#include "text/user_text.h"
 
 namespace agenda {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "calendar/dates.h"
-#include "commands.h"
-#include "file_io.h"
-#include "interchange.h"
+#include "commands/commands.h"
+#include "files/file_io.h"
+#include "formats/interchange.h"
 #include "support/temp_dir.h"
 
 namespace agenda {

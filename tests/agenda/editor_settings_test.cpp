@@ -2,10 +2,10 @@
 
 #include <span>
 
-#include "agenda_files.h"
 #include "calendar/dates.h"
 #include "data/fichiers.h"
 #include "editor_fixture.h"
+#include "files/agenda_files.h"
 
 namespace agenda {
 namespace {

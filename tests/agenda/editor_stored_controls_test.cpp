@@ -3,9 +3,9 @@
 
 #include <span>
 
-#include "agenda_files.h"
 #include "calendar/dates.h"
 #include "editor_fixture.h"
+#include "files/agenda_files.h"
 
 namespace agenda {
 namespace {

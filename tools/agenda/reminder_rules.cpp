@@ -4,7 +4,7 @@
 #include "calendar/reglages.h"
 #include "calendar/regles.h"
 #include "runtime/text/cp1252.h"
-#include "user_text.h"
+#include "text/user_text.h"
 
 namespace agenda {
 

@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "calendar/dates.h"
-#include "input.h"
 #include "lines.h"
 #include "reminder_rules.h"
-#include "user_text.h"
+#include "text/input.h"
+#include "text/user_text.h"
 
 namespace agenda::ics {
 

@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "calendar/dates.h"
-#include "input.h"
 #include "lines.h"
-#include "user_text.h"
+#include "text/input.h"
+#include "text/user_text.h"
 
 namespace agenda::csv {
 

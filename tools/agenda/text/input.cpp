@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "calendar/dates.h"
-#include "lines.h"
+#include "formats/lines.h"
 #include "runtime/system/clock.h"
 
 namespace agenda {
