@@ -1,8 +1,10 @@
 // The platform start-up of the reminder: a cleared program state, the user's regional long-date
-// setting, then DEBUT. The process always ends with exit code 0.
+// setting, then DEBUT. The process ends with exit code 0, or 1 when no screen answered (nothing
+// was then shown nor marked seen).
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "calendar/dates.h"
 #include "data/fichiers.h"
@@ -16,7 +18,9 @@ int main() {
 
     std::error_code ec;
     auto dossier = std::filesystem::current_path(ec);
-    rt::install(rt::make_platform_runtime(dossier));
+    auto runtime = rt::make_platform_runtime(dossier);
+    if (!runtime) return 1;
+    rt::install(std::move(runtime));
 
     EFFACER_GLOBALES();
     rt::runtime().long_date_pattern = rt::system::long_date_pattern();
