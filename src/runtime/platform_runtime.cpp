@@ -63,6 +63,10 @@ std::chrono::seconds display_wait_from_environment() {
     return std::chrono::seconds(n);
 }
 
+// A waiting copy makes way at its next second; one that shows its events does so only once the
+// user has seen them, which is not waited for.
+constexpr std::chrono::seconds kTakeOverPatience{15};
+
 std::unique_ptr<Runtime> make_runtime_on_a_screen(const std::filesystem::path& directory,
                                                   std::string_view requested) {
     std::vector<std::string> notes;
@@ -76,7 +80,21 @@ std::unique_ptr<Runtime> make_runtime_on_a_screen(const std::filesystem::path& d
         screen = open_screen({}, again);
     }
     for (const auto& n : notes) system::write_user_log(n);
-    if (screen) return make_screen_runtime(directory, std::move(screen));
+    if (screen) {
+        // One copy per agenda: a copy already waiting on this folder makes way for this one,
+        // which is what a user starting the reminder by hand expects to see.
+        std::unique_ptr<system::SingleCopy> single;
+        const auto taken = system::take_over_folder(directory, kTakeOverPatience, single);
+        if (taken == system::TakeOver::OtherStays) {
+            system::write_user_log("une autre copie de Rappelette montre déjà ce dossier (" +
+                                   journal::path_utf8(directory) +
+                                   ") et ne s'est pas arrêtée : celle-ci s'arrête");
+            return nullptr;
+        }
+        auto r = make_screen_runtime(directory, std::move(screen));
+        r->single_copy = std::move(single);
+        return r;
+    }
 
     // Nobody would see the day: the program ends before the scan, so nothing is marked seen and
     // the next start announces it.
@@ -219,6 +237,8 @@ void DeferredStarter::run() {
 
 void run_deferred_starts() {
     Runtime& r = runtime();
+    // The fresh copy becomes the one that runs on the folder: ours is let go of first.
+    r.single_copy.reset();
     auto* d = dynamic_cast<DeferredStarter*>(r.starter.get());
     if (d == nullptr) return;
     d->run();
