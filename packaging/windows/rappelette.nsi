@@ -27,10 +27,12 @@ VIAddVersionKey /LANG=1036 "LegalCopyright" "Rappelette"
 !define MUI_FINISHPAGE_RUN_FUNCTION LaunchInDataFolder
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\Lisez-moi.txt"
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Afficher le Lisez-moi"
-; Esc, Annuler or the close box ask before leaving an installation half made.
+; Esc, Annuler or the close box ask before leaving an installation half made; Non is the default.
 !define MUI_ABORTWARNING
+!define MUI_ABORTWARNING_CANCEL_DEFAULT
 !define MUI_ABORTWARNING_TEXT "Voulez-vous vraiment quitter l'installation de Rappelette ?"
 !define MUI_UNABORTWARNING
+!define MUI_UNABORTWARNING_CANCEL_DEFAULT
 !define MUI_UNABORTWARNING_TEXT "Voulez-vous vraiment quitter la désinstallation de Rappelette ?"
 ; The program reads its files from the current folder: every shortcut starts it in the data folder.
 !define DATA "$APPDATA\Rappelette"
