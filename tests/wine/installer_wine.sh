@@ -6,8 +6,9 @@
 #   2. every file, each shortcut, the Startup entry (read back by rappelette-agenda.exe
 #      demarrage etat), the uninstall entry in the registry;
 #   3. the uninstaller, silent (/S): the program gone, the agenda kept;
-#   4. the installer silent (/S), then the uninstaller through its pages, which say where the
-#      agenda is kept: the agenda kept again.
+#   4. the installer silent (/S); rappelette-agenda demarrage takes the Startup shortcut off and
+#      makes it again; then the uninstaller through its pages, which say where the agenda is
+#      kept: the agenda kept again (the shortcut the editor made goes too).
 # Screenshots land in <windows build>/installer.
 #
 #   tests/wine/installer_wine.sh <windows build> <installer.exe>
@@ -51,7 +52,7 @@ shortcuts=("$menu/Rappelette/Rappelette.lnk" "$menu/Rappelette/Dossier de l'agen
            "$menu/Rappelette/Lisez-moi.lnk" "$menu/Rappelette/Désinstaller Rappelette.lnk"
            "$startup")
 
-windows_named() { xdotool search --name "^$1\$" 2>/dev/null | wc -l; }
+windows_named() { { xdotool search --name "^$1 *\$" 2>/dev/null || true; } | wc -l; }
 wait_windows() {  # caption, how many, seconds
     local deadline=$((SECONDS + $3))
     while [ $SECONDS -lt $deadline ]; do
@@ -60,9 +61,15 @@ wait_windows() {  # caption, how many, seconds
     done
     return 1
 }
-key() {  # keys for the installer's window
-    local w
-    w="$(xdotool search --name "^$caption\$" | tail -n1)"
+key() {  # keys for the installer's window (the newest of that caption: a question on top)
+    local w="" i
+    # A window list read while a page is being replaced may come back empty: read it again.
+    for i in $(seq 50); do
+        w="$(xdotool search --name "^$caption *\$" 2>/dev/null | tail -n1 || true)"
+        [ -n "$w" ] && break
+        sleep 0.2
+    done
+    [ -n "$w" ] || fail "plus de fenêtre « $caption »"
     xdotool windowactivate --sync "$w" >/dev/null 2>&1 || true
     xdotool key "$@"
 }
@@ -158,6 +165,19 @@ step "3. l'installation silencieuse (/S)"
 "$wine" "$installer" /S >/dev/null 2>&1 || fail "l'installation silencieuse a échoué"
 check_installed "installation silencieuse"
 [ "$(cat "$data/EPHEMERI.rpl")" = "mon agenda" ] || fail "la réinstallation a touché l'agenda"
+
+step "3b. rappelette-agenda demarrage règle le même raccourci"
+editor() { (cd "$data" && "$wine" "$prog/rappelette-agenda.exe" "$@" 2>&1 | tr -d '\r'); }
+editor demarrage desactiver >/dev/null || fail "demarrage desactiver"
+[ ! -e "$startup" ] || fail "demarrage desactiver n'a pas retiré le raccourci"
+[ "$(editor demarrage etat)" = "désactivé" ] || fail "demarrage etat après desactiver"
+editor demarrage activer >/dev/null || fail "demarrage activer"
+[ -f "$startup" ] || fail "demarrage activer n'a pas fait le raccourci"
+shortcut_has "$startup" 'Programs\Rappelette\ravelot.exe' ||
+    fail "le raccourci de demarrage activer ne lance pas ravelot.exe installé"
+editor demarrage etat | grep -qF "dans $(windows_path "$data")" ||
+    fail "demarrage etat ne nomme pas le dossier de l'agenda"
+editor demarrage --aide | grep -qF "dossier Démarrage" || fail "l'aide de demarrage parle de Linux"
 
 step "4. la désinstallation page par page"
 caption="Désinstallation de Rappelette"
