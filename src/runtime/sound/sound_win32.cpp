@@ -33,7 +33,12 @@ void play_first(const SoundQueue::Files& files, bool log_notes) {
     auto note = [log_notes](const std::string& what) {
         if (log_notes) note_failure(what);
     };
-    for (const auto& f : files) {
+    for (const auto& named : files) {
+        // A bare name would be looked up beside the program before the current folder: the
+        // installed chime would stand in for the agenda's own file.
+        std::error_code ec;
+        const std::filesystem::path f = std::filesystem::absolute(named, ec);
+        if (ec) continue;
         if (std::string why = why_not_a_wave_file(f); !why.empty()) {
             note("« " + shown_path(f) + " » " + why);
             continue;
