@@ -10,7 +10,7 @@
 set -euo pipefail
 build="$(cd "$1" && pwd)"
 ravelot="$build/src/ravelot"
-editor="$build/tools/agenda/rappelette-agenda"
+editor="$build/src/rappelette-agenda"
 
 skip() {
     if [ "${CI:-}" = true ]; then

@@ -11,7 +11,7 @@
 set -euo pipefail
 native="$(cd "$1" && pwd)"
 win="$(cd "$2" && pwd)"
-editor="$native/tools/agenda/rappelette-agenda"
+editor="$native/src/rappelette-agenda"
 exe="$win/src/ravelot.exe"
 wine=/usr/lib/wine/wine64
 [ -n "${DISPLAY:-}" ] || { echo "sound_wine: no DISPLAY" >&2; exit 2; }

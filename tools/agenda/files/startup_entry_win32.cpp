@@ -11,8 +11,8 @@
 
 #include <cstdio>
 
-#include "autostart.h"
-#include "file_io.h"
+#include "files/autostart.h"
+#include "files/file_io.h"
 
 namespace agenda {
 

@@ -1,7 +1,7 @@
 // demarrage on Linux: the XDG autostart entry, written whole or not at all.
 
-#include "autostart.h"
-#include "file_io.h"
+#include "files/autostart.h"
+#include "files/file_io.h"
 
 namespace agenda {
 
