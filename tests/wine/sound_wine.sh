@@ -83,8 +83,9 @@ run_case() {  # name, program, expected sample format
         [ -n "$after" ] && break
         sleep 0.2
     done
+    # Ended by its server, the Wine loader may die of a signal: no news of ours.
     /usr/lib/wine/wineserver -k 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    { wait "$pid"; } 2>/dev/null || true
     [ -n "$after" ] || fail "$name : aucun son de Rappelette n'a été joué ; notes : $(cat "$work/notes-$name.txt")"
     printf '%s\n' "$after" | grep -qF "$expected" || fail "$name : le son joué n'est pas en $expected :
 $after"
