@@ -1,5 +1,3 @@
-#include "runtime/sound/canberra_sound.h"
-
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/sound/canberra_sound.h"
 #include "runtime/sound/sound_queue.h"
 
 namespace rt::sound {
@@ -196,8 +195,9 @@ std::unique_ptr<Sound> make_canberra_sound(bool log_notes) {
         }
         s->noted = std::make_unique<SoundQueue>(
             [s](const SoundQueue::Files& f) { s->player.play_first(f, note_on_stderr); });
-        s->quiet = std::make_unique<SoundQueue>(
-            [s](const SoundQueue::Files& f) { s->player.play_first(f, [](const std::string&) {}); });
+        s->quiet = std::make_unique<SoundQueue>([s](const SoundQueue::Files& f) {
+            s->player.play_first(f, [](const std::string&) {});
+        });
         return s;
     }();
     if (shared == nullptr) return nullptr;

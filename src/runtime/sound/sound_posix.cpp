@@ -73,9 +73,9 @@ public:
             if (file[0] == '-') file.insert(0, "./");
             files.push_back(std::move(file));
         }
-        const std::string none = note_line(
-            player == nullptr ? "aucun lecteur de son (paplay, aplay) n'est installé"
-                              : "aucun son n'a pu être joué");
+        const std::string none =
+            note_line(player == nullptr ? "aucun lecteur de son (paplay, aplay) n'est installé"
+                                        : "aucun son n'a pu être joué");
         if (files.empty()) {
             ring_bell(terminal);
             write_note(log_fd_, none);

@@ -20,8 +20,8 @@ void note_failure(const std::string& what) {
         DWORD written = 0;
         ::WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     }
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
-                                        nullptr, 0);
+    const int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), wide.data(), n);
     ::OutputDebugStringW(wide.c_str());

@@ -25,9 +25,9 @@ std::string why_not_playable(const std::filesystem::path& file, bool wave_header
     std::string why;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         why = "n'est pas un fichier";
-    } else if (wave_header && (::read(fd, head, sizeof head) != static_cast<ssize_t>(sizeof head) ||
-                               std::memcmp(head, "RIFF", 4) != 0 ||
-                               std::memcmp(head + 8, "WAVE", 4) != 0)) {
+    } else if (wave_header &&
+               (::read(fd, head, sizeof head) != static_cast<ssize_t>(sizeof head) ||
+                std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)) {
         why = "n'est pas un son WAV";
     }
     ::close(fd);

@@ -59,8 +59,7 @@ int run_demarrage(Context& c) {
     const std::string folder = path_text(c.folder);
     if (!fits_an_entry(folder) || !fits_an_entry(path_text(*program))) {
         c.msg.error("le nom du dossier « " + printable(folder) +
-                    " » contient des caractères de contrôle que " + kind +
-                    " ne peut pas porter");
+                    " » contient des caractères de contrôle que " + kind + " ne peut pas porter");
         return kRefused;
     }
     if (std::string failed = StartupEntry::write(*entry, *program, folder); !failed.empty()) {

@@ -14,8 +14,9 @@ constexpr std::size_t kMaxEntryBytes = 64 * 1024;
 std::optional<std::filesystem::path> StartupEntry::place(std::string& why) {
     auto entry = autostart_entry_path();
     if (!entry) {
-        why = "ni XDG_CONFIG_HOME ni HOME ne donnent un dossier absolu : l'entrée de démarrage "
-              "n'a pas de place";
+        why =
+            "ni XDG_CONFIG_HOME ni HOME ne donnent un dossier absolu : l'entrée de démarrage "
+            "n'a pas de place";
     }
     return entry;
 }

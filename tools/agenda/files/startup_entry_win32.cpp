@@ -91,8 +91,8 @@ std::string StartupEntry::write(const std::filesystem::path& entry,
     Com com;
     Ref<IShellLinkW> link;
     Ref<IPersistFile> file;
-    HRESULT hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                    IID_IShellLinkW, reinterpret_cast<void**>(link.out()));
+    HRESULT hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                    reinterpret_cast<void**>(link.out()));
     if (FAILED(hr)) return failed("préparé", hr);
     const std::wstring dir = path_from_utf8(folder).wstring();
     link->SetPath(program.c_str());
