@@ -57,13 +57,14 @@ struct Case {
 
 const Case kCases[] = {
     {"BesideTheProgram", "bin", "real", "qt", nullptr},
-    {"InstalledFolder", "lib/rappelette", "real", "qt", nullptr},
-    {"ChosenWithoutBeingAsked", "lib/rappelette", "real", "", nullptr},
+    {"InstalledFolder", RAPPELETTE_QT_MODULE_DIR, "real", "qt", nullptr},
+    {"ChosenWithoutBeingAsked", RAPPELETTE_QT_MODULE_DIR, "real", "", nullptr},
     {"Missing", "", "", "qt",
      "son module Qt rappelette-qt.so n'est ni à côté du programme ni dans "},
     {"MissingWithoutBeingAsked", "", "", "", ""},
     {"NotALibrary", "bin", "not a library", "qt", "son module Qt ne peut pas être chargé ("},
-    {"FromAnotherBuild", "lib/rappelette", "other build", "qt", "vient d'une autre construction"},
+    {"FromAnotherBuild", RAPPELETTE_QT_MODULE_DIR, "other build", "qt",
+     "vient d'une autre construction"},
     {"InTheAgendaFolderIsNeverLoaded", "agenda", "real", "qt", "n'est ni à côté du programme"},
 };
 
