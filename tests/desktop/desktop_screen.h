@@ -91,10 +91,10 @@ protected:
         }
         FAIL() << "no display number is free";
     }
-    // The server on the number picked, and its window manager. Another run may take a
-    // free-looking number at the same moment: then our server ends at once, and, unless the
+    // The server on the number picked, and (unless told not to) its window manager. Another run may
+    // take a free-looking number at the same moment: then our server ends at once, and, unless the
     // number must stay the one picked, the next free one is tried.
-    void start_display(bool this_number_only = false) {
+    void start_display(bool this_number_only = false, bool window_manager = true) {
         for (int attempt = 0;; ++attempt) {
             ASSERT_LT(attempt, this_number_only ? 1 : 20) << "no display could be had for Xvfb";
             if (attempt > 0) pick_display();
@@ -107,6 +107,7 @@ protected:
             std::this_thread::sleep_for(200ms);
             if (xvfb_->running()) break;
         }
+        if (!window_manager) return;
         ASSERT_TRUE(openbox_.start({"/usr/bin/openbox"}, options(root_.path(), "openbox")));
         ASSERT_TRUE(until(30s, [&] {
             return tool({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"})

@@ -43,9 +43,11 @@ protected:
         release_number();
         DesktopScreen::TearDown();
     }
+    // No window manager: a program that connects while one starts may have its first window
+    // taken over half-way, which is not what is looked at here.
     void start_late_display() {
         release_number();
-        start_display(true);
+        start_display(true, false);
     }
     void release_number() {
         if (lock_.empty()) return;
@@ -69,7 +71,12 @@ TEST_F(LateDesktop, ADisplayThatAnswersAfterTwentySecondsGetsTheDay) {
     EXPECT_EQ(folder_bytes(agenda_), before) << "the day was scanned with no screen to show it";
 
     start_late_display();
-    const std::string event = wait_window("vènement\\(s\\) du", 60s);
+    std::string event;
+    until(60s, [&] {
+        const auto found = windows("vènement\\(s\\) du");
+        if (!found.empty()) event = found.front();
+        return !found.empty();
+    });
     ASSERT_FALSE(event.empty()) << "no event window once the display answered\n"
                                 << testsupport::read_whole_file(root_ / "ravelot.err");
     EXPECT_EQ(name_of(event), "Évènement(s) du " + day.long_form);
