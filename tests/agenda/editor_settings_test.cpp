@@ -31,7 +31,7 @@ TEST_F(Settings, IntervalIsShownAndSet) {
 
     auto set = editor({"intervalle", "1h30"});
     ASSERT_EQ(set.code, kSuccess) << set.err;
-    EXPECT_TRUE(contains(set.err, "RAPPELS, enregistrement 1 : intervalle réglé à 1 h 30 min"));
+    EXPECT_TRUE(contains(set.err, "rappelette-agenda : intervalle réglé à 1 h 30 min"));
     EXPECT_EQ(settings_record().RAPPELS, 540'000);
     EXPECT_TRUE(contains(editor({"intervalle"}).out, "1 h 30 min (540000 centièmes de seconde)"));
 
@@ -101,7 +101,7 @@ TEST_F(Settings, VerifyReportsSoundFilesAndRebuildsTheKeyOnRequest) {
     auto v = editor({"verifier"});
     EXPECT_EQ(v.code, kSuccess) << v.err;
     EXPECT_TRUE(contains(v.err,
-                         "EPHEMERI : disposition et clé correctes, 2 évènement(s), dont 1 "
+                         "l'agenda (EPHEMERI.rpl) est en bon état : 2 évènement(s), dont 1 "
                          "jamais annoncé(s)"))
         << v.err;
     EXPECT_TRUE(contains(v.err, "EPHEMERI, enregistrement 2 : le code « zz »")) << v.err;
@@ -141,7 +141,7 @@ TEST_F(Settings, AFileOfAnotherLayoutIsReportedAndNeverTouched) {
                       {"lister"}}) {
         auto v = editor(args);
         EXPECT_EQ(v.code, kRefused) << args[0];
-        EXPECT_TRUE(contains(v.err, "disposition")) << v.err;
+        EXPECT_TRUE(contains(v.err, "pas un fichier de Rappelette")) << v.err;
     }
     EXPECT_EQ(*read_file_capped(path, 1 << 20), *before);
 }

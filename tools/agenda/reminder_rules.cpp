@@ -4,6 +4,7 @@
 #include "startup/dates.h"
 #include "startup/demarrage.h"
 #include "startup/regles.h"
+#include "text/input.h"
 #include "text/user_text.h"
 
 namespace agenda {
@@ -75,6 +76,31 @@ std::string recurrence_words(std::int32_t serial, std::string_view code) {
     return w;
 }
 
+std::string when_words(std::int32_t serial, std::string_view code) {
+    CodeMeaning m = meaning_of_code(code);
+    const std::string date = format_date(serial);
+    if (!can_be_announced(serial, code)) return "le " + date + ", jamais annoncé";
+    std::string w;
+    switch (m.recurrence) {
+        case Recurrence::Once:
+            w = "le " + date;
+            break;
+        case Recurrence::Yearly:
+            w = "le " + date.substr(0, 5) + " chaque année";
+            break;
+        case Recurrence::Weekly:
+            w = "le " + std::string(kDays[NUMERO_JOUR(serial)]) + " chaque semaine";
+            break;
+        case Recurrence::Monthly:
+            w = "le " + day_number(JOUR_DE(serial)) + " de chaque mois";
+            break;
+        case Recurrence::Never:
+            break;
+    }
+    if (m.important) w += ", très important";
+    return w;
+}
+
 ReminderDay::ReminderDay(const rt::system::LocalTime& now, const std::string& pattern) {
     previous_ = rt::uninstall();
     auto r = std::make_unique<rt::Runtime>();
@@ -128,6 +154,19 @@ std::optional<ReminderDay::Due> ReminderDay::due_over(const AGE_Enregistrement& 
     if (days.empty()) return std::nullopt;
     return Due{from_store_text(G.TEXTE_QUAND.view()), from_store_text(G.TYPE_EVENEMENT.view()),
                CODE_IMPORTANT(regle)};
+}
+
+std::optional<int> ReminderDay::first_due_day(const AGE_Enregistrement& record,
+                                              std::int32_t first, int count) {
+    REGLE regle{};
+    if (!REGLE_DU_CODE(record.UNIQUE.view(), &regle, nullptr)) return std::nullopt;
+    G.AGE = record;
+    PREPARER_DATES_EVENEMENT();
+    for (int d = 0; d < count; ++d) {
+        set_day(first + d);
+        if (REGLE_DU_JOUR(regle)) return d;
+    }
+    return std::nullopt;
 }
 
 std::string french_date(std::int32_t serial) {

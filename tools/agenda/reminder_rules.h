@@ -38,6 +38,11 @@ bool can_be_announced(std::int32_t serial, std::string_view code);
 // "chaque année, le 5 février, très important", for the listing (UTF-8).
 std::string recurrence_words(std::int32_t serial, std::string_view code);
 
+// When the event comes, in a few words for a sentence: "le 14/07 chaque année", "le 14/07/2025",
+// "le mardi chaque semaine", "le 5 de chaque mois", with ", très important" for the codes that
+// show the red window (UTF-8).
+std::string when_words(std::int32_t serial, std::string_view code);
+
 // While alive, a runtime stands installed the way the reminder's start-up sets it for the scan:
 // its clock says `now`, the French month names and the long-date picture of `pattern` are in
 // place.
@@ -69,6 +74,12 @@ public:
     // the range.
     std::optional<Due> due_over(const rappelette::AGE_Enregistrement& record, std::int32_t first,
                                 int count, std::vector<int>& days);
+
+    // The first day of [first, first + count) on which the scan would announce this record, as
+    // an offset from `first`; none when it is due on none of them. The clock is left on some day
+    // of the range.
+    std::optional<int> first_due_day(const rappelette::AGE_Enregistrement& record,
+                                     std::int32_t first, int count);
 
 private:
     std::unique_ptr<rt::Runtime> previous_;

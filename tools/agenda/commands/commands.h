@@ -36,6 +36,7 @@ int run_ajouter(Context& c);
 int run_lister(Context& c);
 int run_modifier(Context& c);
 int run_supprimer(Context& c);
+int run_annuler(Context& c);
 int run_du_jour(Context& c);
 int run_prochains(Context& c);
 int run_intervalle(Context& c);
