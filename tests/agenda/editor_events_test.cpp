@@ -23,11 +23,17 @@ TEST_F(Events, AddPrintsTheNewRecordNumberAndListShowsIt) {
     auto lines = lines_of(l.out);
     ASSERT_EQ(lines.size(), 4u) << l.out;
     EXPECT_TRUE(contains(lines[1], "    1  05/02/1980  a!"));
-    EXPECT_TRUE(contains(lines[1], "chaque année, le 5 février, très important"));
+    EXPECT_TRUE(contains(lines[1], "  chaque 5 février  "));
     EXPECT_TRUE(contains(lines[1], "Anniversaire de Léa"));
-    EXPECT_TRUE(contains(lines[2], "chaque semaine, le mercredi"));
+    EXPECT_TRUE(contains(lines[2], "  chaque mercredi  "));
     EXPECT_TRUE(contains(lines[3], "série 0"));
-    EXPECT_TRUE(contains(lines[3], "chaque semaine, le dimanche"));
+    EXPECT_TRUE(contains(lines[3], "  chaque dimanche  "));
+    // At full width, the rule in whole words.
+    auto large = lines_of(editor({"lister", "--large"}).out);
+    ASSERT_EQ(large.size(), 4u);
+    EXPECT_TRUE(contains(large[1], "chaque année, le 5 février, très important"));
+    EXPECT_TRUE(contains(large[2], "chaque semaine, le mercredi"));
+    EXPECT_TRUE(contains(large[3], "chaque semaine, le dimanche"));
 }
 
 TEST_F(Events, ListByKeyGoesInDateOrder) {
@@ -83,7 +89,8 @@ TEST_F(Events, CutKeepsTheFirst120CharactersAndSaysSo) {
     auto r = editor({"ajouter", "01/01/2025", "u", text, "--couper"});
     ASSERT_EQ(r.code, kSuccess) << r.err;
     EXPECT_TRUE(contains(r.err, "coupé à 120 caractères")) << r.err;
-    auto l = editor({"lister"});
+    // At full width, the stored text on one line.
+    auto l = editor({"lister", "--large"});
     EXPECT_TRUE(contains(l.out, std::string(118, 'x') + "éè\n")) << l.out;
 }
 
@@ -103,8 +110,8 @@ TEST_F(Events, ACodeNoRuleKnowsIsKeptWithAWarning) {
     auto weekly = editor({"ajouter", "--serie", "3", "h", "un mercredi"});
     EXPECT_EQ(weekly.err, "");
     auto l = editor({"lister"});
-    EXPECT_TRUE(contains(l.out, "jamais annoncé (code inconnu)"));
-    EXPECT_TRUE(contains(l.out, "jamais annoncé (pas une date)"));
+    EXPECT_TRUE(contains(l.out, "jamais (code inconnu)"));
+    EXPECT_TRUE(contains(l.out, "jamais (pas une date)"));
 }
 
 TEST_F(Events, ModifyChangesOnlyTheFieldsGiven) {
@@ -122,7 +129,7 @@ TEST_F(Events, ModifyChangesOnlyTheFieldsGiven) {
     EXPECT_TRUE(contains(l[1], "25/12/2025  u "));
     EXPECT_TRUE(contains(l[1], "premier"));
     EXPECT_TRUE(contains(l[2], "02/01/2025  M!"));
-    EXPECT_TRUE(contains(l[2], "chaque mois, le 2, très important"));
+    EXPECT_TRUE(contains(l[2], "le 2 de chaque mois"));
     EXPECT_TRUE(contains(l[2], "Second, changé"));
     // The key follows the new date.
     auto k = lines_of(editor({"lister", "--cle"}).out);

@@ -305,7 +305,7 @@ TEST_F(Newcomer, MessagesAndHelpFollowFrenchTypography) {
     }
 
     // "le 1er" in the editor's own words; the reminder's "Le 1 du mois" as it is.
-    EXPECT_TRUE(contains(editor({"lister"}).out, "chaque mois, le 1er"));
+    EXPECT_TRUE(contains(editor({"lister"}).out, "le 1er de chaque mois"));
     auto days = editor({"prochains", "1", "--depuis", "01/03/2025"}).out;
     EXPECT_TRUE(days.starts_with("samedi 1er mars 2025\n")) << days;
     EXPECT_TRUE(contains(days, "  Le 1 du mois ")) << days;

@@ -185,7 +185,7 @@ TEST_F(Settings, DemoWritesEventsDueTodayAndRefusesAFullAgenda) {
     auto d = editor({"demo"});
     ASSERT_EQ(d.code, kSuccess) << d.err;
     EXPECT_EQ(settings_record().RAPPELS, 0);
-    auto l = lines_of(editor({"lister"}).out);
+    auto l = lines_of(editor({"lister", "--large"}).out);
     EXPECT_EQ(l.size(), 8u);
     auto day = editor({"du-jour"});
     ASSERT_EQ(day.code, kSuccess) << day.err;
@@ -203,7 +203,7 @@ TEST_F(Settings, DemoWritesEventsDueTodayAndRefusesAFullAgenda) {
     auto again = editor({"demo"});
     EXPECT_EQ(again.code, kRefused);
     EXPECT_TRUE(contains(again.err, "déjà un agenda (7 évènement(s))")) << again.err;
-    EXPECT_EQ(lines_of(editor({"lister"}).out).size(), 8u);
+    EXPECT_EQ(lines_of(editor({"lister", "--large"}).out).size(), 8u);
 }
 
 TEST_F(Settings, DemoWorksOnEveryKindOfDay) {

@@ -5,6 +5,7 @@
 
 #include "editor_fixture.h"
 #include "files/undo.h"
+#include "support/process.h"
 
 namespace agenda {
 namespace {
@@ -257,6 +258,86 @@ TEST_F(Words, ARefusedCommandLeavesTheLastChangeToUndo) {
     EXPECT_EQ(none.code, kRefused);
     EXPECT_TRUE(contains(none.err, "rien à annuler")) << none.err;
     EXPECT_FALSE(std::filesystem::exists(empty / "EPHEMERI.rpl"));
+}
+
+// Characters of a UTF-8 line, as a terminal counts its columns.
+std::size_t columns(const std::string& line) {
+    std::size_t n = 0;
+    for (char ch : line) n += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    return n;
+}
+
+// What a line holds from column `from` on.
+std::string from_column(const std::string& line, std::size_t from) {
+    std::size_t at = 0, n = 0;
+    while (at < line.size() && n < from) {
+        ++at;
+        while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) ++at;
+        ++n;
+    }
+    return line.substr(at);
+}
+
+TEST_F(Words, ListerFitsEightyColumnsAndLargeKeepsEachEventOnOneLine) {
+    const std::string long_text =
+        "Anniversaire de mariage de Marie-Hélène et Jean-François, réservez la salle des fêtes "
+        "avant le 1er juin";
+    const std::string one_word = std::string(60, 'w');
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"ajouter", "05/02/1980", "a!", long_text},
+             {"ajouter", "30/09/2025", "m", "Loyer"},
+             {"ajouter", "03/09/2025", "h!", one_word},
+             {"ajouter", "17/09/2025", "abcdefgh", "Code de huit caractères, jamais annoncé"},
+             {"ajouter", "--serie", "0", "h", "Dimanche"}}) {
+        ASSERT_EQ(editor(args).code, kSuccess);
+    }
+    auto l = editor({"lister"});
+    ASSERT_EQ(l.code, kSuccess);
+    for (const std::string& line : lines_of(l.out)) {
+        EXPECT_LE(columns(line), 80u) << line;
+        // Each further line of a text stands under its first.
+        if (line.starts_with("      ")) {
+            EXPECT_EQ(line.find_first_not_of(' '), 51u) << line;
+        }
+    }
+    const auto lines = lines_of(l.out);
+    ASSERT_GE(lines.size(), 8u) << l.out;
+    EXPECT_TRUE(from_column(lines[1], 51).starts_with("Anniversaire")) << lines[1];
+    EXPECT_TRUE(contains(lines[1], "  chaque 5 février  ")) << lines[1];
+    // The text, read again line after line, is the text.
+    std::string joined;
+    for (std::size_t i = 1; i < lines.size() && !contains(lines[i], "Loyer"); ++i) {
+        joined += (joined.empty() ? "" : " ") + from_column(lines[i], 51);
+    }
+    EXPECT_EQ(joined, long_text);
+    EXPECT_TRUE(contains(l.out, std::string(29, 'w') + "\n")) << l.out;
+
+    auto large = lines_of(editor({"lister", "--large"}).out);
+    ASSERT_EQ(large.size(), 6u);
+    EXPECT_TRUE(contains(large[1], "chaque année, le 5 février, très important")) << large[1];
+    EXPECT_TRUE(large[1].ends_with(long_text)) << large[1];
+    EXPECT_TRUE(large[3].ends_with(one_word)) << large[3];
+}
+
+TEST_F(Words, ListerCodeKeepsThatCodeAloneAsTheGuideSays) {
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"ajouter", "14/07/2025", "a", "annuel"},
+             {"ajouter", "15/07/2025", "A", "annuel en capitale"},
+             {"ajouter", "16/07/2025", "a!", "annuel très important"},
+             {"ajouter", "17/07/2025", "r", "annuel en r"}}) {
+        ASSERT_EQ(editor(args).code, kSuccess);
+    }
+    auto l = lines_of(editor({"lister", "--code", "a"}).out);
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_TRUE(contains(l[1], "annuel"));
+    EXPECT_TRUE(contains(l[2], "annuel en capitale"));
+    // The guide says exactly that, and how to list the others.
+    const auto guide =
+        std::filesystem::path(RAPPELETTE_FIXTURES) / ".." / ".." / "docs" / "guide.md";
+    const std::string text = ordinary_spaces(testsupport::read_whole_file(guide));
+    EXPECT_TRUE(contains(text, "lister --code a           # les évènements de code a ou A "
+                               "(ni a!, ni r)"))
+        << "the guide's line for --code a";
 }
 
 }  // namespace

@@ -101,6 +101,26 @@ std::string when_words(std::int32_t serial, std::string_view code) {
     return w;
 }
 
+std::string short_recurrence_words(std::int32_t serial, std::string_view code) {
+    CodeMeaning m = meaning_of_code(code);
+    if (m.recurrence == Recurrence::Never) return "jamais (code inconnu)";
+    if (!can_be_announced(serial, code)) return "jamais (pas une date)";
+    switch (m.recurrence) {
+        case Recurrence::Once:
+            return "une fois";
+        case Recurrence::Yearly:
+            return "chaque " + day_number(JOUR_DE(serial)) + " " +
+                   std::string(kMonths[MOIS_DE(serial) - 1]);
+        case Recurrence::Weekly:
+            return "chaque " + std::string(kDays[NUMERO_JOUR(serial)]);
+        case Recurrence::Monthly:
+            return "le " + day_number(JOUR_DE(serial)) + " de chaque mois";
+        case Recurrence::Never:
+            break;
+    }
+    return {};
+}
+
 ReminderDay::ReminderDay(const rt::system::LocalTime& now, const std::string& pattern) {
     previous_ = rt::uninstall();
     auto r = std::make_unique<rt::Runtime>();

@@ -35,8 +35,13 @@ CodeMeaning meaning_of_code(std::string_view code);
 // Whether the reminder could ever announce an event with this date and code.
 bool can_be_announced(std::int32_t serial, std::string_view code);
 
-// "chaque année, le 5 février, très important", for the listing (UTF-8).
+// "chaque année, le 5 février, très important", for the listing at full width (UTF-8).
 std::string recurrence_words(std::int32_t serial, std::string_view code);
+
+// The same in at most 21 characters, for a listing that fits 80 columns: "chaque 5 février",
+// "chaque mercredi", "le 2 de chaque mois", "une fois", "jamais (code inconnu)". The code beside
+// it says whether the event is very important.
+std::string short_recurrence_words(std::int32_t serial, std::string_view code);
 
 // When the event comes, in a few words for a sentence: "le 14/07 chaque année", "le 14/07/2025",
 // "le mardi chaque semaine", "le 5 de chaque mois", with ", très important" for the codes that

@@ -131,6 +131,59 @@ std::string pad(std::string_view text, std::size_t width) {
     return out;
 }
 
+std::vector<std::string> wrap_words(std::string_view text, std::size_t width) {
+    // Characters, as (offset, length) in bytes, so that a cut never splits one.
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t line_chars = 0;
+    auto flush = [&] {
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+            --line_chars;
+        }
+        lines.push_back(line);
+        line.clear();
+        line_chars = 0;
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ') {
+            if (line_chars > 0 && line_chars < width) {
+                line += ' ';
+                ++line_chars;
+            }
+            ++i;
+            continue;
+        }
+        // The next word and its length in characters.
+        std::size_t end = i, chars = 0;
+        while (end < text.size() && text[end] != ' ') {
+            std::size_t n = utf8_sequence_length(text, end);
+            end += n == 0 ? 1 : n;
+            ++chars;
+        }
+        if (line_chars > 0 && line_chars + chars > width) flush();
+        // A word longer than a whole line is cut where each line ends.
+        while (chars > width) {
+            std::size_t cut = i;
+            for (std::size_t k = line_chars; k < width; ++k) {
+                std::size_t n = utf8_sequence_length(text, cut);
+                cut += n == 0 ? 1 : n;
+            }
+            chars -= width - line_chars;
+            line.append(text.substr(i, cut - i));
+            line_chars = width;
+            flush();
+            i = cut;
+        }
+        line.append(text.substr(i, end - i));
+        line_chars += chars;
+        i = end;
+    }
+    if (!line.empty() || lines.empty()) flush();
+    return lines;
+}
+
 // The date of `ajouter` or `modifier`: a date text, or a raw serial given with --serie.
 Parsed<std::int32_t> date_or_serial(const std::string* date, const std::string* serial) {
     if (serial) {

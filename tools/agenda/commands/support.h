@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands.h"
 #include "data/globales.h"
@@ -46,6 +47,10 @@ std::string due_line(std::int32_t record, const ReminderDay::Due& due, std::stri
 
 // Writes `text` padded with blanks to `width` characters (UTF-8 aware).
 std::string pad(std::string_view text, std::size_t width);
+
+// `text` (UTF-8) in lines of at most `width` characters, broken at blanks, a word longer than a
+// line cut where the line ends. At least one line, empty for an empty text.
+std::vector<std::string> wrap_words(std::string_view text, std::size_t width);
 
 // The date of `ajouter` or `modifier`: a date text, or a raw serial given with --serie.
 Parsed<std::int32_t> date_or_serial(const std::string* date, const std::string* serial);
