@@ -196,9 +196,13 @@ TEST_F(Settings, DemoWritesEventsDueTodayAndRefusesAFullAgenda) {
         EXPECT_TRUE(contains(day.out, type)) << type << day.out;
     }
     EXPECT_TRUE(contains(day.out, "(très important)"));
-    EXPECT_FALSE(contains(day.out, "demain"));
+    EXPECT_FALSE(contains(day.out, "Réunion des parents"));
+    // Each text fits the day it is announced: none says "demain" on its own day.
     auto tomorrow = editor({"du-jour", "--date", "06/02/2025"});
-    EXPECT_TRUE(contains(tomorrow.out, "demain")) << tomorrow.out;
+    EXPECT_TRUE(contains(tomorrow.out, "Réunion des parents d'élèves à 18 h")) << tomorrow.out;
+    for (const char* date : {"05/02/2025", "06/02/2025"}) {
+        EXPECT_FALSE(contains(editor({"du-jour", "--date", date}).out, "demain")) << date;
+    }
 
     auto again = editor({"demo"});
     EXPECT_EQ(again.code, kRefused);

@@ -113,7 +113,7 @@ const std::vector<CommandSpec>& command_specs() {
          0,
          1,
          "prochains [N] [--depuis D]",
-         "affiche, jour par jour, ce que Rappelette annonce les N prochains jours (7 par défaut)"},
+         "ce que Rappelette annonce jour par jour, N jours dès aujourd'hui (7 par défaut)"},
         {"intervalle",
          {{"centiemes", true}},
          0,
@@ -137,7 +137,7 @@ const std::vector<CommandSpec>& command_specs() {
          0,
          0,
          "verifier [--reparer]",
-         "vérifie les deux fichiers ; --reparer reconstruit la clé, ou sauve un fichier abîmé"},
+         "vérifie les deux fichiers ; --reparer répare la clé, sauve un fichier abîmé"},
         {"demo",
          {},
          0,
@@ -265,14 +265,14 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
     }
     const CommandSpec& c = *line.command;
     if (line.positional.size() < c.min_positional) {
-        return fail("il manque des arguments ; usage : rappelette-agenda " +
+        return fail("il manque des arguments ; utilisation : rappelette-agenda " +
                     std::string(c.synopsis));
     }
     if (line.positional.size() > c.max_positional) {
         const std::string& extra = line.positional[c.max_positional];
         if (auto hint = day_option_hint(c, extra); !hint.empty()) return fail(hint);
         return fail("trop d'arguments (« " + printable(line.positional[c.max_positional]) +
-                    " ») ; usage : rappelette-agenda " + std::string(c.synopsis) +
+                    " ») ; utilisation : rappelette-agenda " + std::string(c.synopsis) +
                     " ; mettez un texte qui contient des espaces entre guillemets");
     }
     return {std::move(line), {}};

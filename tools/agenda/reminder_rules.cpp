@@ -189,6 +189,23 @@ std::optional<int> ReminderDay::first_due_day(const AGE_Enregistrement& record,
     return std::nullopt;
 }
 
+std::string first_of_month(const std::string& long_date, int day, int month) {
+    if (day != 1 || month < 1 || month > 12) return long_date;
+    const std::string month_name(kMonths[month - 1]);
+    for (const char* form : {"01 ", "1 "}) {
+        const std::string wanted = form + month_name;
+        for (std::size_t at = long_date.find(wanted); at != std::string::npos;
+             at = long_date.find(wanted, at + 1)) {
+            // The day stands alone: at the start, or after a blank.
+            if (at == 0 || long_date[at - 1] == ' ') {
+                return long_date.substr(0, at) + "1er " + long_date.substr(at + wanted.size() -
+                                                                          month_name.size());
+            }
+        }
+    }
+    return long_date;
+}
+
 std::string french_date(std::int32_t serial) {
     if (!is_date(serial)) return {};
     return std::string(kDays[NUMERO_JOUR(serial)]) + " " + day_number(JOUR_DE(serial)) + " " +

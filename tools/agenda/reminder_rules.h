@@ -92,6 +92,12 @@ private:
     rt::system::LocalTime time_of_day_;
 };
 
+// The reminder's long date `long_date` (its caption's words, UTF-8) with the first of the month
+// written "1er", as French typography has it in the editor's own texts: "lundi 1er septembre
+// 2025". Any other day, or a long date that does not write the day before its month's name, is
+// left as it is.
+std::string first_of_month(const std::string& long_date, int day, int month);
+
 // A date in the editor's own French: "mercredi 1er janvier 2025" (the reminder's windows write
 // "1 janvier"; the editor follows French typography). Empty for a serial that is no date.
 std::string french_date(std::int32_t serial);

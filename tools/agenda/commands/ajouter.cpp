@@ -17,7 +17,7 @@ int run_ajouter(Context& c) {
     std::size_t expected = serial ? 2 : 3;
     if (pos.size() != expected) {
         c.msg.error(serial ? "avec --serie, donnez le CODE et le TEXTE, sans DATE"
-                           : "il faut une DATE, un CODE et un TEXTE ; usage : rappelette-agenda " +
+                           : "il faut une DATE, un CODE et un TEXTE ; utilisation : rappelette-agenda " +
                                  std::string(c.line.command->synopsis));
         return kUsage;
     }
