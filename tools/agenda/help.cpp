@@ -18,7 +18,7 @@ constexpr std::string_view kCodes =
     "Codes de répétition (majuscules ou minuscules, 8 caractères au plus) :\n"
     "  u   une seule fois, le jour de sa date\n"
     "  a   chaque année, au jour et au mois de sa date (l'année ne compte pas)\n"
-    "  r   comme a ; mais r! n'existe pas : un évènement de code r! n'est jamais annoncé\n"
+    "  r   comme a ; r! n'existe pas : un évènement de code r! n'est jamais annoncé\n"
     "  h   chaque semaine, le même jour de la semaine que sa date\n"
     "  m   chaque mois, le même jour du mois que sa date\n"
     "  u!, a!, h!, m! : de même, puis la fenêtre rouge « Très important ! Ne pas oublier !!! »\n"
@@ -91,6 +91,88 @@ std::string sentence_start(std::string_view summary) {
     return s;
 }
 
+// Lines of at most this many characters: a terminal's width, the Windows console's too.
+constexpr std::size_t kWidth = 80;
+
+// Where the text of an item ("  ajouter    ajoute ...", "  u   une seule fois") begins: after
+// its name and the blanks that align it; 0 for a line that is no item.
+std::size_t item_indent(std::string_view line) {
+    if (!line.starts_with("  ") || line.starts_with("    ")) return 0;
+    std::size_t name_end = line.find(' ', 2);
+    if (name_end == std::string_view::npos || name_end + 1 >= line.size() ||
+        line[name_end + 1] != ' ') {
+        return 0;
+    }
+    return line.find_first_not_of(' ', name_end);
+}
+
+// The help's text made to fit kWidth columns: the lines of a paragraph joined and broken again
+// at blanks (a no-break space never breaks), an item's further lines under its text, a usage
+// line's under its command; lines indented by four or more are kept as they are.
+std::string fit_columns(std::string text) {
+    // The reminder's window text is quoted whole, on one line, as the window shows it.
+    constexpr std::string_view kWindowText = "Très important ! Ne pas oublier !!!";
+    for (std::size_t at = text.find(kWindowText); at != std::string::npos;
+         at = text.find(kWindowText, at + 1)) {
+        for (std::size_t i = at; i < at + kWindowText.size(); ++i) {
+            if (text[i] == ' ') text[i] = '\x01';
+        }
+    }
+    std::string out;
+    std::string paragraph, indent;
+    auto flush = [&] {
+        if (paragraph.empty()) return;
+        for (const std::string& l : wrap_words(paragraph, kWidth - indent.size())) {
+            out += indent + l + '\n';
+        }
+        paragraph.clear();
+    };
+    // `at` in bytes; the further lines start under it, in columns.
+    auto hanging = [&](const std::string& line, std::size_t at) {
+        std::size_t column = 0;
+        for (std::size_t i = 0; i < at; ++i) {
+            column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+        }
+        bool first = true;
+        for (const std::string& l : wrap_words(line.substr(at), kWidth - column)) {
+            out += (first ? line.substr(0, at) : std::string(column, ' ')) + l + '\n';
+            first = false;
+        }
+    };
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const std::size_t item = item_indent(line);
+        if (line.empty() || line.starts_with("    ") || item != 0 ||
+            line.starts_with("Utilisation")) {
+            flush();
+            if (item != 0) {
+                hanging(line, item);
+            } else if (line.starts_with("Utilisation")) {
+                hanging(line, line.find(':') + 2);
+            } else {
+                out += line + '\n';
+            }
+            continue;
+        }
+        const std::string this_indent = line.starts_with("  ") ? "  " : "";
+        if (this_indent != indent) flush();
+        indent = this_indent;
+        if (!paragraph.empty()) paragraph += ' ';
+        paragraph += line.substr(indent.size());
+        // A line that ends a sentence or a quotation ends its paragraph, as written.
+        if (line.ends_with('.') || line.ends_with(":") || line.ends_with("\xC2\xBB")) flush();
+    }
+    flush();
+    for (char& ch : out) {
+        if (ch == '\x01') ch = ' ';
+    }
+    return out;
+}
+
 }  // namespace
 
 std::filesystem::path installed_guide(const std::filesystem::path& program) {
@@ -142,7 +224,7 @@ void print_help(std::ostream& out) {
             "fait que lire n'en crée aucun.\n\n"
             "Commandes :\n";
     for (const auto& c : command_specs()) {
-        text << "  " << pad(c.name, 11) << c.summary << '\n';
+        text << "  " << pad(c.name, 12) << c.summary << '\n';
     }
     text << '\n'
          << kCodes
@@ -152,7 +234,7 @@ void print_help(std::ostream& out) {
             "Tant que Rappelette annonce les évènements, l'agenda ne peut être que lu : une "
             "écriture\nest alors refusée (réessayez un instant plus tard).\n\n"
          << guide_text(rt::system::own_executable());
-    out << french_spacing(text.str());
+    out << fit_columns(french_spacing(text.str()));
 }
 
 void print_command_help(std::ostream& out, const CommandSpec& spec) {
@@ -164,7 +246,7 @@ void print_command_help(std::ostream& out, const CommandSpec& spec) {
     }
     if (spec.name == "ajouter" || spec.name == "modifier") text << '\n' << kCodes;
     text << '\n' << guide_text(rt::system::own_executable());
-    out << french_spacing(text.str());
+    out << fit_columns(french_spacing(text.str()));
 }
 
 }  // namespace agenda
