@@ -5,6 +5,7 @@
 
 #include "editor_fixture.h"
 #include "files/undo.h"
+#include "reminder_rules.h"
 #include "support/process.h"
 
 namespace agenda {
@@ -338,6 +339,34 @@ TEST_F(Words, ListerCodeKeepsThatCodeAloneAsTheGuideSays) {
     EXPECT_TRUE(contains(text, "lister --code a           # les évènements de code a ou A "
                                "(ni a!, ni r)"))
         << "the guide's line for --code a";
+}
+
+TEST_F(Words, DuJourWritesTheFirstOfTheMonthFirst) {
+    ASSERT_EQ(editor({"ajouter", "01/09/2025", "m", "Loyer"}).code, kSuccess);
+    auto d = editor({"du-jour", "--date", "01/09/2025"});
+    ASSERT_EQ(d.code, kSuccess) << d.err;
+    EXPECT_EQ(lines_of(d.out)[0], "Évènement(s) du lundi 1er septembre 2025") << d.out;
+    // The reminder's own text in the line below is left as the window writes it.
+    EXPECT_TRUE(contains(d.out, "Le 1 du mois")) << d.out;
+    EXPECT_EQ(lines_of(editor({"du-jour", "--date", "11/09/2025"}).out)[0],
+              "Évènement(s) du jeudi 11 septembre 2025");
+
+    struct Case {
+        std::string long_date;
+        int day, month;
+        std::string written;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"lundi 1 septembre 2025", 1, 9, "lundi 1er septembre 2025"},
+             {"lundi 01 septembre 2025", 1, 9, "lundi 1er septembre 2025"},
+             {"1 septembre 2025", 1, 9, "1er septembre 2025"},
+             {"lundi 11 septembre 2025", 11, 9, "lundi 11 septembre 2025"},
+             {"lundi 2 septembre 2025", 2, 9, "lundi 2 septembre 2025"},
+             {"2025-09-01", 1, 9, "2025-09-01"},
+             {"septembre 1, 2025", 1, 9, "septembre 1, 2025"},
+         }) {
+        EXPECT_EQ(first_of_month(c.long_date, c.day, c.month), c.written) << c.long_date;
+    }
 }
 
 }  // namespace
