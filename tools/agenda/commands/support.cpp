@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "calendar/dates.h"
 #include "files/undo.h"
 #include "formats/lines.h"
 #include "reminder_rules.h"
 #include "runtime/text/cp1252.h"
 #include "runtime/text/fixed_string.h"
-#include "startup/dates.h"
 #include "text/input.h"
 #include "text/user_text.h"
 
@@ -121,7 +121,7 @@ std::string due_line(std::int32_t record, const ReminderDay::Due& due, std::stri
 std::string pad(std::string_view text, std::size_t width) {
     std::size_t chars = 0;
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t n = utf8_sequence_length(text, i);
+        std::size_t n = rt::text::utf8::sequence_length(text, i);
         i += n == 0 ? 1 : n;
         ++chars;
     }
@@ -158,7 +158,7 @@ std::vector<std::string> wrap_words(std::string_view text, std::size_t width) {
         // The next word and its length in characters.
         std::size_t end = i, chars = 0;
         while (end < text.size() && text[end] != ' ') {
-            std::size_t n = utf8_sequence_length(text, end);
+            std::size_t n = rt::text::utf8::sequence_length(text, end);
             end += n == 0 ? 1 : n;
             ++chars;
         }
@@ -167,7 +167,7 @@ std::vector<std::string> wrap_words(std::string_view text, std::size_t width) {
         while (chars > width) {
             std::size_t cut = i;
             for (std::size_t k = line_chars; k < width; ++k) {
-                std::size_t n = utf8_sequence_length(text, cut);
+                std::size_t n = rt::text::utf8::sequence_length(text, cut);
                 cut += n == 0 ? 1 : n;
             }
             chars -= width - line_chars;
