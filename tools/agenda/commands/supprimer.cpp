@@ -39,8 +39,7 @@ int run_supprimer(Context& c) {
     files.agenda().close();
     keep_for_undo(c, image);
     c.msg.note("supprimé : " + event_sentence(*n, image.before) +
-               (*n < count ? " (les évènements suivants avancent d'un numéro)" : "") +
-               " ; « annuler » le remet");
+               (*n < count ? " (les évènements suivants avancent d'un numéro)" : ""));
     return kSuccess;
 }
 
