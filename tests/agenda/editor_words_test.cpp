@@ -118,6 +118,8 @@ TEST_F(Words, AjouterSaysWhatItAddedInASentence) {
              {{"01/03/2025", "m", "Loyer"}, "le 1er de chaque mois, « Loyer »"},
              {{"04/02/2025", "h", "Piscine"}, "le mardi chaque semaine, « Piscine »"},
              {{"14/07/2025", "zz", "Code inconnu"}, "le 14/07/2025, jamais annoncé, « Code"},
+             {{"--serie", "-5", "u", "Série brute"}, "série -5, jamais annoncé, « Série brute »"},
+             {{"--serie", "0", "h", "Dimanche"}, "le dimanche chaque semaine, « Dimanche »"},
          }) {
         std::vector<std::string> args{"ajouter"};
         args.insert(args.end(), c.args.begin(), c.args.end());

@@ -79,7 +79,10 @@ std::string recurrence_words(std::int32_t serial, std::string_view code) {
 std::string when_words(std::int32_t serial, std::string_view code) {
     CodeMeaning m = meaning_of_code(code);
     const std::string date = format_date(serial);
-    if (!can_be_announced(serial, code)) return "le " + date + ", jamais annoncé";
+    // A serial that is no date is shown as "série N", which takes no article.
+    if (!can_be_announced(serial, code)) {
+        return (is_date(serial) ? "le " : "") + date + ", jamais annoncé";
+    }
     std::string w;
     switch (m.recurrence) {
         case Recurrence::Once:
