@@ -23,7 +23,8 @@ std::vector<std::string> spacing_faults(const std::string& markdown, bool skip_e
     for (const std::string& line : lines_of(markdown)) {
         if (line.starts_with("## ")) section = line;
         // The import and export sections are worded with their features, elsewhere.
-        if (skip_exchange && (section.starts_with("## Importer") || section.starts_with("## Exporter"))) {
+        if (skip_exchange &&
+            (section.starts_with("## Importer") || section.starts_with("## Exporter"))) {
             continue;
         }
         if (line.starts_with("    ")) continue;
@@ -37,8 +38,8 @@ std::vector<std::string> spacing_faults(const std::string& markdown, bool skip_e
                 prose += ch;
             }
         }
-        for (std::size_t at; (at = prose.find("Très important ! Ne pas oublier !!!")) !=
-                             std::string::npos;) {
+        for (std::size_t at;
+             (at = prose.find("Très important ! Ne pas oublier !!!")) != std::string::npos;) {
             prose.replace(at, 35, "R");
         }
         for (const char* bad : {" :", " ;", " !", " ?", "« ", " »"}) {
@@ -67,8 +68,9 @@ TEST(Documents, TheGuideFollowsFrenchTypographyAndSaysWhatTheProgramDoes) {
          }) {
         EXPECT_TRUE(contains(text, said)) << said;
     }
-    for (const char* gone : {"dès maintenant", "Rappelette démarre (par exemple à l'ouverture de "
-                                               "votre session), il lit"}) {
+    for (const char* gone : {"dès maintenant",
+                             "Rappelette démarre (par exemple à l'ouverture de "
+                             "votre session), il lit"}) {
         EXPECT_FALSE(contains(text, gone)) << gone;
     }
 }

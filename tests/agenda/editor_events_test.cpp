@@ -77,11 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedAdd{{"ajouter", "--serie", "12", "01/01/2025", "u"}, kUsage, "sans DATE"},
         // A value that cannot be stored is the command line's fault, like a wrong date.
         RefusedAdd{{"ajouter", "01/01/2025", "annuelle!", "x"}, kUsage, "8 au plus"},
+        RefusedAdd{{"ajouter", "01/01/2025", "u", std::string(121, 'x')}, kUsage, "121 caractères"},
         RefusedAdd{
-            {"ajouter", "01/01/2025", "u", std::string(121, 'x')}, kUsage, "121 caractères"},
-        RefusedAdd{{"ajouter", "01/01/2025", "u", "Rendez-vous \xF0\x9F\x98\x80"},
-                   kUsage,
-                   "Windows-1252"},
+            {"ajouter", "01/01/2025", "u", "Rendez-vous \xF0\x9F\x98\x80"}, kUsage, "Windows-1252"},
         RefusedAdd{{"ajouter", "01/01/2025", "u", "deux\nlignes"}, kUsage, "saut de ligne"}));
 
 TEST_F(Events, CutKeepsTheFirst120CharactersAndSaysSo) {
@@ -119,8 +117,8 @@ TEST_F(Events, ModifyChangesOnlyTheFieldsGiven) {
     ASSERT_EQ(editor({"ajouter", "02/01/2025", "u", "second"}).code, kSuccess);
     auto m = editor({"modifier", "2", "--texte", "Second, changé", "--code", "M!"});
     ASSERT_EQ(m.code, kSuccess) << m.err;
-    EXPECT_TRUE(contains(m.err,
-                         "modifié : n° 2, le 2 de chaque mois, très important, « Second, changé »"))
+    EXPECT_TRUE(
+        contains(m.err, "modifié : n° 2, le 2 de chaque mois, très important, « Second, changé »"))
         << m.err;
     auto d = editor({"modifier", "1", "--date", "2025-12-25"});
     ASSERT_EQ(d.code, kSuccess) << d.err;
@@ -166,8 +164,7 @@ TEST_P(ModifyRefusal, NamesTheRecordAndChangesNothing) {
     args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
     auto r = editor(args);
     EXPECT_EQ(r.code, kUsage);
-    EXPECT_TRUE(contains(r.err, "erreur : évènement n° 2 : " + GetParam().fragment))
-        << r.err;
+    EXPECT_TRUE(contains(r.err, "erreur : évènement n° 2 : " + GetParam().fragment)) << r.err;
     EXPECT_TRUE(contains(r.err, "rien n'a été modifié")) << r.err;
     EXPECT_EQ(editor({"lister"}).out, before);
 }

@@ -155,8 +155,7 @@ TEST_F(Newcomer, AjouterWarnsWhereTheRulesSurpriseAndRefusesABlankText) {
         if (c.warning.empty()) {
             EXPECT_EQ(err, "") << c.code;
         } else {
-            EXPECT_TRUE(contains(err, "rappelette-agenda : attention : évènement n° "))
-                << err;
+            EXPECT_TRUE(contains(err, "rappelette-agenda : attention : évènement n° ")) << err;
             EXPECT_TRUE(contains(err, c.warning)) << c.code << ": " << err;
         }
     }

@@ -112,8 +112,7 @@ TEST_F(Words, AjouterSaysWhatItAddedInASentence) {
     };
     int n = 0;
     for (const Case& c : std::vector<Case>{
-             {{"14/07/2025", "a", "Fête nationale"},
-              "le 14/07 chaque année, « Fête nationale »"},
+             {{"14/07/2025", "a", "Fête nationale"}, "le 14/07 chaque année, « Fête nationale »"},
              {{"14/07/2025", "u!", "Dentiste"}, "le 14/07/2025, très important, « Dentiste »"},
              {{"01/03/2025", "m", "Loyer"}, "le 1er de chaque mois, « Loyer »"},
              {{"04/02/2025", "h", "Piscine"}, "le mardi chaque semaine, « Piscine »"},
@@ -125,9 +124,9 @@ TEST_F(Words, AjouterSaysWhatItAddedInASentence) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         auto r = editor(args);
         ASSERT_EQ(r.code, kSuccess) << r.err;
-        EXPECT_EQ(ordinary_spaces(r.out).rfind("Ajouté : n° " + std::to_string(++n) + ", " + c.said,
-                                               0),
-                  0u)
+        EXPECT_EQ(
+            ordinary_spaces(r.out).rfind("Ajouté : n° " + std::to_string(++n) + ", " + c.said, 0),
+            0u)
             << r.out;
     }
 }
@@ -198,8 +197,9 @@ TEST_F(Words, AnEventRemovedFromAmongOthersComesBackLast) {
     ASSERT_EQ(editor({"supprimer", "1"}).code, kSuccess);
     auto undo = editor({"annuler"});
     EXPECT_EQ(undo.code, kSuccess) << undo.err;
-    EXPECT_TRUE(contains(undo.err, "n° 3, le 01/01/2025, « un » est revenu dans l'agenda (à la "
-                                   "fin : c'était le n° 1)"))
+    EXPECT_TRUE(contains(undo.err,
+                         "n° 3, le 01/01/2025, « un » est revenu dans l'agenda (à la "
+                         "fin : c'était le n° 1)"))
         << undo.err;
     auto l = lines_of(listing());
     ASSERT_EQ(l.size(), 4u);
@@ -245,11 +245,11 @@ TEST_F(Words, ARefusedCommandLeavesTheLastChangeToUndo) {
     ASSERT_EQ(editor({"ajouter", "01/01/2025", "u", "un"}).code, kSuccess);
     ASSERT_EQ(editor({"modifier", "1", "--texte", "un, changé"}).code, kSuccess);
     // Refused, or adding nothing: none of them is a change, and none replaces the one kept.
-    for (auto args : std::vector<std::vector<std::string>>{
-             {"ajouter", "01/01/2025", "u", "un, changé"},
-             {"modifier", "9", "--texte", "x"},
-             {"supprimer", "9"},
-             {"ajouter", "01/01/2025", "annuelle!", "x"}}) {
+    for (auto args :
+         std::vector<std::vector<std::string>>{{"ajouter", "01/01/2025", "u", "un, changé"},
+                                               {"modifier", "9", "--texte", "x"},
+                                               {"supprimer", "9"},
+                                               {"ajouter", "01/01/2025", "annuelle!", "x"}}) {
         editor(args);
     }
     auto r = editor({"annuler"});
@@ -338,8 +338,9 @@ TEST_F(Words, ListerCodeKeepsThatCodeAloneAsTheGuideSays) {
     const auto guide =
         std::filesystem::path(RAPPELETTE_FIXTURES) / ".." / ".." / "docs" / "guide.md";
     const std::string text = ordinary_spaces(testsupport::read_whole_file(guide));
-    EXPECT_TRUE(contains(text, "lister --code a           # les évènements de code a ou A "
-                               "(ni a!, ni r)"))
+    EXPECT_TRUE(contains(text,
+                         "lister --code a           # les évènements de code a ou A "
+                         "(ni a!, ni r)"))
         << "the guide's line for --code a";
 }
 

@@ -66,10 +66,9 @@ std::string day_option_hint(const CommandSpec& c, std::string_view extra) {
     if (!parse_date(extra)) return {};
     for (std::string_view option : {"date", "depuis"}) {
         if (find_option(c.options, option)) {
-            return "« " + printable(extra) + " » : le jour se donne avec --" +
-                   std::string(option) + " ; écrivez « rappelette-agenda " +
-                   std::string(c.name) + " --" + std::string(option) + " " + printable(extra) +
-                   " »";
+            return "« " + printable(extra) + " » : le jour se donne avec --" + std::string(option) +
+                   " ; écrivez « rappelette-agenda " + std::string(c.name) + " --" +
+                   std::string(option) + " " + printable(extra) + " »";
         }
     }
     return {};
@@ -161,8 +160,7 @@ bool has_accents(std::string_view word) {
     return false;
 }
 
-std::string_view word_as_meant(std::string_view typed,
-                               const std::vector<std::string_view>& names) {
+std::string_view word_as_meant(std::string_view typed, const std::vector<std::string_view>& names) {
     for (std::string_view n : names) {
         if (n == typed) return n;
     }

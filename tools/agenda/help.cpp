@@ -28,7 +28,6 @@ constexpr std::string_view kCodes =
     "  se tait les mois qui n'ont pas ce jour, un annuel du 29 février hors des années\n"
     "  bissextiles.\n";
 
-
 constexpr std::string_view kDetails[][2] = {
     {"ajouter",
      "DATE s'écrit JJ/MM/AAAA ou AAAA-MM-JJ ; --serie N la remplace par un numéro de jour brut.\n"
@@ -218,7 +217,8 @@ void print_help(std::ostream& out) {
     text << "rappelette-agenda : l'éditeur de l'agenda de Rappelette\n\n"
             "Utilisation : rappelette-agenda [--dossier DOSSIER] COMMANDE ...\n"
             "              rappelette-agenda COMMANDE --aide\n\n"
-            "L'agenda (EPHEMERI.rpl) et les réglages (RAPPELS.rpl) sont dans DOSSIER (par défaut le\n"
+            "L'agenda (EPHEMERI.rpl) et les réglages (RAPPELS.rpl) sont dans DOSSIER (par défaut "
+            "le\n"
             "dossier courant) ; une commande qui écrit les crée s'ils manquent, une commande qui "
             "ne\n"
             "fait que lire n'en crée aucun.\n\n"
@@ -226,14 +226,16 @@ void print_help(std::ostream& out) {
     for (const auto& c : command_specs()) {
         text << "  " << pad(c.name, 12) << c.summary << '\n';
     }
-    text << '\n'
-         << kCodes
-         << "\nCodes de sortie : 0 réussite ; 1 refusé par ce que contiennent les fichiers (agenda\n"
-            "occupé, évènement absent, fichier abîmé, fichier à importer à corriger) ; 2 ligne de\n"
-            "commande à corriger (commande, option, date, code, texte ou durée qui ne convient pas).\n"
-            "Tant que Rappelette annonce les évènements, l'agenda ne peut être que lu : une "
-            "écriture\nest alors refusée (réessayez un instant plus tard).\n\n"
-         << guide_text(rt::system::own_executable());
+    text
+        << '\n'
+        << kCodes
+        << "\nCodes de sortie : 0 réussite ; 1 refusé par ce que contiennent les fichiers (agenda\n"
+           "occupé, évènement absent, fichier abîmé, fichier à importer à corriger) ; 2 ligne de\n"
+           "commande à corriger (commande, option, date, code, texte ou durée qui ne convient "
+           "pas).\n"
+           "Tant que Rappelette annonce les évènements, l'agenda ne peut être que lu : une "
+           "écriture\nest alors refusée (réessayez un instant plus tard).\n\n"
+        << guide_text(rt::system::own_executable());
     out << fit_columns(french_spacing(text.str()));
 }
 

@@ -179,8 +179,8 @@ std::optional<ReminderDay::Due> ReminderDay::due_over(const AGE_Enregistrement& 
                CODE_IMPORTANT(regle)};
 }
 
-std::optional<int> ReminderDay::first_due_day(const AGE_Enregistrement& record,
-                                              std::int32_t first, int count) {
+std::optional<int> ReminderDay::first_due_day(const AGE_Enregistrement& record, std::int32_t first,
+                                              int count) {
     REGLE regle{};
     if (!REGLE_DU_CODE(record.UNIQUE.view(), &regle, nullptr)) return std::nullopt;
     G.AGE = record;
@@ -201,8 +201,8 @@ std::string first_of_month(const std::string& long_date, int day, int month) {
              at = long_date.find(wanted, at + 1)) {
             // The day stands alone: at the start, or after a blank.
             if (at == 0 || long_date[at - 1] == ' ') {
-                return long_date.substr(0, at) + "1er " + long_date.substr(at + wanted.size() -
-                                                                          month_name.size());
+                return long_date.substr(0, at) + "1er " +
+                       long_date.substr(at + wanted.size() - month_name.size());
             }
         }
     }

@@ -16,9 +16,10 @@ int run_ajouter(Context& c) {
     const std::string* serial = c.line.value("serie");
     std::size_t expected = serial ? 2 : 3;
     if (pos.size() != expected) {
-        c.msg.error(serial ? "avec --serie, donnez le CODE et le TEXTE, sans DATE"
-                           : "il faut une DATE, un CODE et un TEXTE ; utilisation : rappelette-agenda " +
-                                 std::string(c.line.command->synopsis));
+        c.msg.error(
+            serial ? "avec --serie, donnez le CODE et le TEXTE, sans DATE"
+                   : "il faut une DATE, un CODE et un TEXTE ; utilisation : rappelette-agenda " +
+                         std::string(c.line.command->synopsis));
         return kUsage;
     }
     if (serial && parse_date(pos[0])) {

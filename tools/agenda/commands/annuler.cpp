@@ -16,8 +16,9 @@ int run_annuler(Context& c) {
                         path_text(undo_image_path(c.folder)) + ") ; rien n'a été annulé.");
             return kRefused;
         }
-        c.msg.error("rien à annuler : aucun ajout, changement ou suppression d'un évènement "
-                    "n'est gardé (un seul se défait, le dernier, et une seule fois).");
+        c.msg.error(
+            "rien à annuler : aucun ajout, changement ou suppression d'un évènement "
+            "n'est gardé (un seul se défait, le dernier, et une seule fois).");
         return kRefused;
     }
     AgendaFiles files(c.folder);
@@ -37,17 +38,17 @@ int run_annuler(Context& c) {
                                " n'est plus dans l'agenda");
                     break;
                 case UndoImage::Change::Changed:
-                    c.msg.note("changement annulé : " +
-                               event_sentence(o.image.record, o.image.before) +
-                               " est revenu tel qu'il était");
+                    c.msg.note(
+                        "changement annulé : " + event_sentence(o.image.record, o.image.before) +
+                        " est revenu tel qu'il était");
                     break;
                 case UndoImage::Change::Removed:
-                    c.msg.note("suppression annulée : " + event_sentence(o.record, o.image.before) +
-                               " est revenu dans l'agenda" +
-                               (o.record != o.image.record
-                                    ? " (à la fin : c'était le n° " +
-                                          std::to_string(o.image.record) + ")"
-                                    : ""));
+                    c.msg.note(
+                        "suppression annulée : " + event_sentence(o.record, o.image.before) +
+                        " est revenu dans l'agenda" +
+                        (o.record != o.image.record
+                             ? " (à la fin : c'était le n° " + std::to_string(o.image.record) + ")"
+                             : ""));
                     break;
             }
             return kSuccess;
@@ -55,9 +56,10 @@ int run_annuler(Context& c) {
             c.msg.error("rien à annuler.");
             return kRefused;
         case UndoOutcome::Result::Moved:
-            c.msg.error("l'agenda a changé depuis le dernier ajout, changement ou suppression "
-                        "(un import, un autre programme) : pour ne pas toucher un autre "
-                        "évènement, rien n'a été annulé.");
+            c.msg.error(
+                "l'agenda a changé depuis le dernier ajout, changement ou suppression "
+                "(un import, un autre programme) : pour ne pas toucher un autre "
+                "évènement, rien n'a été annulé.");
             return kRefused;
         case UndoOutcome::Result::Failed:
             c.msg.error("l'annulation n'a pas pu être écrite (" + o.why +

@@ -15,7 +15,8 @@ std::string shown(std::int32_t hundredths) {
         return "0 : pas de re-vérification (Rappelette s'arrête après ses annonces)";
     }
     if (hundredths < 0) {
-        return hundredths_text(hundredths) + " : négatif, donc pas de re-vérification, comme 0 "
+        return hundredths_text(hundredths) +
+               " : négatif, donc pas de re-vérification, comme 0 "
                "(Rappelette s'arrête après ses annonces)";
     }
     return format_duration(hundredths) + " (" + hundredths_text(hundredths) + ")";

@@ -32,8 +32,7 @@ int run_supprimer(Context& c) {
     }
     if (files.store().error_code() != kOk) {
         c.msg.error(event_name(*n) + " : la suppression a échoué (" +
-                    files.last_error(files.agenda(), true) +
-                    ") ; l'évènement est toujours là.");
+                    files.last_error(files.agenda(), true) + ") ; l'évènement est toujours là.");
         return kRefused;
     }
     files.agenda().close();

@@ -12,8 +12,8 @@ namespace agenda {
 
 namespace {
 
-using rt::store::kOk;
 using rappelette::AGE_Enregistrement;
+using rt::store::kOk;
 
 constexpr std::string_view kMagic = "Rappelette, dernier changement de l'agenda\n";
 constexpr char kVersion = 1;
@@ -124,8 +124,7 @@ UndoOutcome undo_last_change(AgendaFiles& files) {
         return out;
     };
     // The agenda must stand as the change left it; the record is read again for that.
-    if (image->change == UndoImage::Change::Added ||
-        image->change == UndoImage::Change::Changed) {
+    if (image->change == UndoImage::Change::Added || image->change == UndoImage::Change::Changed) {
         if (image->record > count) return moved();
         agenda.get(image->record);
         if (files.store().error_code() != kOk || !same_record(files.age, image->after)) {
@@ -158,8 +157,8 @@ UndoOutcome undo_last_change(AgendaFiles& files) {
         out.why = files.last_error(agenda, true);
         return out;
     }
-    out.record = image->change == UndoImage::Change::Removed ? agenda.current_record()
-                                                             : image->record;
+    out.record =
+        image->change == UndoImage::Change::Removed ? agenda.current_record() : image->record;
     out.result = UndoOutcome::Result::Undone;
     // Undone once: a second "annuler" must not undo it again (nor redo it).
     std::error_code ec;

@@ -22,8 +22,8 @@ namespace agenda {
 struct UndoImage {
     enum class Change : std::uint8_t { Added = 1, Changed = 2, Removed = 3 };
     Change change = Change::Added;
-    std::int32_t record = 0;       // the number of the record the change concerned
-    std::int32_t count_after = 0;  // how many records the agenda held after the change
+    std::int32_t record = 0;                  // the number of the record the change concerned
+    std::int32_t count_after = 0;             // how many records the agenda held after the change
     rappelette::AGE_Enregistrement before{};  // Changed, Removed: the record as it was
     rappelette::AGE_Enregistrement after{};   // Added, Changed: the record as it became
 };
@@ -45,15 +45,15 @@ std::optional<UndoImage> read_undo_image(const std::filesystem::path& folder,
 
 struct UndoOutcome {
     enum class Result : std::uint8_t {
-        Undone,      // the change is undone; the image is gone
-        NothingKept, // no change to undo
-        Moved,       // the agenda no longer stands as the change left it: nothing done
-        Failed,      // the store refused (`why`); nothing done
+        Undone,       // the change is undone; the image is gone
+        NothingKept,  // no change to undo
+        Moved,        // the agenda no longer stands as the change left it: nothing done
+        Failed,       // the store refused (`why`); nothing done
     };
     Result result = Result::NothingKept;
-    UndoImage image;             // what was undone
-    std::int32_t record = 0;     // Removed: the number the event came back under
-    std::string why;             // Failed: the reason, in French
+    UndoImage image;          // what was undone
+    std::int32_t record = 0;  // Removed: the number the event came back under
+    std::string why;          // Failed: the reason, in French
 };
 
 // Undoes the last change kept for the agenda of `files`, which must be open for writing.
