@@ -109,7 +109,7 @@ TEST(Documents, HelpNamesWhereTheGuideIsInstalled) {
     testsupport::TempDir prefix;
 #ifdef _WIN32
     const auto program = prefix / "rappelette-agenda.exe";
-    const auto guide = prefix / L"Guide de Rappelette.txt";
+    const auto guide = prefix.path() / L"Guide de Rappelette.txt";
 #else
     const auto program = prefix / "bin" / "rappelette-agenda";
     const auto guide = prefix / "share" / "doc" / "rappelette" / "guide.md.gz";
