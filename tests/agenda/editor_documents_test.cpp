@@ -118,7 +118,7 @@ TEST(Documents, HelpNamesWhereTheGuideIsInstalled) {
     EXPECT_TRUE(installed_guide(program).empty());
     std::string none = guide_text(program);
     EXPECT_TRUE(contains(none, "docs/guide.md")) << none;
-    EXPECT_TRUE(contains(none, "Guide de Rappelette")) << none;
+    EXPECT_TRUE(contains(ordinary_spaces(none), "Guide de Rappelette")) << none;
     std::filesystem::create_directories(guide.parent_path());
     std::ofstream(guide, std::ios::binary) << "guide";
     EXPECT_EQ(installed_guide(program), guide);

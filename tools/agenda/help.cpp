@@ -198,6 +198,9 @@ std::filesystem::path installed_guide(const std::filesystem::path& program) {
     return {};
 }
 
+// The Start-menu shortcut's name, kept on one line.
+constexpr std::string_view kShortcut = "Guide\u00A0de\u00A0Rappelette";
+
 std::string guide_text(const std::filesystem::path& program) {
     const std::filesystem::path guide = installed_guide(program);
     const std::string what =
@@ -207,11 +210,12 @@ std::string guide_text(const std::filesystem::path& program) {
         return what +
                " Il est dans les sources de Rappelette (docs/guide.md) ; une fois\n"
                "Rappelette installé, dans share/doc/rappelette sous Linux, et sous Windows dans "
-               "le\ndossier de Rappelette et le menu Démarrer (« Guide de Rappelette »).\n";
+               "le\ndossier de Rappelette et le menu Démarrer (« " +
+               std::string(kShortcut) + " »).\n";
     }
 #ifdef _WIN32
-    return what + " Il est dans le menu Démarrer (« Guide de Rappelette ») et ici :\n  " +
-           path_text(guide) + "\n";
+    return what + " Il est dans le menu Démarrer (« " + std::string(kShortcut) +
+           " ») et ici :\n  " + path_text(guide) + "\n";
 #else
     const bool packed = guide.extension() == ".gz";
     return what + " Il est installé ici" + (packed ? " (zless le lit)" : "") + " :\n  " +
