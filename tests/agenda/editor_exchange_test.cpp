@@ -179,7 +179,7 @@ TEST_P(Hostile, IsRefusedWithAMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Hostile,
-                         ::testing::Values("binaire.csv", "windows-1252.csv", "dates.csv",
+                         ::testing::Values("binaire.csv", "dates.csv",
                                            "guillemets.csv", "champs.csv", "binaire.ics",
                                            "rrule.ics", "tronque.ics", "imbrique.ics",
                                            "pas-un-calendrier.ics"));

@@ -14,6 +14,7 @@
 #include "files/agenda_files.h"
 #include "files/file_io.h"
 #include "formats/csv.h"
+#include "formats/encoding.h"
 #include "formats/icalendar.h"
 #include "formats/lines.h"
 #include "reminder_rules.h"
@@ -139,31 +140,29 @@ int run_importer(Context& c) {
         return kRefused;
     }
     // A spreadsheet's "Unicode text" (UTF-16 with its mark) is read as the UTF-8 it stands for.
-    std::istream* source = in->get();
-    std::unique_ptr<Utf16Decoder> utf16;
-    std::unique_ptr<std::istream> decoded;
-    {
-        char mark[2] = {};
-        source->read(mark, 2);
-        if (is_utf16(std::string_view(mark, static_cast<std::size_t>(source->gcount())))) {
-            utf16 = std::make_unique<Utf16Decoder>(*source);
-            decoded = std::make_unique<std::istream>(utf16.get());
-            source = decoded.get();
-        }
-        source->clear();
-        source->seekg(0);
-    }
+    DecodedInput input(**in);
+    std::istream* source = &input.stream();
     std::string head(64, '\0');
     source->read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(source->gcount()));
-    if (utf16 && !utf16->fault().empty()) {
-        c.msg.error(name + " : " + utf16->fault());
+    if (!input.fault().empty()) {
+        c.msg.error(name + " : " + input.fault());
         return kRefused;
     }
     auto format = choose_format(c.line.value("format"), &file, head);
     if (!format) {
         c.msg.error(format.error);
         return kUsage;
+    }
+    // Spreadsheets on Windows write CSV in Windows-1252 unless told otherwise.
+    if (*format == Format::Csv) {
+        input.windows1252_unless_utf8();
+        source = &input.stream();
+        if (input.encoding() == Encoding::Windows1252) {
+            c.msg.note(name +
+                       " n'est pas en UTF-8 : il est lu comme Windows-1252, le codage des "
+                       "tableurs sous Windows (vérifiez les accents avec « lister »)");
+        }
     }
     const bool cut_allowed = c.line.has("couper");
 
@@ -178,8 +177,8 @@ int run_importer(Context& c) {
                                       " : le texte a été coupé à 120 caractères");
                     }
                 });
-    if (utf16 && !utf16->fault().empty()) {
-        c.msg.error(name + " : " + utf16->fault());
+    if (!input.fault().empty()) {
+        c.msg.error(name + " : " + input.fault());
         return kRefused;
     }
     auto where = [&](int line) {
