@@ -67,6 +67,48 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"serie:x;h;x\n", 1, "série"},
                       BadLine{"01/01/2025;u;" + std::string(5000, 'x') + "\n", 1, "5013 octets"}));
 
+// The years a spreadsheet writes: four digits, or two with date recognition on (a fixed pivot:
+// 00-69 are 20xx, 70-99 are 19xx); any other count is refused with what is expected.
+struct YearForm {
+    std::string date;
+    std::int32_t serial;  // 0: refused
+    std::string fragment;
+    friend std::ostream& operator<<(std::ostream& os, const YearForm& y) { return os << y.date; }
+};
+
+class CsvYearForm : public ::testing::TestWithParam<YearForm> {};
+
+TEST_P(CsvYearForm, IsReadWithThePivot) {
+    auto r = csv::read(GetParam().date + ";u;x\r\n");
+    if (GetParam().serial == 0) {
+        EXPECT_TRUE(r.events.empty());
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_NE(r.problems[0].message.find(GetParam().fragment), std::string::npos)
+            << r.problems[0].message;
+        return;
+    }
+    ASSERT_TRUE(r.problems.empty()) << r.problems[0].message;
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.events[0].serial, GetParam().serial);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CsvYearForm,
+    ::testing::Values(YearForm{"12/10/87", SERIE_DE_DATE(1987, 10, 12), ""},
+                      YearForm{"14/7/25", SERIE_DE_DATE(2025, 7, 14), ""},
+                      YearForm{"1/1/00", SERIE_DE_DATE(2000, 1, 1), ""},
+                      YearForm{"31/12/69", SERIE_DE_DATE(2069, 12, 31), ""},
+                      YearForm{"01/01/70", SERIE_DE_DATE(1970, 1, 1), ""},
+                      YearForm{"29/02/99", 0, "cette date n'existe pas"},
+                      YearForm{"29/02/00", SERIE_DE_DATE(2000, 2, 29), ""},
+                      YearForm{" 05/02/2025 ", SERIE_DE_DATE(2025, 2, 5), ""},
+                      YearForm{"2025-02-05", SERIE_DE_DATE(2025, 2, 5), ""},
+                      YearForm{"5/2/025", 0, "l'année doit avoir 4 chiffres"},
+                      YearForm{"5/2/5", 0, "de 70 à 99 pour 1970 à 1999"},
+                      YearForm{"05/02/1800", 0, "entre 1801 et 9999"},
+                      YearForm{"32/01/25", 0, "cette date n'existe pas"},
+                      YearForm{"05/13/25", 0, "cette date n'existe pas"}));
+
 TEST(CsvRead, StopsAfterTooManyProblems) {
     std::string junk;
     for (int i = 0; i < 1000; ++i) junk += "pas une date;u;x\n";

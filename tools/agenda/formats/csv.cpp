@@ -115,7 +115,7 @@ Parsed<std::int32_t> parse_date_field(std::string_view field) {
         if (!n) return Parsed<std::int32_t>::fail("série : " + n.error);
         return n;
     }
-    return parse_date(f);
+    return parse_spreadsheet_date(f);
 }
 
 bool needs_quotes(std::string_view f) {

@@ -7,7 +7,7 @@
 //   line   := blank | header | date SEP code SEP texte { SEP }     (trailing empty fields ignored)
 //   SEP    := ';' | ',' | TAB                                       (one for the whole file)
 //   field  := '"' { any but '"' | '""' } '"'  |  { any but SEP }    (unquoted: blanks trimmed)
-//   date   := JJ/MM/AAAA | AAAA-MM-JJ | "serie:" N                   (N: a raw day serial)
+//   date   := JJ/MM/AAAA | JJ/MM/AA | AAAA-MM-JJ | "serie:" N        (AA: 00-69 20xx, 70-99 19xx)
 
 #include <istream>
 #include <string>
