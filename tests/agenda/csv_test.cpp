@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <sstream>
 
@@ -108,6 +109,78 @@ INSTANTIATE_TEST_SUITE_P(
                       YearForm{"05/02/1800", 0, "entre 1801 et 9999"},
                       YearForm{"32/01/25", 0, "cette date n'existe pas"},
                       YearForm{"05/13/25", 0, "cette date n'existe pas"}));
+
+// A first line of column names, as a user types them or a spreadsheet keeps them, is left out
+// (said so, unless it is the export's own); whatever the separator, it is still found.
+struct HeaderLine {
+    std::string first;  // the line, before "05/02/2025<sep>a<sep>Anniversaire"
+    char sep;
+    bool noted;  // a note says it was left out
+    friend std::ostream& operator<<(std::ostream& os, const HeaderLine& h) { return os << h.first; }
+};
+
+class CsvHeaderLine : public ::testing::TestWithParam<HeaderLine> {};
+
+TEST_P(CsvHeaderLine, IsLeftOut) {
+    const char sep = GetParam().sep;
+    const std::string row = std::string("05/02/2025") + sep + "a" + sep + "Anniversaire";
+    auto r = csv::read("\xEF\xBB\xBF" + GetParam().first + "\r\n" + row + "\r\n");
+    ASSERT_TRUE(r.problems.empty()) << r.problems[0].message;
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.events[0].line, 2);
+    EXPECT_EQ(r.events[0].text, "Anniversaire");
+    if (GetParam().noted) {
+        ASSERT_EQ(r.notes.size(), 1u);
+        EXPECT_EQ(r.notes[0].line, 1);
+        std::string shown = GetParam().first;  // tabs shown as blanks
+        std::replace(shown.begin(), shown.end(), '\t', ' ');
+        EXPECT_NE(r.notes[0].message.find("« " + shown + " » est une ligne d'en-tête"),
+                  std::string::npos)
+            << r.notes[0].message;
+    } else {
+        EXPECT_TRUE(r.notes.empty()) << r.notes[0].message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CsvHeaderLine,
+    ::testing::Values(HeaderLine{"date;code;texte", ';', false},
+                      HeaderLine{"Date;Code;Texte", ';', false},
+                      HeaderLine{"Jour;Répétition;Description", ';', true},
+                      HeaderLine{"Jour,Répétition,Description", ',', true},
+                      HeaderLine{"Jour\tRépétition\tDescription", '\t', true},
+                      HeaderLine{"Date;Type;Libellé;;", ';', true},
+                      HeaderLine{"\"Date de l'évènement\";Code;\"Quoi, où\"", ';', true},
+                      HeaderLine{"date,code,texte", ',', false}));
+
+TEST(CsvRead, AFirstLineThatIsNoHeaderIsStillAProblem) {
+    for (std::string first : {"serie:x;h;x", "5 février;a;x", "32/01/2025;u;x"}) {
+        auto r = csv::read(first + "\n05/02/2025;a;x\n");
+        ASSERT_EQ(r.problems.size(), 1u) << first;
+        EXPECT_EQ(r.problems[0].line, 1);
+        EXPECT_TRUE(r.notes.empty()) << first;
+    }
+    // A second line of names is no header: only the first line may be one.
+    auto r = csv::read("Jour;Code;Texte\nJour;Code;Texte\n");
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].line, 2);
+}
+
+TEST(CsvRead, AWorkbookIsToldOnceForWhatItIs) {
+    for (std::string head : {std::string("PK\x03\x04\x14\0\x06\0", 8),
+                             std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10)}) {
+        std::string bytes = head;
+        for (int i = 0; i < 5000; ++i) bytes += static_cast<char>(i * 7 % 256);
+        auto r = csv::read(bytes);
+        EXPECT_TRUE(r.events.empty());
+        EXPECT_TRUE(r.stopped);
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_EQ(r.problems[0].line, 0);
+        EXPECT_NE(r.problems[0].message.find("c'est un classeur : enregistrez-le en CSV"),
+                  std::string::npos)
+            << r.problems[0].message;
+    }
+}
 
 TEST(CsvRead, StopsAfterTooManyProblems) {
     std::string junk;

@@ -128,6 +128,49 @@ TEST_F(EditorTest, TheWindows1252FixtureImports) {
     EXPECT_TRUE(contains(l, "Fête de Noël")) << l;
 }
 
+// A spreadsheet's own file, named as the user saved it: one message, and nothing else.
+TEST_F(EditorTest, AWorkbookIsToldOnce) {
+    std::string zip("PK\x03\x04\x14\0\x06\0\x08\0", 10);
+    for (int i = 0; i < 20'000; ++i) zip += static_cast<char>((i * 131) % 256);
+    for (const char* name : {"agenda.ods", "agenda.xlsx", "agenda.csv"}) {
+        write_file(name, zip);
+        auto r = editor({"importer", path_text(file(name))});
+        EXPECT_EQ(r.code, kRefused) << name;
+        EXPECT_EQ(lines_of(r.err).size(), 2u) << r.err;
+        EXPECT_TRUE(contains(r.err, path_text(file(name)) +
+                                        " : c'est un classeur : enregistrez-le en CSV"))
+            << r.err;
+        EXPECT_TRUE(contains(r.err, "erreur : rien n'a été importé.")) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(file("EPHEMERI.rpl")));
+    }
+}
+
+// A file with no event in it: nothing is imported, and no agenda is made for it.
+TEST_F(EditorTest, AnEmptyFileCreatesNoAgenda) {
+    for (std::string content :
+         {std::string(), std::string("\xEF\xBB\xBF"), std::string("date;code;texte\r\n"),
+          std::string("\r\n  \r\n;;\r\n"), std::string("\xFF\xFE", 2),
+          std::string("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n")}) {
+        write_file("vide.csv", content);
+        auto r = editor({"importer", path_text(file("vide.csv"))});
+        EXPECT_EQ(r.code, kRefused) << r.err;
+        EXPECT_TRUE(contains(r.err, "vide.csv ne contient aucun évènement : rien n'a été importé"))
+            << r.err;
+        EXPECT_FALSE(std::filesystem::exists(file("EPHEMERI.rpl"))) << content;
+    }
+    // Nor one whose every line is refused, even with --partiel.
+    write_file("refus.csv", "31/02/2025;u;x\n");
+    auto p = editor({"importer", path_text(file("refus.csv")), "--partiel"});
+    EXPECT_EQ(p.code, kSuccess) << p.err;
+    EXPECT_TRUE(contains(p.err, "0 évènement(s) importé(s)")) << p.err;
+    EXPECT_FALSE(std::filesystem::exists(file("EPHEMERI.rpl")));
+    // An agenda already there is left as it was.
+    ASSERT_EQ(editor({"ajouter", "01/01/2025", "u", "déjà là"}).code, kSuccess);
+    write_file("vide.csv", "");
+    EXPECT_EQ(editor({"importer", path_text(file("vide.csv"))}).code, kRefused);
+    EXPECT_EQ(lines_of(editor({"lister"}).out).size(), 2u);
+}
+
 // The validity of a whole file is told a piece at a time: a character split by the edge of a
 // piece is whole, a bad byte anywhere (the last one too) is seen.
 TEST(StreamIsUtf8, SeesTheWholeFileAcrossPieces) {

@@ -154,8 +154,9 @@ int run_importer(Context& c) {
         c.msg.error(format.error);
         return kUsage;
     }
-    // Spreadsheets on Windows write CSV in Windows-1252 unless told otherwise.
-    if (*format == Format::Csv) {
+    // Spreadsheets on Windows write CSV in Windows-1252 unless told otherwise. (A workbook is
+    // no text at all, which the CSV reader says.)
+    if (*format == Format::Csv && !csv::is_workbook(head)) {
         input.windows1252_unless_utf8();
         source = &input.stream();
         if (input.encoding() == Encoding::Windows1252) {
@@ -192,10 +193,28 @@ int run_importer(Context& c) {
         c.msg.error(name + " : trop de problèmes, la lecture s'est arrêtée là");
     }
     bool partial = c.line.has("partiel");
+    const bool about_the_file = std::all_of(read.problems.begin(), read.problems.end(),
+                                            [](const Problem& p) { return p.line == 0; });
     if (!read.problems.empty() && (!partial || read.stopped)) {
-        c.msg.error("rien n'a été importé : corrigez ces lignes" +
-                    std::string(read.stopped ? "" : ", ou importez le reste avec --partiel") + ".");
+        c.msg.error(about_the_file ? std::string("rien n'a été importé.")
+                                   : "rien n'a été importé : corrigez ces lignes" +
+                                         std::string(read.stopped
+                                                         ? ""
+                                                         : ", ou importez le reste avec --partiel") +
+                                         ".");
         return kRefused;
+    }
+    const std::string refused =
+        read.problems.empty() ? std::string()
+                              : ", " + std::to_string(read.problems.size()) + " ligne(s) refusée(s)";
+    // Nothing to add: the agenda is neither touched nor, when missing, created.
+    if (usable == 0) {
+        if (read.problems.empty()) {
+            c.msg.error(name + " ne contient aucun évènement : rien n'a été importé.");
+            return kRefused;
+        }
+        c.msg.note("0 évènement(s) importé(s) de " + name + refused);
+        return kSuccess;
     }
 
     AgendaFiles files(c.folder);
@@ -267,9 +286,7 @@ int run_importer(Context& c) {
     }
     if (skipped > 0)
         summary += ", " + std::to_string(skipped) + " déjà présent(s) laissé(s) de côté";
-    if (!read.problems.empty()) {
-        summary += ", " + std::to_string(read.problems.size()) + " ligne(s) refusée(s)";
-    }
+    summary += refused;
     c.msg.note(summary);
     return kSuccess;
 }

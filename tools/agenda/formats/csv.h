@@ -1,6 +1,7 @@
 #pragma once
 // The agenda as CSV, the way spreadsheets write it: fields separated by ';' (French ones), ',' or
-// a tab, found from the first line; a header line "date;code;texte", UTF-8 with or without a
+// a tab, found from the first line; a first line of column names ("date;code;texte", or a
+// spreadsheet's own "Jour;Répétition;Description") left out, UTF-8 with or without a
 // byte-order mark, LF or CRLF line ends. (A UTF-16 file is turned into UTF-8 before it gets here.)
 //
 //   file   := [BOM] { line }
@@ -17,6 +18,10 @@
 #include "interchange.h"
 
 namespace agenda::csv {
+
+// Whether a file beginning with `head` is a spreadsheet's own file (.ods, .xlsx: a ZIP archive;
+// .xls: a compound document) rather than text.
+bool is_workbook(std::string_view head) noexcept;
 
 // Reads `in` a line at a time into `result` (whose on_event may take the events as they come).
 void read(std::istream& in, ReadResult& result);
