@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "files/agenda_files.h"
 #include "files/file_io.h"
+#include "formats/calendar_fit.h"
 #include "formats/csv.h"
 #include "formats/encoding.h"
 #include "formats/icalendar.h"
@@ -102,16 +103,32 @@ void read_events(
     const std::function<void(int, const rappelette::AGE_Enregistrement&, bool)>& each) {
     rappelette::AGE_Enregistrement record;
     read.on_event = [&](ReadEvent&& e) {
+        // Another calendar program's event is named by its text and date: its lines are many.
+        FittedText fit{e.text, {}};
+        std::string label;
+        if (format == Format::Ics) {
+            fit = fit_calendar_event(e);
+            label = event_label(e.text, e.serial) + " : ";
+        }
+        auto refuse = [&](const std::string& why) {
+            add_problem(read, e.line, label + why);
+            ++read.refused_events;
+        };
         auto code = store_code(e.code);
         if (!code) {
-            add_problem(read, e.line, code.error);
+            refuse(code.error);
             return;
         }
         bool cut = false;
-        auto text = store_comment(e.text, cut_allowed, &cut);
+        auto text = store_comment(fit.text, cut_allowed, &cut);
         if (!text) {
-            add_problem(read, e.line, text.error);
+            refuse(text.error);
             return;
+        }
+        if (!fit.dropped.empty()) {
+            std::string without;
+            for (const auto& d : fit.dropped) without += (without.empty() ? "" : ", sans ") + d;
+            add_note(read, e.line, label + "l'agenda le garde sans " + without);
         }
         record = {};
         record.DATEEVENEMENT = e.serial;
@@ -189,24 +206,40 @@ int run_importer(Context& c) {
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });
     for (const Problem& p : read.problems) c.msg.error(where(p.line) + " : " + p.message);
     for (const Problem& p : read.notes) c.msg.note(where(p.line) + " : " + p.message);
+    if (read.notes_left_out > 0) {
+        c.msg.note(name + " : " + std::to_string(read.notes_left_out) +
+                   " autres remarques de ce genre ne sont pas écrites");
+    }
     if (read.stopped && read.problems.size() >= kMaxProblems) {
         c.msg.error(name + " : trop de problèmes, la lecture s'est arrêtée là");
     }
     bool partial = c.line.has("partiel");
     const bool about_the_file = std::all_of(read.problems.begin(), read.problems.end(),
                                             [](const Problem& p) { return p.line == 0; });
+    // A calendar's events take many lines each: what is counted for it is events.
+    const std::size_t events_refused = read.refused_events;
+    const std::string events_words =
+        std::to_string(events_refused) +
+        (events_refused > 1 ? " évènements refusés" : " évènement refusé");
     if (!read.problems.empty() && (!partial || read.stopped)) {
-        c.msg.error(about_the_file ? std::string("rien n'a été importé.")
-                                   : "rien n'a été importé : corrigez ces lignes" +
-                                         std::string(read.stopped
-                                                         ? ""
-                                                         : ", ou importez le reste avec --partiel") +
-                                         ".");
+        const std::string rest =
+            std::string(read.stopped ? "" : ", ou importez le reste avec --partiel") + ".";
+        if (about_the_file) {
+            c.msg.error("rien n'a été importé.");
+        } else if (*format == Format::Ics && events_refused > 0) {
+            c.msg.error("rien n'a été importé : " + events_words +
+                        (events_refused > 1 ? " ; corrigez-les" : " ; corrigez-le") + rest);
+        } else {
+            c.msg.error("rien n'a été importé : corrigez ces lignes" + rest);
+        }
         return kRefused;
     }
-    const std::string refused =
-        read.problems.empty() ? std::string()
-                              : ", " + std::to_string(read.problems.size()) + " ligne(s) refusée(s)";
+    std::string refused;
+    if (*format == Format::Ics) {
+        if (events_refused > 0) refused = ", " + events_words;
+    } else if (!read.problems.empty()) {
+        refused = ", " + std::to_string(read.problems.size()) + " ligne(s) refusée(s)";
+    }
     // Nothing to add: the agenda is neither touched nor, when missing, created.
     if (usable == 0) {
         if (read.problems.empty()) {

@@ -247,7 +247,7 @@ void read(std::istream& in, ReadResult& result) {
             if (!add_problem(result, line.number, serial.error)) break;
             continue;
         }
-        add_event(result, {line.number, *serial, fields[1], fields[2]});
+        add_event(result, {line.number, *serial, fields[1], fields[2], -1, {}});
     }
     if (lines.failed()) add_problem(result, 0, "la lecture du fichier a échoué avant sa fin");
 }

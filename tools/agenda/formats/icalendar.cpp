@@ -149,7 +149,8 @@ int to_int(std::string_view s) {
 // DTSTART: YYYYMMDD, or a date-time YYYYMMDDTHHMMSS. A UTC time (…Z) is an instant: its day is
 // the one the user's clock showed then, which may be the day before or after the one written. A
 // local time, with or without TZID, is taken as it is written.
-Parsed<std::int32_t> parse_dtstart(std::string_view v, LocalTimeOfUtc local_time) {
+Parsed<std::int32_t> parse_dtstart(std::string_view v, LocalTimeOfUtc local_time,
+                                   int* minutes = nullptr) {
     using R = Parsed<std::int32_t>;
     bool shaped = v.size() == 8 && digits(v);
     bool utc = false;
@@ -192,6 +193,7 @@ Parsed<std::int32_t> parse_dtstart(std::string_view v, LocalTimeOfUtc local_time
     }
     rappelette::LONG serial = rappelette::SERIE_DE_DATE(t.year, t.month, t.day);
     if (serial == 0) return R::fail("DTSTART « " + printable(v) + " » : cette date n'existe pas");
+    if (minutes) *minutes = time.empty() ? -1 : t.hour * 60 + t.minute;
     return R::ok(serial);
 }
 
@@ -261,7 +263,8 @@ Parsed<char> rule_letter(std::string_view rule, std::int32_t serial) {
 
 struct EventDraft {
     int begin_line = 0;
-    std::optional<ContentLine> dtstart, summary, code, priority, status;
+    std::optional<ContentLine> dtstart, summary, code, priority, status, location;
+    int alarms = 0;  // VALARM components inside it
     std::vector<ContentLine> rrules;
     std::vector<ContentLine> unsupported;  // RDATE, EXDATE, EXRULE, RECURRENCE-ID
 };
@@ -306,29 +309,47 @@ const Problem* problem_inside(const ReadResult& r, int begin_line, int end_line)
     return nullptr;
 }
 
+// The event as messages name it, by its text and its date: « Piscine » du 05/02/2025.
+std::string label_of(const EventDraft& e, LocalTimeOfUtc local_time) {
+    std::string date;
+    if (e.dtstart) {
+        if (auto s = parse_dtstart(e.dtstart->value, local_time); s) date = format_date(*s);
+    }
+    if (!e.summary) {
+        return date.empty() ? "l'évènement sans texte ni date" : "l'évènement du " + date;
+    }
+    std::string text = unescape_text(e.summary->value);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return "« " + printable(text) + " »" + (date.empty() ? " (sans date)" : " du " + date);
+}
+
 void finish_event(const EventDraft& e, int end_line, ReadResult& r, LocalTimeOfUtc local_time) {
+    const std::string label = label_of(e, local_time);
     // A line of the event that was refused may have been its RRULE, its exceptions or its
     // status: what is left could mean another event, so none of it is taken.
     if (const Problem* p = problem_inside(r, e.begin_line, end_line)) {
         add_note(r, e.begin_line,
                  "l'évènement des lignes " + std::to_string(e.begin_line) + " à " +
                      std::to_string(end_line) + " n'est pas importé : sa ligne " +
-                     std::to_string(p->line) + " est refusée");
+                     std::to_string(p->line) + " est refusée (" + label + ")");
+        ++r.refused_events;
         return;
     }
     bool ok = true;
     auto problem = [&](int line, std::string msg) {
-        add_problem(r, line, std::move(msg));
+        add_problem(r, line, label + " : " + msg);
         ok = false;
     };
     if (e.status && upper(e.status->value) == "CANCELLED") {
-        add_note(r, e.begin_line, "évènement annulé (STATUS:CANCELLED), laissé de côté");
+        add_note(r, e.begin_line,
+                 label + " : évènement annulé (STATUS:CANCELLED), laissé de côté");
         return;
     }
+    int minutes = -1;
     std::int32_t serial = 0;
     if (!e.dtstart) {
         problem(e.begin_line, "VEVENT sans DTSTART : l'évènement n'a pas de date");
-    } else if (auto s = parse_dtstart(e.dtstart->value, local_time); !s) {
+    } else if (auto s = parse_dtstart(e.dtstart->value, local_time, &minutes); !s) {
         problem(e.dtstart->number, s.error);
     } else {
         serial = *s;
@@ -391,9 +412,24 @@ void finish_event(const EventDraft& e, int end_line, ReadResult& r, LocalTimeOfU
             }
         }
     }
-    if (ok && !r.stopped) {
-        add_event(r, {e.begin_line, serial, code, unescape_text(e.summary->value)});
+    if (!ok) {
+        ++r.refused_events;
+        return;
     }
+    if (r.stopped) return;
+    ReadEvent event{e.begin_line, serial, code, unescape_text(e.summary->value), minutes, {}};
+    if (e.location) {
+        std::string where = unescape_text(e.location->value);
+        std::replace(where.begin(), where.end(), '\n', ' ');
+        if (where.find_first_not_of(' ') != std::string::npos) {
+            event.dropped.push_back("son lieu (LOCATION « " + printable(where) + " »)");
+        }
+    }
+    if (e.alarms > 0) {
+        event.dropped.push_back(std::string(e.alarms > 1 ? "ses alarmes" : "son alarme") +
+                                " (VALARM : Rappelette annonce l'évènement le jour même)");
+    }
+    add_event(r, std::move(event));
 }
 
 void fold_line(std::string& out, std::string_view line) {
@@ -505,6 +541,8 @@ void read(std::istream& in, ReadResult& result, LocalTimeOfUtc local_time) {
             if (stack.size() == 1 && stack[0] == "VCALENDAR" && what == "VEVENT") {
                 event.emplace();
                 event->begin_line = l.number;
+            } else if (event && stack.size() == 2 && what == "VALARM") {
+                ++event->alarms;
             }
             stack.push_back(what);
             return true;
@@ -539,6 +577,8 @@ void read(std::istream& in, ReadResult& result, LocalTimeOfUtc local_time) {
             event->priority = cl;
         } else if (n == "STATUS") {
             event->status = cl;
+        } else if (n == "LOCATION") {
+            event->location = cl;
         } else if (n == "RDATE" || n == "EXDATE" || n == "EXRULE" || n == "RECURRENCE-ID") {
             event->unsupported.push_back(cl);
         }
