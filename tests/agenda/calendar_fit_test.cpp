@@ -36,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Fit{"kiné", 14 * 60 + 30, "14 h 30 — kiné", ""},
         Fit{"Dentiste", 9 * 60 + 5, "9 h 05 — Dentiste", ""},
-        Fit{"Apéro", 18 * 60, "18 h — Apéro", ""},
-        Fit{"Minuit", 0, "0 h — Minuit", ""},
+        Fit{"Apéro", 18 * 60, "18 h — Apéro", ""}, Fit{"Minuit", 0, "0 h — Minuit", ""},
         Fit{"  blancs", 8 * 60, "8 h — blancs", ""},
         Fit{"Toute la journée", -1, "Toute la journée", ""},
         // 115 characters and a time do not fit in 120: the time goes, and is said to.

@@ -93,22 +93,21 @@ TEST_P(CsvYearForm, IsReadWithThePivot) {
     EXPECT_EQ(r.events[0].serial, GetParam().serial);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CsvYearForm,
-    ::testing::Values(YearForm{"12/10/87", SERIE_DE_DATE(1987, 10, 12), ""},
-                      YearForm{"14/7/25", SERIE_DE_DATE(2025, 7, 14), ""},
-                      YearForm{"1/1/00", SERIE_DE_DATE(2000, 1, 1), ""},
-                      YearForm{"31/12/69", SERIE_DE_DATE(2069, 12, 31), ""},
-                      YearForm{"01/01/70", SERIE_DE_DATE(1970, 1, 1), ""},
-                      YearForm{"29/02/99", 0, "cette date n'existe pas"},
-                      YearForm{"29/02/00", SERIE_DE_DATE(2000, 2, 29), ""},
-                      YearForm{" 05/02/2025 ", SERIE_DE_DATE(2025, 2, 5), ""},
-                      YearForm{"2025-02-05", SERIE_DE_DATE(2025, 2, 5), ""},
-                      YearForm{"5/2/025", 0, "l'année doit avoir 4 chiffres"},
-                      YearForm{"5/2/5", 0, "de 70 à 99 pour 1970 à 1999"},
-                      YearForm{"05/02/1800", 0, "entre 1801 et 9999"},
-                      YearForm{"32/01/25", 0, "cette date n'existe pas"},
-                      YearForm{"05/13/25", 0, "cette date n'existe pas"}));
+INSTANTIATE_TEST_SUITE_P(Table, CsvYearForm,
+                         ::testing::Values(YearForm{"12/10/87", SERIE_DE_DATE(1987, 10, 12), ""},
+                                           YearForm{"14/7/25", SERIE_DE_DATE(2025, 7, 14), ""},
+                                           YearForm{"1/1/00", SERIE_DE_DATE(2000, 1, 1), ""},
+                                           YearForm{"31/12/69", SERIE_DE_DATE(2069, 12, 31), ""},
+                                           YearForm{"01/01/70", SERIE_DE_DATE(1970, 1, 1), ""},
+                                           YearForm{"29/02/99", 0, "cette date n'existe pas"},
+                                           YearForm{"29/02/00", SERIE_DE_DATE(2000, 2, 29), ""},
+                                           YearForm{" 05/02/2025 ", SERIE_DE_DATE(2025, 2, 5), ""},
+                                           YearForm{"2025-02-05", SERIE_DE_DATE(2025, 2, 5), ""},
+                                           YearForm{"5/2/025", 0, "l'année doit avoir 4 chiffres"},
+                                           YearForm{"5/2/5", 0, "de 70 à 99 pour 1970 à 1999"},
+                                           YearForm{"05/02/1800", 0, "entre 1801 et 9999"},
+                                           YearForm{"32/01/25", 0, "cette date n'existe pas"},
+                                           YearForm{"05/13/25", 0, "cette date n'existe pas"}));
 
 // A first line of column names, as a user types them or a spreadsheet keeps them, is left out
 // (said so, unless it is the export's own); whatever the separator, it is still found.
@@ -142,16 +141,16 @@ TEST_P(CsvHeaderLine, IsLeftOut) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CsvHeaderLine,
-    ::testing::Values(HeaderLine{"date;code;texte", ';', false},
-                      HeaderLine{"Date;Code;Texte", ';', false},
-                      HeaderLine{"Jour;Répétition;Description", ';', true},
-                      HeaderLine{"Jour,Répétition,Description", ',', true},
-                      HeaderLine{"Jour\tRépétition\tDescription", '\t', true},
-                      HeaderLine{"Date;Type;Libellé;;", ';', true},
-                      HeaderLine{"\"Date de l'évènement\";Code;\"Quoi, où\"", ';', true},
-                      HeaderLine{"date,code,texte", ',', false}));
+INSTANTIATE_TEST_SUITE_P(Table, CsvHeaderLine,
+                         ::testing::Values(HeaderLine{"date;code;texte", ';', false},
+                                           HeaderLine{"Date;Code;Texte", ';', false},
+                                           HeaderLine{"Jour;Répétition;Description", ';', true},
+                                           HeaderLine{"Jour,Répétition,Description", ',', true},
+                                           HeaderLine{"Jour\tRépétition\tDescription", '\t', true},
+                                           HeaderLine{"Date;Type;Libellé;;", ';', true},
+                                           HeaderLine{"\"Date de l'évènement\";Code;\"Quoi, où\"",
+                                                      ';', true},
+                                           HeaderLine{"date,code,texte", ',', false}));
 
 TEST(CsvRead, AFirstLineThatIsNoHeaderIsStillAProblem) {
     for (std::string first : {"serie:x;h;x", "5 février;a;x", "32/01/2025;u;x"}) {

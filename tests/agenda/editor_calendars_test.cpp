@@ -115,17 +115,17 @@ TEST_F(EditorTest, TheReportCountsEventsNotLines) {
     std::string events;
     for (int i = 1; i <= 5; ++i) {
         // Each event has two lines the agenda cannot say.
-        events += "BEGIN:VEVENT\r\nDTSTART:2025020" + std::to_string(i) +
-                  "\r\nSUMMARY:Cours " + std::to_string(i) +
-                  "\r\nRRULE:FREQ=DAILY\r\nEXDATE:20250210\r\nEND:VEVENT\r\n";
+        events += "BEGIN:VEVENT\r\nDTSTART:2025020" + std::to_string(i) + "\r\nSUMMARY:Cours " +
+                  std::to_string(i) + "\r\nRRULE:FREQ=DAILY\r\nEXDATE:20250210\r\nEND:VEVENT\r\n";
     }
     events += "BEGIN:VEVENT\r\nDTSTART:20250301\r\nSUMMARY:Gardé\r\nEND:VEVENT\r\n";
     write_file("cours.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n");
     const std::string name = path_text(file("cours.ics"));
     auto r = editor({"importer", name});
     EXPECT_EQ(r.code, kRefused);
-    EXPECT_TRUE(contains(r.err, "rien n'a été importé : 5 évènements refusés ; corrigez-les, ou "
-                                "importez le reste avec --partiel."))
+    EXPECT_TRUE(contains(r.err,
+                         "rien n'a été importé : 5 évènements refusés ; corrigez-les, ou "
+                         "importez le reste avec --partiel."))
         << r.err;
     EXPECT_TRUE(contains(r.err, name + ", ligne 6 : « Cours 1 » du 01/02/2025 : RRULE FREQ=DAILY"))
         << r.err;

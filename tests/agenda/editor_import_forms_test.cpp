@@ -87,20 +87,22 @@ TEST_P(ImportEncoding, GivesTheSameEventsAndSaysWhenItGuessed) {
     EXPECT_TRUE(contains(l[3], "Piscine ’aérobic’ œuvre")) << l[3];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ImportEncoding,
-    ::testing::Values(EncodedFile{"utf8", kEvents, false},
-                      EncodedFile{"utf8_bom", "\xEF\xBB\xBF" + kEvents, false},
-                      EncodedFile{"utf16le", utf16(kEvents, true), false},
-                      EncodedFile{"utf16be", utf16(kEvents, false), false},
-                      EncodedFile{"windows1252", windows1252(kEvents), true},
-                      // LF line ends, and none after the last line.
-                      EncodedFile{"windows1252_lf", windows1252(lf(kEvents)), true}),
-    [](const auto& param_info) { return param_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, ImportEncoding,
+                         ::testing::Values(EncodedFile{"utf8", kEvents, false},
+                                           EncodedFile{"utf8_bom", "\xEF\xBB\xBF" + kEvents, false},
+                                           EncodedFile{"utf16le", utf16(kEvents, true), false},
+                                           EncodedFile{"utf16be", utf16(kEvents, false), false},
+                                           EncodedFile{"windows1252", windows1252(kEvents), true},
+                                           // LF line ends, and none after the last line.
+                                           EncodedFile{"windows1252_lf", windows1252(lf(kEvents)),
+                                                       true}),
+                         [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(EditorTest, AMarkedUtf8FileWithBadBytesIsStillRefused) {
     // The mark says UTF-8: a byte that is not is damage, not another encoding.
-    write_file("abime.csv", "\xEF\xBB\xBF" "01/01/2025;u;caf\xE9\r\n");
+    write_file("abime.csv",
+               "\xEF\xBB\xBF"
+               "01/01/2025;u;caf\xE9\r\n");
     auto r = editor({"importer", path_text(file("abime.csv"))});
     EXPECT_EQ(r.code, kRefused);
     EXPECT_TRUE(contains(r.err, "ligne 1 : la ligne n'est pas en UTF-8")) << r.err;
@@ -119,8 +121,8 @@ TEST_F(EditorTest, ACalendarIsNeverTakenForWindows1252) {
 
 // The fixture once refused line by line (« n'est pas en UTF-8 »): Excel's own CSV.
 TEST_F(EditorTest, TheWindows1252FixtureImports) {
-    const auto f = std::filesystem::path(RAPPELETTE_FIXTURES) / "agenda" / "hostile" /
-                   "windows-1252.csv";
+    const auto f =
+        std::filesystem::path(RAPPELETTE_FIXTURES) / "agenda" / "hostile" / "windows-1252.csv";
     auto r = editor({"importer", path_text(f)});
     ASSERT_EQ(r.code, kSuccess) << r.err;
     const std::string l = editor({"lister"}).out;
@@ -137,8 +139,8 @@ TEST_F(EditorTest, AWorkbookIsToldOnce) {
         auto r = editor({"importer", path_text(file(name))});
         EXPECT_EQ(r.code, kRefused) << name;
         EXPECT_EQ(lines_of(r.err).size(), 2u) << r.err;
-        EXPECT_TRUE(contains(r.err, path_text(file(name)) +
-                                        " : c'est un classeur : enregistrez-le en CSV"))
+        EXPECT_TRUE(
+            contains(r.err, path_text(file(name)) + " : c'est un classeur : enregistrez-le en CSV"))
             << r.err;
         EXPECT_TRUE(contains(r.err, "erreur : rien n'a été importé.")) << r.err;
         EXPECT_FALSE(std::filesystem::exists(file("EPHEMERI.rpl")));
@@ -198,7 +200,9 @@ TEST(Cp1252DecoderTest, GivesUtf8AndReadsAgainFromTheStart) {
     std::istream in(&decoder);
     const std::string first{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(first.size(), raw.size() + raw.size() / 2);
-    EXPECT_EQ(first.substr(0, 6), "a\xC3\xA9" "c\xC3\xA9");
+    EXPECT_EQ(first.substr(0, 6),
+              "a\xC3\xA9"
+              "c\xC3\xA9");
     in.clear();
     in.seekg(0);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), first);

@@ -18,6 +18,7 @@
 #include "formats/encoding.h"
 #include "formats/icalendar.h"
 #include "formats/lines.h"
+#include "formats/occurrences.h"
 #include "reminder_rules.h"
 #include "support.h"
 #include "text/input.h"
@@ -346,40 +347,87 @@ int run_exporter(Context& c) {
         if (files.missing()) c.msg.error("rien à exporter : aucun fichier n'a été écrit.");
         return kRefused;
     }
-    std::vector<ExportEvent> events;
-    bool read_all = files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {
+    const bool ics = *format == Format::Ics;
+    auto event_of = [&](std::int32_t n, ExportEvent& e) {
         CodeMeaning m = meaning_of_code(files.age.UNIQUE.view());
-        events.push_back({n, files.age.DATEEVENEMENT, from_store_text(files.age.UNIQUE.view()),
-                          from_store_text(files.age.COMMENTAIRE.view()), m.recurrence,
-                          m.important});
-        return true;
+        e.record = n;
+        e.serial = files.age.DATEEVENEMENT;
+        e.code = from_store_text(files.age.UNIQUE.view());
+        e.text = from_store_text(files.age.COMMENTAIRE.view());
+        e.recurrence = m.recurrence;
+        e.important = m.important;
+    };
+    ExportEvent e;
+    // The UID of identical events tells them apart by their rank among them: a first walk
+    // finds which events have a twin, in bounded memory.
+    std::optional<Occurrences> occurrences;
+    if (ics) {
+        occurrences.emplace(static_cast<std::size_t>(std::max(files.agenda().records(), 0)));
+        if (!files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {
+                event_of(n, e);
+                occurrences->see(ics::identity_hash(e.serial, e.code, e.text));
+                return true;
+            })) {
+            return kRefused;
+        }
+        occurrences->seal();
+    }
+
+    // The export is written as the agenda is walked, a piece at a time: into a temporary file
+    // put in place of the target only once whole, or onto standard output.
+    std::optional<AtomicFile> target;
+    if (file) {
+        target.emplace(*file);
+        if (!target->error().empty()) {
+            c.msg.error("l'export n'a pas pu être écrit : " + target->error());
+            return kRefused;
+        }
+    }
+    std::string piece;
+    auto put = [&](bool last) {
+        if (!last && piece.size() < (64u << 10)) return true;
+        bool ok = target ? target->write(piece) : static_cast<bool>(c.out << piece);
+        piece.clear();
+        return ok;
+    };
+    const std::string stamp = ics ? utc_stamp() : std::string();
+    if (ics) {
+        piece += ics::calendar_head();
+    } else {
+        // Spreadsheets recognise UTF-8 by its byte-order mark; a pipe has no use for one.
+        if (file) piece += "\xEF\xBB\xBF";
+        piece += csv::header();
+    }
+    std::size_t written = 0, left_out = 0;
+    bool read_all = files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {
+        event_of(n, e);
+        if (std::string why = ics ? ics::unwritable(e) : csv::unwritable(e); !why.empty()) {
+            c.msg.error(record_name(n) + " : " + why);
+            ++left_out;
+            return true;
+        }
+        if (ics) {
+            ics::append_event(piece, e, stamp,
+                              occurrences->next(ics::identity_hash(e.serial, e.code, e.text)));
+        } else {
+            csv::append_event(piece, e);
+        }
+        ++written;
+        return put(false);  // a failed write ends the walk
     });
     files.agenda().close();
     if (!read_all) return kRefused;
-
-    std::string text;
-    std::vector<Problem> problems;
-    if (*format == Format::Ics) {
-        auto w = ics::write(events, utc_stamp());
-        text = std::move(w.text);
-        problems = std::move(w.problems);
-    } else {
-        // Spreadsheets recognise UTF-8 by its byte-order mark; a pipe has no use for one.
-        text = (file ? "\xEF\xBB\xBF" : "") + csv::write(events, &problems);
-    }
-    for (const Problem& p : problems) c.msg.error(record_name(p.line) + " : " + p.message);
-    std::size_t written = events.size() - problems.size();
-    if (file) {
-        std::string why = write_file_atomically(*file, text);
+    if (ics) piece += ics::calendar_tail();
+    put(true);
+    if (target) {
+        std::string why = target->commit();
         if (!why.empty()) {
             c.msg.error("l'export n'a pas pu être écrit : " + why);
             return kRefused;
         }
         c.msg.note(std::to_string(written) + " évènement(s) exporté(s) dans " + path_text(*file));
-    } else {
-        c.out << text;
     }
-    return problems.empty() ? kSuccess : kRefused;
+    return left_out == 0 ? kSuccess : kRefused;
 }
 
 }  // namespace agenda

@@ -170,24 +170,10 @@ void append_field(std::string& out, std::string_view f) {
     out += '"';
 }
 
-// Why an event cannot be written as a CSV line that reads back the same; "" when it can.
-std::string unwritable(const ExportEvent& e) {
-    for (const auto& [field, what] :
-         {std::pair{&e.text, "le texte"}, std::pair{&e.code, "le code"}}) {
-        if (std::string c = control_character_in(*field); !c.empty()) {
-            return std::string(what) + " contient " + c +
-                   " ; le CSV ne peut pas le garder, l'évènement n'est pas exporté (« modifier » "
-                   "le corrige ; l'export iCalendar garde les sauts de ligne)";
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 bool is_workbook(std::string_view head) noexcept {
-    return head.starts_with("PK\x03\x04") ||
-           head.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+    return head.starts_with("PK\x03\x04") || head.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
 }
 
 void read(std::istream& in, ReadResult& result) {
@@ -265,19 +251,38 @@ std::string date_field(std::int32_t serial) {
     return format_date(serial);
 }
 
+// Why an event cannot be written as a CSV line that reads back the same; "" when it can.
+std::string unwritable(const ExportEvent& e) {
+    for (const auto& [field, what] :
+         {std::pair{&e.text, "le texte"}, std::pair{&e.code, "le code"}}) {
+        if (std::string c = control_character_in(*field); !c.empty()) {
+            return std::string(what) + " contient " + c +
+                   " ; le CSV ne peut pas le garder, l'évènement n'est pas exporté (« modifier » "
+                   "le corrige ; l'export iCalendar garde les sauts de ligne)";
+        }
+    }
+    return {};
+}
+
+std::string_view header() { return "date;code;texte\r\n"; }
+
+void append_event(std::string& out, const ExportEvent& e) {
+    out += date_field(e.serial);
+    out += ';';
+    append_field(out, e.code);
+    out += ';';
+    append_field(out, e.text);
+    out += "\r\n";
+}
+
 std::string write(const std::vector<ExportEvent>& events, std::vector<Problem>* problems) {
-    std::string out = "date;code;texte\r\n";
+    std::string out(header());
     for (const auto& e : events) {
         if (std::string why = unwritable(e); !why.empty()) {
             if (problems) problems->push_back({e.record, why});
             continue;
         }
-        out += date_field(e.serial);
-        out += ';';
-        append_field(out, e.code);
-        out += ';';
-        append_field(out, e.text);
-        out += "\r\n";
+        append_event(out, e);
     }
     return out;
 }

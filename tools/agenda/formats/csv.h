@@ -33,6 +33,12 @@ ReadResult read(std::string_view content);
 // is left out and added to `problems` (line = record number), when given.
 std::string write(const std::vector<ExportEvent>& events, std::vector<Problem>* problems = nullptr);
 
+// The same a piece at a time, for an export of any size: the header line, then each event that
+// unwritable() lets through, appended to `out`.
+std::string_view header();
+std::string unwritable(const ExportEvent& e);  // why it cannot be written; "" when it can
+void append_event(std::string& out, const ExportEvent& e);
+
 // The date column for a serial: JJ/MM/AAAA, or serie:N for a serial that is no date.
 std::string date_field(std::int32_t serial);
 

@@ -19,7 +19,6 @@ namespace {
 constexpr std::size_t kMaxUnfoldedBytes = 2 * kMaxLineBytes;
 constexpr std::size_t kMaxDepth = 8;
 constexpr std::size_t kMaxNameBytes = 40;  // of a property named in a message
-constexpr std::size_t kFoldOctets = 75;
 
 std::string upper(std::string_view s) {
     std::string out(s);
@@ -95,41 +94,6 @@ std::string unescape_text(std::string_view v) {
         }
     }
     return out;
-}
-
-// TEXT as RFC 5545 writes it; a line end (LF, CRLF or a lone CR) becomes \n.
-std::string escape_text(std::string_view v) {
-    std::string out;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        char ch = v[i];
-        if (ch == '\r' || ch == '\n') {
-            if (ch == '\r' && i + 1 < v.size() && v[i + 1] == '\n') ++i;
-            out += "\\n";
-            continue;
-        }
-        if (ch == '\\' || ch == ';' || ch == ',') out += '\\';
-        out += ch;
-    }
-    return out;
-}
-
-// Why an event's texts cannot be written as iCalendar TEXT; "" when they can. Line ends are
-// escaped and tabs allowed; no other control character has a form there.
-std::string unwritable(const ExportEvent& e) {
-    for (const auto& [field, what] :
-         {std::pair{&e.text, "le texte"}, std::pair{&e.code, "le code"}}) {
-        std::string rest;
-        for (char ch : *field) {
-            if (ch != '\n' && ch != '\r' && ch != '\t') rest += ch;
-        }
-        if (std::string c = control_character_in(rest); !c.empty()) {
-            return std::string(what) + " contient " + c +
-                   ", qu'iCalendar ne peut pas écrire ; l'évènement n'est pas exporté (« modifier "
-                   "» "
-                   "le corrige)";
-        }
-    }
-    return {};
 }
 
 bool digits(std::string_view s) {
@@ -341,8 +305,7 @@ void finish_event(const EventDraft& e, int end_line, ReadResult& r, LocalTimeOfU
         ok = false;
     };
     if (e.status && upper(e.status->value) == "CANCELLED") {
-        add_note(r, e.begin_line,
-                 label + " : évènement annulé (STATUS:CANCELLED), laissé de côté");
+        add_note(r, e.begin_line, label + " : évènement annulé (STATUS:CANCELLED), laissé de côté");
         return;
     }
     int minutes = -1;
@@ -430,40 +393,6 @@ void finish_event(const EventDraft& e, int end_line, ReadResult& r, LocalTimeOfU
                                 " (VALARM : Rappelette annonce l'évènement le jour même)");
     }
     add_event(r, std::move(event));
-}
-
-void fold_line(std::string& out, std::string_view line) {
-    std::size_t width = 0;
-    for (std::size_t i = 0; i < line.size();) {
-        std::size_t n = utf8_sequence_length(line, i);
-        if (n == 0) n = 1;
-        if (width + n > kFoldOctets) {
-            out += "\r\n ";
-            width = 1;
-        }
-        out += line.substr(i, n);
-        width += n;
-        i += n;
-    }
-    out += "\r\n";
-}
-
-std::string uid_for(const ExportEvent& e) {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&](std::string_view s) {
-        for (char c : s) {
-            h ^= static_cast<unsigned char>(c);
-            h *= 1099511628211ull;
-        }
-        h ^= 0xFF;
-        h *= 1099511628211ull;
-    };
-    mix(std::to_string(e.serial));
-    mix(e.code);
-    mix(e.text);
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-    return std::to_string(e.record) + "-" + buf + "@rappelette-agenda";
 }
 
 }  // namespace
@@ -628,55 +557,6 @@ ReadResult read(std::string_view content, LocalTimeOfUtc local_time) {
     std::istringstream in{std::string(content)};
     read(in, result, local_time);
     return result;
-}
-
-WriteResult write(const std::vector<ExportEvent>& events, std::string_view dtstamp) {
-    using namespace rappelette;
-    WriteResult w;
-    std::string& out = w.text;
-    out +=
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Rappelette//rappelette-agenda//FR\r\n"
-        "CALSCALE:GREGORIAN\r\n";
-    for (const auto& e : events) {
-        if (e.serial < SERIE_MIN || e.serial > SERIE_MAX) {
-            w.problems.push_back(
-                {e.record, "la série " + std::to_string(e.serial) +
-                               " n'est pas une date ; iCalendar ne peut pas l'écrire (l'export "
-                               "CSV le peut)"});
-            continue;
-        }
-        if (std::string why = unwritable(e); !why.empty()) {
-            w.problems.push_back({e.record, why});
-            continue;
-        }
-        char date[16];
-        std::snprintf(date, sizeof date, "%04d%02d%02d", static_cast<int>(ANNEE_DE(e.serial)),
-                      static_cast<int>(MOIS_DE(e.serial)), static_cast<int>(JOUR_DE(e.serial)));
-        out += "BEGIN:VEVENT\r\n";
-        fold_line(out, "UID:" + uid_for(e));
-        out += "DTSTAMP:" + std::string(dtstamp) + "\r\n";
-        out += "DTSTART;VALUE=DATE:" + std::string(date) + "\r\n";
-        switch (e.recurrence) {
-            case Recurrence::Yearly:
-                out += "RRULE:FREQ=YEARLY\r\n";
-                break;
-            case Recurrence::Monthly:
-                out += "RRULE:FREQ=MONTHLY\r\n";
-                break;
-            case Recurrence::Weekly:
-                out += "RRULE:FREQ=WEEKLY\r\n";
-                break;
-            case Recurrence::Once:
-            case Recurrence::Never:
-                break;
-        }
-        fold_line(out, "SUMMARY:" + escape_text(e.text));
-        if (e.important) out += "PRIORITY:1\r\n";
-        fold_line(out, "X-RAPPELETTE-CODE:" + escape_text(e.code));
-        out += "END:VEVENT\r\n";
-    }
-    out += "END:VCALENDAR\r\n";
-    return w;
 }
 
 }  // namespace agenda::ics

@@ -38,8 +38,8 @@ struct ReadResult {
     // into `events`.
     std::function<void(ReadEvent&&)> on_event;
     std::vector<ReadEvent> events;
-    std::vector<Problem> problems;  // each one keeps the import from being done as asked
-    std::vector<Problem> notes;     // left out on purpose, said so (a cancelled event ...)
+    std::vector<Problem> problems;   // each one keeps the import from being done as asked
+    std::vector<Problem> notes;      // left out on purpose, said so (a cancelled event ...)
     std::size_t notes_left_out = 0;  // past kMaxProblems notes, only counted
     // Events refused (an iCalendar event may have several problems, or one on a line of its own
     // that leaves it out whole): what the report counts, rather than lines.
