@@ -20,16 +20,8 @@ const std::string kEvents =
 
 std::string utf16(const std::string& utf8, bool little) {
     std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
-    std::u32string cps;
     for (std::size_t i = 0; i < utf8.size();) {
-        const std::size_t n = utf8_sequence_length(utf8, i);
-        auto b = static_cast<unsigned char>(utf8[i]);
-        char32_t cp = n == 1 ? b : b & (n == 2 ? 0x1Fu : n == 3 ? 0x0Fu : 0x07u);
-        for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
-        cps.push_back(cp);
-        i += n;
-    }
-    for (char32_t cp : cps) {
+        const char32_t cp = *rt::text::utf8::decode(utf8, i);  // all below U+10000
         const auto unit = static_cast<unsigned>(cp);
         const char hi = static_cast<char>(unit >> 8), lo = static_cast<char>(unit & 0xFF);
         out += little ? std::string{lo, hi} : std::string{hi, lo};
@@ -40,7 +32,7 @@ std::string utf16(const std::string& utf8, bool little) {
 std::string windows1252(const std::string& utf8) {
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
-        const std::size_t n = utf8_sequence_length(utf8, i);
+        const std::size_t n = rt::text::utf8::sequence_length(utf8, i);
         const std::string_view ch = std::string_view(utf8).substr(i, n);
         i += n;
         out += ch == "\xC3\xAB"       ? "\xEB"

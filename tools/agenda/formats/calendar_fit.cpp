@@ -11,16 +11,6 @@ namespace agenda {
 
 namespace {
 
-std::uint32_t code_point(std::string_view ch) {
-    const auto b = static_cast<unsigned char>(ch[0]);
-    if (ch.size() == 1) return b;
-    std::uint32_t cp = b & (ch.size() == 2 ? 0x1Fu : ch.size() == 3 ? 0x0Fu : 0x07u);
-    for (std::size_t k = 1; k < ch.size(); ++k) {
-        cp = (cp << 6) | (static_cast<unsigned char>(ch[k]) & 0x3Fu);
-    }
-    return cp;
-}
-
 // A decomposed accent (a letter, then a combining mark, as some systems write "é") and the
 // letter it makes; "" when the agenda has no such letter.
 std::string_view composed(char base, std::uint32_t mark) {
@@ -106,7 +96,7 @@ FittedText fit_calendar_event(const ReadEvent& e) {
     bool after_drop = false;        // a blank that follows a dropped character goes too
     const std::string_view in = e.text;
     for (std::size_t i = 0; i < in.size();) {
-        std::size_t n = utf8_sequence_length(in, i);
+        std::size_t n = rt::text::utf8::sequence_length(in, i);
         if (n == 0) n = 1;  // not UTF-8: left for the store to refuse, naming it
         const std::string_view ch = in.substr(i, n);
         i += n;
@@ -124,7 +114,8 @@ FittedText fit_calendar_event(const ReadEvent& e) {
             out += ch;
             continue;
         }
-        const std::uint32_t cp = code_point(ch);
+        std::size_t at = 0;
+        const std::uint32_t cp = rt::text::utf8::decode(ch, at).value_or(0);
         if (!out.empty() && cp >= 0x300 && cp <= 0x36F) {
             if (std::string_view letter = composed(out.back(), cp); !letter.empty()) {
                 out.pop_back();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "calendar/dates.h"
 #include "lines.h"
-#include "startup/dates.h"
 #include "text/input.h"
 #include "text/user_text.h"
 

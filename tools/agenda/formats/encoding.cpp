@@ -39,7 +39,7 @@ bool stream_is_utf8(std::istream& in) {
         buffer.resize(had + static_cast<std::size_t>(in.gcount()));
         const bool end = !in;
         const std::size_t whole = end ? buffer.size() : whole_characters(buffer);
-        valid = is_valid_utf8(std::string_view(buffer).substr(0, whole));
+        valid = rt::text::utf8::valid(std::string_view(buffer).substr(0, whole));
         buffer.erase(0, whole);
         if (end) break;
     }

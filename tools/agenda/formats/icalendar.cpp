@@ -6,9 +6,9 @@
 #include <optional>
 #include <sstream>
 
+#include "calendar/dates.h"
 #include "lines.h"
 #include "reminder_rules.h"
-#include "startup/dates.h"
 #include "text/input.h"
 #include "text/user_text.h"
 
@@ -445,7 +445,7 @@ void read(std::istream& in, ReadResult& result, LocalTimeOfUtc local_time) {
                 return false;
             }
         }
-        if (!is_valid_utf8(l.text)) {
+        if (!rt::text::utf8::valid(l.text)) {
             add_problem(result, l.number,
                         "la ligne n'est pas en UTF-8 (enregistrez le calendrier en UTF-8)");
             return true;

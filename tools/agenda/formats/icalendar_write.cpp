@@ -5,7 +5,7 @@
 
 #include "icalendar.h"
 #include "lines.h"
-#include "startup/dates.h"
+#include "calendar/dates.h"
 #include "text/user_text.h"
 
 namespace agenda::ics {
@@ -33,7 +33,7 @@ std::string escape_text(std::string_view v) {
 void fold_line(std::string& out, std::string_view line) {
     std::size_t width = 0;
     for (std::size_t i = 0; i < line.size();) {
-        std::size_t n = utf8_sequence_length(line, i);
+        std::size_t n = rt::text::utf8::sequence_length(line, i);
         if (n == 0) n = 1;
         if (width + n > kFoldOctets) {
             out += "\r\n ";
