@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/platform_runtime.h"
-#include "runtime/ui/journal/session.h"
+#include "runtime/ui/journal/journal_session.h"
 
 namespace rt {
 namespace {
