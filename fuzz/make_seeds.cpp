@@ -199,7 +199,7 @@ void text_seeds(const fs::path& corpus, const fs::path& fixtures) {
     write_seed(corpus / "csv", "header-comma.csv",
                std::string("Date,Type,Libell\xC3\xA9\n31/12/69,u,fin\n01/01/70,m,\"un, deux\"\n"));
     write_seed(corpus / "csv", "workbook.xlsx",
-               std::string("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0[Content_Types].xml", 38));
+               std::string("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0[Content_Types].xml", 33));
     // Other calendar programs: time zones and times, a place, alarms, an emoji, a line end in a
     // text, accents as a letter and a mark, LF line ends.
     write_seed(
