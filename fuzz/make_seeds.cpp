@@ -19,8 +19,8 @@
 #include "data/fichiers.h"
 #include "data/globales.h"
 #include "formats/icalendar.h"
-#include "support/fault_file_system.h"
 #include "runtime/store/store.h"
+#include "support/fault_file_system.h"
 
 namespace {
 
