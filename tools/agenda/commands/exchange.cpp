@@ -105,14 +105,13 @@ void read_events(
     rappelette::AGE_Enregistrement record;
     read.on_event = [&](ReadEvent&& e) {
         // Another calendar program's event is named by its text and date: its lines are many.
-        FittedText fit{e.text, {}};
-        std::string label;
-        if (format == Format::Ics) {
-            fit = fit_calendar_event(e);
-            label = event_label(e.text, e.serial) + " : ";
-        }
+        const bool calendar = format == Format::Ics;
+        FittedText fit = calendar ? fit_calendar_event(e) : FittedText{e.text, {}};
+        auto label = [&] {
+            return calendar ? event_label(e.text, e.serial) + " : " : std::string();
+        };
         auto refuse = [&](const std::string& why) {
-            add_problem(read, e.line, label + why);
+            add_problem(read, e.line, label() + why);
             ++read.refused_events;
         };
         auto code = store_code(e.code);
@@ -129,7 +128,7 @@ void read_events(
         if (!fit.dropped.empty()) {
             std::string without;
             for (const auto& d : fit.dropped) without += (without.empty() ? "" : ", sans ") + d;
-            add_note(read, e.line, label + "l'agenda le garde sans " + without);
+            add_note(read, e.line, label() + "l'agenda le garde sans " + without);
         }
         record = {};
         record.DATEEVENEMENT = e.serial;

@@ -1,5 +1,6 @@
 #include "calendar_fit.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "lines.h"
@@ -95,7 +96,13 @@ FittedText fit_calendar_event(const ReadEvent& e) {
     std::vector<std::string> lost;  // the characters, each named once
     bool after_drop = false;        // a blank that follows a dropped character goes too
     const std::string_view in = e.text;
-    for (std::size_t i = 0; i < in.size();) {
+    // Most texts are plain ASCII on one line: nothing to look at character by character.
+    const bool plain = std::all_of(in.begin(), in.end(), [](char ch) {
+        const auto b = static_cast<unsigned char>(ch);
+        return b >= 0x20 && b < 0x80;
+    });
+    if (plain) out = in;
+    for (std::size_t i = plain ? in.size() : 0; i < in.size();) {
         std::size_t n = rt::text::utf8::sequence_length(in, i);
         if (n == 0) n = 1;  // not UTF-8: left for the store to refuse, naming it
         const std::string_view ch = in.substr(i, n);

@@ -1,5 +1,7 @@
 #include "encoding.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "runtime/text/cp1252.h"
@@ -22,6 +24,25 @@ std::size_t whole_characters(std::string_view s) {
     return s.size();
 }
 
+// Whether `s` is valid UTF-8, eight bytes at a time across ASCII, which most of a file is.
+bool valid_utf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::uint64_t word = 0;
+        if (i + 8 <= s.size()) {
+            std::memcpy(&word, s.data() + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const std::size_t n = rt::text::utf8::sequence_length(s, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
 void rewind(std::istream& in) {
     in.clear();
     in.seekg(0);
@@ -39,7 +60,7 @@ bool stream_is_utf8(std::istream& in) {
         buffer.resize(had + static_cast<std::size_t>(in.gcount()));
         const bool end = !in;
         const std::size_t whole = end ? buffer.size() : whole_characters(buffer);
-        valid = rt::text::utf8::valid(std::string_view(buffer).substr(0, whole));
+        valid = valid_utf8(std::string_view(buffer).substr(0, whole));
         buffer.erase(0, whole);
         if (end) break;
     }

@@ -288,24 +288,26 @@ std::string label_of(const EventDraft& e, LocalTimeOfUtc local_time) {
 }
 
 void finish_event(const EventDraft& e, int end_line, ReadResult& r, LocalTimeOfUtc local_time) {
-    const std::string label = label_of(e, local_time);
+    // Put into words only for a message: most events have none.
+    auto label = [&] { return label_of(e, local_time); };
     // A line of the event that was refused may have been its RRULE, its exceptions or its
     // status: what is left could mean another event, so none of it is taken.
     if (const Problem* p = problem_inside(r, e.begin_line, end_line)) {
         add_note(r, e.begin_line,
                  "l'évènement des lignes " + std::to_string(e.begin_line) + " à " +
                      std::to_string(end_line) + " n'est pas importé : sa ligne " +
-                     std::to_string(p->line) + " est refusée (" + label + ")");
+                     std::to_string(p->line) + " est refusée (" + label() + ")");
         ++r.refused_events;
         return;
     }
     bool ok = true;
     auto problem = [&](int line, std::string msg) {
-        add_problem(r, line, label + " : " + msg);
+        add_problem(r, line, label() + " : " + msg);
         ok = false;
     };
     if (e.status && upper(e.status->value) == "CANCELLED") {
-        add_note(r, e.begin_line, label + " : évènement annulé (STATUS:CANCELLED), laissé de côté");
+        add_note(r, e.begin_line,
+                 label() + " : évènement annulé (STATUS:CANCELLED), laissé de côté");
         return;
     }
     int minutes = -1;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <map>
 
+#include "calendar/dates.h"
 #include "icalendar.h"
 #include "lines.h"
-#include "calendar/dates.h"
 #include "text/user_text.h"
 
 namespace agenda::ics {
