@@ -106,7 +106,9 @@ void read_events(
     read.on_event = [&](ReadEvent&& e) {
         // Another calendar program's event is named by its text and date: its lines are many.
         const bool calendar = format == Format::Ics;
-        FittedText fit = calendar ? fit_calendar_event(e) : FittedText{e.text, {}};
+        FittedText fit;
+        if (calendar) fit = fit_calendar_event(e);
+        const std::string& fitted = calendar ? fit.text : e.text;
         auto label = [&] {
             return calendar ? event_label(e.text, e.serial) + " : " : std::string();
         };
@@ -120,7 +122,7 @@ void read_events(
             return;
         }
         bool cut = false;
-        auto text = store_comment(fit.text, cut_allowed, &cut);
+        auto text = store_comment(fitted, cut_allowed, &cut);
         if (!text) {
             refuse(text.error);
             return;
