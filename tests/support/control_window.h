@@ -81,7 +81,7 @@ inline rt::ui::WindowDef control_window() {
                     {"R\xE9"
                      "currence",
                      60, Align::Left},
-                    {"Texte", 130, Align::Left}};
+                    {"Texte", 120, Align::Left}};
     d.controls.push_back(list);
     Control prompt;
     prompt.number = 2;
