@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -90,6 +91,12 @@ QtWindowLayer::QtWindowLayer() {
     // Closing a window is the program's decision, never Qt's.
     QApplication::setQuitOnLastWindowClosed(false);
     install_look();
+    // Qt's own texts (the file chooser's) in French, when its translations are installed.
+    translator_ = std::make_unique<QTranslator>();
+    if (translator_->load(QStringLiteral("qtbase_fr"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator_.get());
+    }
     input_ = std::make_unique<InputFilter>(this);
     qApp->installEventFilter(input_.get());
     QObject::connect(qApp, &QApplication::focusChanged, input_.get(),
@@ -99,6 +106,8 @@ QtWindowLayer::QtWindowLayer() {
 QtWindowLayer::~QtWindowLayer() {
     if (qApp != nullptr) qApp->removeEventFilter(input_.get());
     shown_.clear();
+    if (translator_) QApplication::removeTranslator(translator_.get());
+    translator_.reset();
     input_.reset();
     app_.reset();
 }

@@ -17,6 +17,7 @@
 
 class QApplication;
 class QTimer;
+class QTranslator;
 
 namespace rt::ui::qt {
 
@@ -87,6 +88,7 @@ private:
                 const MessageBoxModel& m, bool on_top);
 
     std::unique_ptr<QApplication> app_;
+    std::unique_ptr<QTranslator> translator_;
     std::unique_ptr<QObject> input_;  // the filter, and the context of our connections
     std::map<WindowId, Shown> shown_;
     int scripted_answer_ = 0;
