@@ -153,6 +153,28 @@ Parsed<std::int32_t> parse_date(std::string_view text) {
     return R::ok(serial);
 }
 
+Parsed<std::int32_t> parse_spreadsheet_date(std::string_view text) {
+    using R = Parsed<std::int32_t>;
+    const std::string_view s = trim(text);
+    std::size_t pos = 0, start = 0;
+    int day = 0, month = 0, year = 0;
+    const bool day_month = read_number(s, pos, 2, day) && pos < s.size() && s[pos++] == '/' &&
+                           read_number(s, pos, 2, month) && pos < s.size() && s[pos++] == '/';
+    start = pos;
+    if (!day_month || !read_number(s, pos, 4, year) || pos != s.size()) return parse_date(text);
+    const std::size_t digits = pos - start;
+    if (digits == 4) return parse_date(text);
+    if (digits != 2) {
+        return R::fail("« " + printable(text) +
+                       " » : l'année doit avoir 4 chiffres (ou 2 : de 00 à 69 pour 2000 à 2069, "
+                       "de 70 à 99 pour 1970 à 1999)");
+    }
+    year += year < kTwoDigitPivot ? 2000 : 1900;
+    rappelette::LONG serial = rappelette::SERIE_DE_DATE(year, month, day);
+    if (serial == 0) return R::fail("« " + printable(text) + " » : cette date n'existe pas");
+    return R::ok(serial);
+}
+
 Parsed<std::int32_t> parse_integer(std::string_view text) {
     using R = Parsed<std::int32_t>;
     std::string_view s = trim(text);
@@ -235,8 +257,9 @@ Parsed<std::int32_t> parse_duration(std::string_view text) {
             // A bare number: zero alone, or the unit after the previous one (1h30, 1m30).
             if (!any) {
                 if (n == 0 && fraction.empty()) return R::ok(0);
+                // "1,5" is most likely an hour and a half; "90" ninety minutes.
                 return refuse("précisez l'unité (j, h, m ou s), par exemple " + std::to_string(n) +
-                              "m");
+                              (fraction.empty() ? "m" : "," + std::string(fraction) + "h"));
             }
             if (!fraction.empty()) return refuse("précisez l'unité de la partie décimale");
             unit = next_unit;
@@ -298,6 +321,11 @@ std::string format_date(std::int32_t serial) {
     std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", static_cast<int>(JOUR_DE(serial)),
                   static_cast<int>(MOIS_DE(serial)), static_cast<int>(ANNEE_DE(serial)));
     return buf;
+}
+
+std::string hundredths_text(std::int32_t hundredths) {
+    const bool one = hundredths >= -1 && hundredths <= 1;
+    return std::to_string(hundredths) + (one ? " centième de seconde" : " centièmes de seconde");
 }
 
 std::string format_duration(std::int32_t hundredths) {

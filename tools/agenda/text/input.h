@@ -14,6 +14,12 @@ namespace agenda {
 // The result is a day serial; a date that does not exist is refused.
 Parsed<std::int32_t> parse_date(std::string_view text);
 
+// A date as spreadsheets write it in a CSV file: what parse_date takes, and JJ/MM/AA, the year
+// in two digits (what a spreadsheet with date recognition writes): 00 to 69 are 2000 to 2069,
+// 70 to 99 are 1970 to 1999.
+Parsed<std::int32_t> parse_spreadsheet_date(std::string_view text);
+inline constexpr int kTwoDigitPivot = 70;  // from here on, 19xx
+
 // A whole decimal number in the signed 32-bit range, optional sign, nothing else.
 Parsed<std::int32_t> parse_integer(std::string_view text);
 
@@ -35,6 +41,10 @@ Parsed<rt::system::LocalTime> parse_clock(std::string_view text);
 
 // JJ/MM/AAAA for a serial that is a date, "série N" for one that is not.
 std::string format_date(std::int32_t serial);
+
+// "540000 centièmes de seconde", "1 centième de seconde": the raw value of an interval, with the
+// singular French gives 0 and 1 (and -1).
+std::string hundredths_text(std::int32_t hundredths);
 
 // A piece of user input made safe to quote in a message: at most `max` characters, invalid or
 // control bytes shown as '?'.
