@@ -3,9 +3,11 @@
 #include "agenda_files.h"
 #include "command_support.h"
 #include "commands.h"
+#include "data/fichiers.h"
 #include "input.h"
 #include "reminder_rules.h"
 #include "startup/dates.h"
+#include "startup/regles.h"
 #include "user_text.h"
 
 namespace agenda {
@@ -27,11 +29,21 @@ int run_du_jour(Context& c) {
     ReminderDay reminder(day, c.long_date_pattern);
     c.out << "Évènement(s) du " << for_terminal(reminder.long_date()) << '\n';
     int due = 0;
-    bool read_all = files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {
-        auto d = reminder.due(files.age);
-        if (!d) return true;
-        ++due;
-        c.out << due_line(n, *d, files.age.COMMENTAIRE.view()) << '\n';
+    // Each record tested where it stands, by the scan's own first test: only one a rule may
+    // fire for is read whole and put into words.
+    bool read_all = files.walk_pieces(c.msg, [&](const rt::store::File::Piece& piece) {
+        for (std::uint32_t i = 0; i < piece.count; ++i) {
+            if (!rappelette::UNE_REGLE_PEUT_SONNER(rappelette::CODE_EN_PLACE(piece, i),
+                                                   rappelette::DATE_EN_PLACE(piece, i))) {
+                continue;
+            }
+            const auto n = static_cast<std::int32_t>(piece.first + i);
+            files.agenda().take(n);
+            auto d = reminder.due(files.age);
+            if (!d) continue;
+            ++due;
+            c.out << due_line(n, *d, files.age.COMMENTAIRE.view()) << '\n';
+        }
         return true;
     });
     files.agenda().close();

@@ -7,9 +7,11 @@
 #include "agenda_files.h"
 #include "command_support.h"
 #include "commands.h"
+#include "data/fichiers.h"
 #include "input.h"
 #include "reminder_rules.h"
 #include "startup/dates.h"
+#include "startup/regles.h"
 
 namespace agenda {
 
@@ -73,12 +75,31 @@ int run_prochains(Context& c) {
     // For each day, the events due on it, in record order since the walk goes in record order.
     std::vector<std::vector<std::uint32_t>> by_day(static_cast<std::size_t>(*count));
     std::vector<int> days;
-    bool read_all = files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {
-        if (auto d = reminder.due_over(files.age, first, *count, days)) {
-            for (int day : days)
-                by_day[static_cast<std::size_t>(day)].push_back(
-                    static_cast<std::uint32_t>(due.size()));
-            due.push_back({n, std::move(*d), std::string(files.age.COMMENTAIRE.trimmed())});
+    // A piece at a time: each day of the range set once, the piece's records tested where they
+    // stand by the scan's own first test; only one a rule may fire for on some day is read whole
+    // and put into words.
+    std::vector<char> may_be_due;
+    bool read_all = files.walk_pieces(c.msg, [&](const rt::store::File::Piece& piece) {
+        may_be_due.assign(piece.count, 0);
+        for (int d = 0; d < *count; ++d) {
+            reminder.set_day(first + d);
+            for (std::uint32_t i = 0; i < piece.count; ++i) {
+                if (!may_be_due[i] &&
+                    UNE_REGLE_PEUT_SONNER(CODE_EN_PLACE(piece, i), DATE_EN_PLACE(piece, i))) {
+                    may_be_due[i] = 1;
+                }
+            }
+        }
+        for (std::uint32_t i = 0; i < piece.count; ++i) {
+            if (!may_be_due[i]) continue;
+            const auto n = static_cast<std::int32_t>(piece.first + i);
+            files.agenda().take(n);
+            if (auto d = reminder.due_over(files.age, first, *count, days)) {
+                for (int day : days)
+                    by_day[static_cast<std::size_t>(day)].push_back(
+                        static_cast<std::uint32_t>(due.size()));
+                due.push_back({n, std::move(*d), std::string(files.age.COMMENTAIRE.trimmed())});
+            }
         }
         return true;
     });

@@ -94,12 +94,12 @@ struct File::Impl {
     // only when the piece is let go: a record read on the way costs one copy, into the buffer.
     bool current_in_piece = false;
     std::span<const std::byte> current_as_read() const {
-        if (!current_in_piece || current <= 0 ||
-            !in_piece(static_cast<std::uint32_t>(current))) {
+        if (!current_in_piece || current <= 0 || !in_piece(static_cast<std::uint32_t>(current))) {
             return current_image;
         }
         const std::size_t len = layout.record_length;
-        return std::span(piece).subspan(std::size_t{static_cast<std::uint32_t>(current) - piece_first} * len, len);
+        return std::span(piece).subspan(
+            std::size_t{static_cast<std::uint32_t>(current) - piece_first} * len, len);
     }
     std::optional<std::string> held_mark;  // our lock mark's text while we hold the lock
     // Open despite a key that must be rebuilt: record order only, no change (OpenPolicy).
@@ -153,6 +153,15 @@ struct File::Impl {
         }
         piece_count = 0;
     }
+    // The current record given up for one the caller has not read: its image, when in the
+    // piece, is not needed any more.
+    void drop_piece_current() noexcept {
+        current = 0;
+        current_in_piece = false;
+    }
+    // Makes sure record n is in the piece in hand: the piece that starts with it, or, past a
+    // piece that could not be read whole, a piece of that record alone (the gate held).
+    Outcome piece_from(std::uint32_t n);
     // Reads the piece that starts with record `first` (the gate held, the header up to date).
     Outcome load_piece(std::uint32_t first);
     // Record n of record order into the buffer, from the piece that holds it (read when the walk

@@ -158,6 +158,22 @@ Outcome File::Impl::next_in_record_order(std::uint32_t n) {
     return Outcome::success();
 }
 
+Outcome File::Impl::piece_from(std::uint32_t n) {
+    if (!in_piece(n) && n > unreadable_through) {
+        if (load_piece(n).ok()) return Outcome::success();
+        unreadable_through = n - 1 + records_per_piece(layout.record_length);
+    }
+    if (in_piece(n)) return Outcome::success();
+    // The piece could not be read whole: this record on its own, as a piece of one.
+    std::vector<std::byte> alone;
+    if (auto o = read_record(n, alone); !o.ok()) return o;
+    drop_piece();
+    piece.swap(alone);
+    piece_first = n;
+    piece_count = 1;
+    return Outcome::success();
+}
+
 Outcome File::Impl::check_key_block(FileHandle& h, const format::FixedHeader& hd) {
     const std::uint32_t count = hd.record_count;
     const std::uint64_t at = format::records_end(hd);
@@ -451,9 +467,9 @@ Outcome File::Impl::enter(GateGuard& guard, bool exclusive) {
     return refresh();
 }
 
-std::function<Outcome(std::uint32_t, bool&)> File::Impl::stands_before(std::uint32_t record, std::span<const std::byte> image,
-                                           std::span<const std::byte> incoming,
-                                           std::uint32_t first_incoming) {
+std::function<Outcome(std::uint32_t, bool&)> File::Impl::stands_before(
+    std::uint32_t record, std::span<const std::byte> image, std::span<const std::byte> incoming,
+    std::uint32_t first_incoming) {
     // Record `e` of the file, or one of `incoming` (numbered from first_incoming on) not yet in it.
     return [this, record, image, incoming, first_incoming](std::uint32_t e, bool& before) {
         const std::size_t len = layout.record_length;
@@ -763,6 +779,71 @@ void File::next() {
         std::copy(rec.begin(), rec.end(), m.buffer.begin());
         m.make_current(k, rec);
         ++m.position;
+        m.report(Outcome::success());
+    });
+}
+
+File::Piece File::next_piece() {
+    auto& m = *impl_;
+    return m.guard_or(Piece{}, [&]() -> Piece {
+        if (!m.handle) {
+            m.report(Outcome::fail(kFileNotOpen));
+            return {};
+        }
+        if (m.order != Order::Record) {
+            m.report(Outcome::fail(kInvalidFunction));
+            return {};
+        }
+        // The file is looked at again when the walk leaves the piece in hand, as next() does.
+        GateGuard guard;
+        if (!m.in_piece(m.position + 1)) {
+            if (auto o = m.enter(guard, false); !o.ok()) {
+                m.report(o);
+                return {};
+            }
+        }
+        const std::uint32_t n = m.position + 1;
+        if (m.position >= m.header.record_count) {
+            m.report(Outcome::fail(kRecordNotAvailable));
+            return {};
+        }
+        if (auto o = m.piece_from(n); !o.ok()) {
+            // Past the record that cannot be read, so that a walk (eof, next_piece) always ends.
+            ++m.position;
+            m.current = 0;
+            m.current_in_piece = false;
+            m.report(o);
+            return {};
+        }
+        const std::size_t len = m.layout.record_length;
+        Piece p;
+        p.first = n;
+        p.count = m.piece_first + m.piece_count - n;
+        p.records = std::span<const std::byte>(m.piece).subspan(
+            std::size_t{n - m.piece_first} * len, std::size_t{p.count} * len);
+        m.position += p.count;
+        // The buffer is not this piece's: no record stands for it until take().
+        m.drop_piece_current();
+        m.report(Outcome::success());
+        return p;
+    });
+}
+
+void File::take(std::int32_t record_number) {
+    auto& m = *impl_;
+    m.guard([&] {
+        if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+        if (record_number < 1 || !m.in_piece(static_cast<std::uint32_t>(record_number)) ||
+            static_cast<std::uint32_t>(record_number) > m.position) {
+            return m.report(Outcome::fail(kRecordNotAvailable));
+        }
+        const auto n = static_cast<std::uint32_t>(record_number);
+        const std::size_t len = m.layout.record_length;
+        const std::byte* from = m.piece.data() + std::size_t{n - m.piece_first} * len;
+        std::copy(from, from + len, m.buffer.begin());
+        m.current = record_number;
+        m.current_generation = m.header.generation;
+        m.current_in_piece = true;
         m.report(Outcome::success());
     });
 }
