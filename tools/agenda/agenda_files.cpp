@@ -65,6 +65,10 @@ std::string french_text(int code) {
 std::string AgendaFiles::last_error() const {
     const rt::store::Error& e = store_.error();
     std::string s = "code " + std::to_string(e.code) + ", " + french_text(e.code);
+    // A change that found the key damaged where it read it: said with the way out, as open says it.
+    if (e.code == rt::store::kKeyMustBeRebuilt) {
+        s += " ; « rappelette-agenda verifier --reparer » la reconstruit";
+    }
     if (e.code == rt::store::kFileSystemError && !e.system_text.empty()) {
         s += " : " + e.system_text + " (" + std::to_string(e.system_code) + ")";
     }

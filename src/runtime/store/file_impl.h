@@ -167,9 +167,10 @@ struct File::Impl {
     // Record n of record order into the buffer, from the piece that holds it (read when the walk
     // enters it); the gate held, the header up to date.
     Outcome next_in_record_order(std::uint32_t n);
-    // Checks the key of the file `hd` describes a bounded piece at a time, as open() does: the
-    // version-1 block's magic, count and checksum; the version-2 directory and every page.
-    Outcome check_key_block(FileHandle& h, const format::FixedHeader& hd);
+    // Checks the key of the file `hd` describes a bounded piece at a time: the version-1
+    // block's magic, count and checksum; the version-2 directory, and every page when
+    // `every_page` (open checks the directory only: each page is checked when it is read).
+    Outcome check_key_block(FileHandle& h, const format::FixedHeader& hd, bool every_page);
     // Gives `each` the record numbers in key order, a bounded piece at a time (a version-2
     // page, or a megabyte of the version-1 block, whose checksum the caller has checked).
     Outcome walk_key(FileHandle& h, const format::FixedHeader& hd,
@@ -235,6 +236,12 @@ struct File::Impl {
         }
     }
 
+    // What an operation that read the key found: a page found damaged (46) leaves the open as
+    // one made despite a damaged key, record order only and no change, until build().
+    Outcome noting_key_damage(const Outcome& o) noexcept {
+        if (o.code == kKeyMustBeRebuilt) key_unsound = true;
+        return o;
+    }
     Outcome do_open(std::uint8_t mode, const OpenPolicy& policy);
     Outcome already_created(bool& created);
     Outcome do_create(bool appeared_since_open);

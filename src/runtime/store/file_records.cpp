@@ -174,7 +174,8 @@ Outcome File::Impl::piece_from(std::uint32_t n) {
     return Outcome::success();
 }
 
-Outcome File::Impl::check_key_block(FileHandle& h, const format::FixedHeader& hd) {
+Outcome File::Impl::check_key_block(FileHandle& h, const format::FixedHeader& hd,
+                                    bool every_page) {
     const std::uint32_t count = hd.record_count;
     const std::uint64_t at = format::records_end(hd);
     std::vector<std::byte> bytes;
@@ -189,6 +190,8 @@ Outcome File::Impl::check_key_block(FileHandle& h, const format::FixedHeader& hd
             if (listed[s]) return Outcome::fail(kKeyMustBeRebuilt);
             listed[s] = true;
         }
+        // The pages are checked by what reads them; all of them only when asked.
+        if (!every_page) return Outcome::success();
         // Every page sound, full enough, and all of them holding one entry per record.
         const std::uint32_t per_read = static_cast<std::uint32_t>(kPiece / pages::kPageSize);
         std::uint64_t entries = 0;
@@ -254,7 +257,8 @@ Outcome File::Impl::walk_key(FileHandle& h, const format::FixedHeader& hd,
         for (std::uint32_t s : slots) {
             auto r = h.read_at(first + std::uint64_t{pages::kPageSize} * s, bytes);
             if (!r.ok()) return Outcome::system(r.error);
-            if (r.value != bytes.size() || !pages::decode_page(bytes, entries)) {
+            if (r.value != bytes.size() || !pages::decode_page(bytes, entries) ||
+                (g.pages > 1 && entries.size() < pages::kMinFill)) {
                 return Outcome::fail(kKeyMustBeRebuilt);
             }
             seen += entries.size();
@@ -291,7 +295,7 @@ void File::Impl::write_whole_key(journal::Change& c, format::FixedHeader& nh,
 
 Outcome File::Impl::read_key(const format::FixedHeader& hd, std::vector<std::uint32_t>& out) {
     if (hd.version != format::kVersionPaged) {
-        if (auto o = check_key_block(*handle, hd); !o.ok()) return o;
+        if (auto o = check_key_block(*handle, hd, true); !o.ok()) return o;
     }
     std::vector<std::uint32_t> k;
     k.reserve(hd.record_count);
@@ -345,7 +349,7 @@ Outcome File::Impl::place_in_key(std::span<const std::byte> incoming, std::uint3
 
 Outcome File::Impl::check_key_order() {
     const std::uint32_t n = header.record_count;
-    if (auto o = check_key_block(*handle, header); !o.ok()) return o;
+    if (auto o = check_key_block(*handle, header, true); !o.ok()) return o;
     // One bit per record says which the key has listed: a key must list each once.
     std::vector<bool> seen(std::size_t{n} + 1, false);
     const std::size_t len = layout.record_length;
@@ -710,7 +714,7 @@ void File::set(Order order) {
         if (order == Order::Key && !m.key_loaded) {
             GateGuard guard;
             if (auto o = m.enter(guard, false); !o.ok()) return m.report(o);
-            if (auto o = m.ensure_key(); !o.ok()) return m.report(o);
+            if (auto o = m.ensure_key(); !o.ok()) return m.report(m.noting_key_damage(o));
         }
         m.order = order;
         m.position = 0;
@@ -855,7 +859,7 @@ void File::put() {
         if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
         if (m.key_unsound) return m.report(Outcome::fail(kKeyMustBeRebuilt));
         if (m.current == 0) return m.report(Outcome::fail(kRecordNotAvailable));
-        m.report(m.do_put());
+        m.report(m.noting_key_damage(m.do_put()));
     });
 }
 
@@ -865,7 +869,7 @@ void File::add() {
         if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
         if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
         if (m.key_unsound) return m.report(Outcome::fail(kKeyMustBeRebuilt));
-        m.report(m.do_add());
+        m.report(m.noting_key_damage(m.do_add()));
     });
 }
 
@@ -887,7 +891,7 @@ void File::add_all(std::span<const std::byte> records) {
             full.text = "The file holds as many records as it can";
             return m.report(Outcome::system(full));
         }
-        m.report(m.do_add_all(records));
+        m.report(m.noting_key_damage(m.do_add_all(records)));
     });
 }
 
@@ -898,7 +902,7 @@ void File::erase() {
         if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
         if (m.key_unsound) return m.report(Outcome::fail(kKeyMustBeRebuilt));
         if (m.current == 0) return m.report(Outcome::fail(kRecordNotAvailable));
-        m.report(m.do_erase());
+        m.report(m.noting_key_damage(m.do_erase()));
     });
 }
 
