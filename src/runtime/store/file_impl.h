@@ -251,6 +251,9 @@ struct File::Impl {
     Outcome do_add();
     Outcome do_add_all(std::span<const std::byte> records);
     Outcome do_erase();
+    // erase() of record `cur` before the last: the later records moved down a piece at a time
+    // (shift.h), the key laid out anew as it is written; memory does not grow with the file.
+    Outcome erase_moving(std::uint32_t cur);
 };
 
 }  // namespace rt::store

@@ -11,6 +11,7 @@
 #include "runtime/store/journal.h"
 #include "runtime/store/key_edit.h"
 #include "runtime/store/key_pages.h"
+#include "runtime/store/shift.h"
 
 namespace rt::store {
 namespace {
@@ -174,8 +175,7 @@ Outcome File::Impl::piece_from(std::uint32_t n) {
     return Outcome::success();
 }
 
-Outcome File::Impl::check_key_block(FileHandle& h, const format::FixedHeader& hd,
-                                    bool every_page) {
+Outcome File::Impl::check_key_block(FileHandle& h, const format::FixedHeader& hd, bool every_page) {
     const std::uint32_t count = hd.record_count;
     const std::uint64_t at = format::records_end(hd);
     std::vector<std::byte> bytes;
@@ -626,8 +626,9 @@ Outcome File::Impl::do_erase() {
     const std::uint32_t n = header.record_count;
     if (auto o = current_still_as_read(cur); !o.ok()) return o;
     if (cur == 0 || cur > n) return Outcome::fail(kRecordNotAvailable);
+    // Later records move down one place, so record order stays as it was: a piece at a time.
+    if (cur < n) return erase_moving(cur);
 
-    // Later records move down one place, so record order stays as it was.
     std::vector<std::byte> tail;
     if (auto o = read_records(*handle, header.header_size, cur + 1, n - cur, tail); !o.ok())
         return o;
@@ -673,6 +674,83 @@ Outcome File::Impl::do_erase() {
     drop_piece();
     if (auto e = journal::commit(fs(), *handle, data_path, c); !e.ok()) return Outcome::system(e);
 
+    std::uint32_t erased_at = order == Order::Key ? rank[cur - 1] : cur - 1;
+    if (erased_at < position) --position;
+    header = nh;
+    if (key_loaded) set_key(std::move(new_key));
+    current = 0;
+    return Outcome::success();
+}
+
+Outcome File::Impl::erase_moving(std::uint32_t cur) {
+    const std::uint32_t n = header.record_count;
+    format::FixedHeader nh = header;
+    // One generation while the records move, one more once the change is made (shift.h).
+    nh.generation = header.generation + 2;
+    nh.record_count = n - 1;
+    shift::Plan p;
+    p.generation_before = header.generation;
+    p.generation_after = nh.generation;
+    p.from = record_offset(cur);
+    p.length = std::uint64_t{n - cur} * layout.record_length;
+    p.distance = layout.record_length;
+    std::vector<std::uint32_t> new_key;
+    if (keyed()) {
+        if (header.version != format::kVersionPaged) {
+            if (auto o = check_key_block(*handle, header, true); !o.ok()) return o;
+        }
+        // Laid out anew as it is written: every later record's number changes.
+        nh.version = format::kVersionPaged;
+        nh.key_block_size =
+            static_cast<std::uint32_t>(pages::area_bytes(pages::LayOutStream(n - 1).geometry()));
+        p.key_at = format::records_end(nh);
+        p.key_length = nh.key_block_size;
+        const format::FixedHeader old = header;
+        p.key = [this, cur, n, old](const shift::Sink& put) -> Outcome {
+            pages::LayOutStream lay(n - 1);
+            std::vector<std::byte> page;
+            bool full = false;
+            Outcome o = walk_key(*handle, old, [&](std::span<const std::uint32_t> entries) {
+                for (std::uint32_t r : entries) {
+                    if (r == cur) continue;
+                    if (r == 0 || r > n || !lay.add(r > cur ? r - 1 : r, page, full)) {
+                        return Outcome::fail(kKeyMustBeRebuilt);
+                    }
+                    if (!full) continue;
+                    if (auto e = put(page); !e.ok()) return Outcome::system(e);
+                }
+                return Outcome::success();
+            });
+            if (!o.ok()) return o;
+            // A key that did not list the record erased does not order the records.
+            if (!lay.complete()) return Outcome::fail(kKeyMustBeRebuilt);
+            return Outcome::system(put(lay.directory()));
+        };
+        if (key_loaded) {
+            new_key.reserve(n - 1);
+            for (std::uint32_t r : key) {
+                if (r != cur) new_key.push_back(r > cur ? r - 1 : r);
+            }
+        }
+    }
+    p.new_size = format::file_size(nh);
+    p.header = format::encode_fixed(nh);
+    drop_piece();
+    bool begun = false;
+    Outcome o;
+    try {
+        o = shift::run(fs(), *handle, data_path, p, begun);
+    } catch (...) {
+        if (begun) current = 0;
+        throw;
+    }
+    if (!o.ok()) {
+        // Once begun, the change is made or will be from its journal: the record is gone. Read
+        // all again.
+        if (begun) current = 0;
+        must_reload = true;
+        return o;
+    }
     std::uint32_t erased_at = order == Order::Key ? rank[cur - 1] : cur - 1;
     if (erased_at < position) --position;
     header = nh;
