@@ -18,8 +18,8 @@
 
 #include "data/fichiers.h"
 #include "data/globales.h"
-#include "icalendar.h"
-#include "runtime/store/fault_file_system.h"
+#include "formats/icalendar.h"
+#include "support/fault_file_system.h"
 #include "runtime/store/store.h"
 
 namespace {

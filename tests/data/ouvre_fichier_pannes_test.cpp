@@ -6,7 +6,7 @@
 #include <string>
 
 #include "data/ouvre_fichier_fixture.h"
-#include "runtime/store/fault_file_system.h"
+#include "support/fault_file_system.h"
 #include "runtime/text/fixed_string.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "data/ouvre_fichier_fixture.h"
-#include "runtime/store/fault_file_system.h"
+#include "support/fault_file_system.h"
 #include "support/store_peer_process.h"
 
 namespace {

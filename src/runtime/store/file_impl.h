@@ -10,7 +10,7 @@
 
 #include "runtime/store/file_system.h"
 #include "runtime/store/format.h"
-#include "runtime/store/journal.h"
+#include "runtime/store/rollback_journal.h"
 #include "runtime/store/store.h"
 
 namespace rt::store {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "runtime/store/file_impl.h"
-#include "runtime/store/journal.h"
+#include "runtime/store/rollback_journal.h"
 #include "runtime/store/key_pages.h"
 #include "runtime/store/lock_mark.h"
 #include "runtime/store/side_names.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "runtime/store/file_impl.h"
-#include "runtime/store/journal.h"
+#include "runtime/store/rollback_journal.h"
 #include "runtime/store/key_edit.h"
 #include "runtime/store/key_pages.h"
 #include "runtime/store/shift.h"

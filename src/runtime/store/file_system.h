@@ -1,8 +1,9 @@
 #pragma once
 // The store's only way to the operating system: files, byte-range gates, a clock and the identity
 // of the process. The real versions (file_system_posix.cpp, file_system_win32.cpp) give both
-// platforms the same Windows-like sharing semantics; FaultFileSystem (fault_file_system.h) wraps
-// any of them and fails the N-th call of a kind, so that tests can break every step of a write.
+// platforms the same Windows-like sharing semantics. The tests' FaultFileSystem
+// (tests/support/fault_file_system.h) wraps any of them and fails the N-th call of a kind, so that
+// they can break every step of a write.
 
 #include <chrono>
 #include <cstddef>
@@ -130,5 +131,8 @@ std::shared_ptr<FileSystem> platform_file_system();
 
 // The platform's own error for memory that could not be had (its code and text).
 SysError out_of_memory_error();
+
+// The platform's own error for a full disk (its code and text), as a real write would give it.
+SysError disk_full_error();
 
 }  // namespace rt::store

@@ -9,7 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "runtime/store/fault_file_system.h"
 #include "runtime/store/file_system.h"
 
 namespace rt::store {

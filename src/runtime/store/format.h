@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/store/bytes.h"
 #include "runtime/store/store.h"
 
 namespace rt::store::format {
@@ -30,11 +31,9 @@ inline constexpr std::uint32_t kMaxRecordLength = 1u << 20;
 inline constexpr std::uint32_t kMaxRecordCount = 1u << 24;
 inline constexpr std::uint64_t kMaxRecordBytes = std::uint64_t{1} << 30;
 
-std::uint32_t crc32(std::span<const std::byte> data, std::uint32_t seed = 0) noexcept;
-
-// Little-endian helpers over raw bytes.
-std::uint32_t get_u32(std::span<const std::byte> b, std::size_t at) noexcept;
-void put_u32(std::vector<std::byte>& b, std::size_t at, std::uint32_t v) noexcept;
+using bytes::crc32;
+using bytes::get_u32;
+using bytes::put_u32;
 
 // Why a declared layout cannot be used; empty when it can. The key's components must be fields.
 std::optional<std::string> check_layout(const Layout& layout);
@@ -83,9 +82,6 @@ std::uint64_t file_size(const FixedHeader& h) noexcept;
 
 // The version-1 key block.
 std::vector<std::byte> encode_key(std::span<const std::uint32_t> order);
-// The record numbers in key order, or nullopt when the block is damaged (magic, count, checksum).
-std::optional<std::vector<std::uint32_t>> decode_key(std::span<const std::byte> block,
-                                                     std::uint32_t expected_count);
 
 // The key fields of a layout, packed: a layout whose records are just the key's components, in
 // key order, so that the key of many records can be held and ordered without the records.

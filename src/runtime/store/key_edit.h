@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runtime/store/file_impl.h"
-#include "runtime/store/journal.h"
+#include "runtime/store/rollback_journal.h"
 #include "runtime/store/key_pages.h"
 
 namespace rt::store {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/store/format.h"
+#include "runtime/store/bytes.h"
 
 namespace rt::store::pages {
 namespace {
@@ -53,19 +53,19 @@ std::vector<std::byte> encode_page(std::span<const std::uint32_t> entries) {
     append_u32(b, static_cast<std::uint32_t>(entries.size()));
     for (std::uint32_t e : entries) append_u32(b, e);
     b.resize(kPageSize - 4, std::byte{0});
-    append_u32(b, format::crc32(b));
+    append_u32(b, bytes::crc32(b));
     return b;
 }
 
 bool decode_page(std::span<const std::byte> page, std::vector<std::uint32_t>& entries) {
     if (page.size() != kPageSize || std::memcmp(page.data(), kPageMagic, 4) != 0) return false;
-    const std::uint32_t count = format::get_u32(page, 4);
+    const std::uint32_t count = bytes::get_u32(page, 4);
     if (count == 0 || count > kCapacity) return false;
-    if (format::crc32(page.first(kPageSize - 4)) != format::get_u32(page, kPageSize - 4)) {
+    if (bytes::crc32(page.first(kPageSize - 4)) != bytes::get_u32(page, kPageSize - 4)) {
         return false;
     }
     entries.resize(count);
-    for (std::uint32_t i = 0; i < count; ++i) entries[i] = format::get_u32(page, 8 + 4 * i);
+    for (std::uint32_t i = 0; i < count; ++i) entries[i] = bytes::get_u32(page, 8 + 4 * i);
     return true;
 }
 
@@ -76,7 +76,7 @@ std::vector<std::byte> encode_directory(std::span<const std::uint32_t> slots, st
     append_u32(b, static_cast<std::uint32_t>(slots.size()));
     append_u32(b, gap);
     for (std::uint32_t s : slots) append_u32(b, s);
-    append_u32(b, format::crc32(b));
+    append_u32(b, bytes::crc32(b));
     return b;
 }
 
@@ -84,12 +84,12 @@ bool decode_directory(std::span<const std::byte> bytes, const Geometry& g,
                       std::vector<std::uint32_t>& slots) {
     const std::size_t size = kDirectoryOverhead + std::size_t{4} * g.pages;
     if (bytes.size() != size || std::memcmp(bytes.data(), kDirectoryMagic, 4) != 0 ||
-        format::get_u32(bytes, 4) != g.pages || format::get_u32(bytes, 8) != g.gap ||
-        format::crc32(bytes.first(size - 4)) != format::get_u32(bytes, size - 4)) {
+        bytes::get_u32(bytes, 4) != g.pages || bytes::get_u32(bytes, 8) != g.gap ||
+        bytes::crc32(bytes.first(size - 4)) != bytes::get_u32(bytes, size - 4)) {
         return false;
     }
     slots.resize(g.pages);
-    for (std::uint32_t i = 0; i < g.pages; ++i) slots[i] = format::get_u32(bytes, 12 + 4 * i);
+    for (std::uint32_t i = 0; i < g.pages; ++i) slots[i] = bytes::get_u32(bytes, 12 + 4 * i);
     return true;
 }
 

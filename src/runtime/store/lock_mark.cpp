@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/store/journal.h"
+#include "runtime/store/rollback_journal.h"
 #include "runtime/store/side_names.h"
 
 namespace rt::store::lock_mark {

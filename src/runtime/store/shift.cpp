@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "runtime/store/format.h"
-#include "runtime/store/journal.h"
+#include "runtime/store/rollback_journal.h"
 
 namespace rt::store::shift {
 namespace {

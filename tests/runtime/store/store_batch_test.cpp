@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "runtime/store/fault_file_system.h"
+#include "support/fault_file_system.h"
 #include "runtime/store/store_fixture.h"
 
 namespace storetest {

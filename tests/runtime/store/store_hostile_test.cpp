@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "runtime/store/fault_file_system.h"
+#include "support/fault_file_system.h"
 #include "runtime/store/file_system.h"
 #include "runtime/store/format.h"
 #include "runtime/store/store_fixture.h"

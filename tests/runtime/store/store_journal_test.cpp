@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "runtime/store/fault_file_system.h"
+#include "support/fault_file_system.h"
 #include "runtime/store/format.h"
 #include "runtime/store/store_fixture.h"
 

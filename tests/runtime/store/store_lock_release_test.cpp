@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "runtime/store/fault_file_system.h"
+#include "support/fault_file_system.h"
 #include "runtime/store/lock_mark.h"
 #include "runtime/store/store_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/store/fault_file_system.h"
+#include "support/fault_file_system.h"
 #include "runtime/store/store_fixture.h"
 
 namespace storetest {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-#include "runtime/store/fault_file_system.h"
+#include "support/fault_file_system.h"
 #include "runtime/store/store_fixture.h"
 #include "runtime/store/store_scenario.h"
 #include "support/process.h"

@@ -1,19 +1,17 @@
 // verifier: both files against their declared layout and key; --reparer rebuilds the key.
 
-#include <fstream>
+#include <filesystem>
 #include <functional>
-#include <random>
-#include <span>
 #include <tuple>
 #include <vector>
 
-#include "agenda_files.h"
-#include "command_support.h"
 #include "commands.h"
-#include "file_io.h"
+#include "files/agenda_files.h"
+#include "files/file_io.h"
 #include "reminder_rules.h"
-#include "salvage.h"
-#include "user_text.h"
+#include "runtime/store/salvage.h"
+#include "support.h"
+#include "text/user_text.h"
 
 namespace agenda {
 
@@ -40,93 +38,66 @@ int open_for_check(AgendaFiles& files, File& file, bool create) {
     return files.store().error_code();
 }
 
-// Salvages a file the store cannot open (47): its whole records go into a fresh file, made in a
-// folder of its own beside it and then put in its place; the damaged file is kept beside the new
-// one under a name that says so. True once the fresh file stands in place.
+// Salvages a file the store cannot open (47) and says how it went. True once the fresh file
+// stands in place.
 bool salvage(Context& c, File& file, std::string_view name) {
-    namespace fs = std::filesystem;
     std::string n(name);
     const bool agenda = name == AgendaFiles::kAgendaName;
     const std::string what = agenda ? " évènement(s)" : " enregistrement(s)";
-    const fs::path path = file.path();
-    std::error_code ec;
-    const std::uint64_t size = fs::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
-    if (ec || !in) {
-        c.msg.error(n + " : le fichier abîmé ne se lit pas ; il n'a pas été modifié.");
-        return false;
-    }
+    const std::filesystem::path path = file.path();
     const Layout& layout = file.layout();
-    const SalvagePlan plan = plan_salvage(in, size, layout);
-    if (!plan.ours) {
-        c.msg.error(n + " (" + path_text(path) +
-                    ") : ce n'est pas un fichier de Rappelette abîmé (" + plan.why +
-                    ") ; rien n'en est repris, et il n'a pas été modifié. Mettez-le de "
-                    "côté pour qu'un fichier neuf soit créé.");
-        return false;
-    }
-
-    const fs::path work =
-        c.folder / (".reparation-" + n + "-" + std::to_string(std::random_device{}()));
-    auto fail = [&](const std::string& why) {
-        fs::remove_all(work, ec);
-        c.msg.error(n + " : la réparation a échoué (" + why +
-                    ") ; le fichier abîmé n'a pas été "
-                    "modifié.");
-        return false;
-    };
-    if (!fs::create_directory(work, ec)) return fail("le dossier de travail ne peut pas être créé");
-    {
-        rt::store::Store store(work);
-        std::vector<std::byte> buffer(layout.record_length);
-        File fresh(store, layout, buffer);
-        fresh.create();
-        if (store.error_code() == kOk) fresh.open(0x12);
-        if (store.error_code() != kOk) return fail("le fichier neuf ne peut pas être créé");
-        constexpr std::uint64_t kLot = 65536;
-        std::vector<std::byte> lot;
-        for (std::uint64_t done = 0; done < plan.records;) {
-            const std::uint64_t count = std::min(kLot, plan.records - done);
-            lot.resize(static_cast<std::size_t>(count * layout.record_length));
-            in.clear();
-            in.seekg(static_cast<std::streamoff>(plan.header_size + done * layout.record_length));
-            in.read(reinterpret_cast<char*>(lot.data()), static_cast<std::streamsize>(lot.size()));
-            if (static_cast<std::size_t>(in.gcount()) != lot.size()) {
-                return fail("le fichier abîmé ne se lit plus");
-            }
-            fresh.add_all(lot);
-            if (store.error_code() != kOk) return fail("le fichier neuf ne peut pas être écrit");
-            done += count;
+    const Salvage s = rt::store::salvage(path, layout);
+    switch (s.outcome) {
+        case Salvage::Outcome::Replaced:
+            c.msg.note(n + " : fichier abîmé remplacé par un neuf : " + std::to_string(s.saved) +
+                       what + " sauvé(s), " + std::to_string(s.lost) +
+                       " perdu(s) ; l'original est gardé sous « " + path_text(s.aside) + " »");
+            return true;
+        case Salvage::Outcome::Unreadable:
+            c.msg.error(n + " : le fichier abîmé ne se lit pas ; il n'a pas été modifié.");
+            return false;
+        case Salvage::Outcome::NotOurs: {
+            const std::string why =
+                s.not_ours == Salvage::NotOurs::OtherRecords
+                    ? "ses enregistrements ne sont pas ceux de " + layout.name
+                    : "ni son en-tête ni sa description ne sont ceux d'un fichier " + layout.name +
+                          " de Rappelette";
+            c.msg.error(n + " (" + path_text(path) +
+                        ") : ce n'est pas un fichier de Rappelette abîmé (" + why +
+                        ") ; rien n'en est repris, et il n'a pas été modifié. Mettez-le de "
+                        "côté pour qu'un fichier neuf soit créé.");
+            return false;
         }
-        fresh.close();
+        case Salvage::Outcome::Failed:
+            break;
     }
-    in.close();
-
-    // The damaged file (with a journal it may have) steps aside, and the fresh one takes its place.
-    const fs::path aside = damaged_name_for(path);
-    fs::path journal = path;
-    journal += ".journal";
-    fs::rename(path, aside, ec);
-    if (ec)
-        return fail(
-            "il ne peut pas être renommé : il est ouvert dans un autre programme, ou le dossier "
-            "est protégé");
-    if (fs::exists(journal, ec)) {
-        fs::path aside_journal = aside;
-        aside_journal += ".journal";
-        fs::rename(journal, aside_journal, ec);
+    std::string why;
+    switch (s.step) {
+        case Salvage::Step::WorkFolder:
+            why = "le dossier de travail ne peut pas être créé";
+            break;
+        case Salvage::Step::CreateFresh:
+            why = "le fichier neuf ne peut pas être créé";
+            break;
+        case Salvage::Step::ReadDamaged:
+            why = "le fichier abîmé ne se lit plus";
+            break;
+        case Salvage::Step::WriteFresh:
+            why = "le fichier neuf ne peut pas être écrit";
+            break;
+        case Salvage::Step::SetAside:
+            why =
+                "il ne peut pas être renommé : il est ouvert dans un autre programme, ou le "
+                "dossier est protégé";
+            break;
+        case Salvage::Step::None:
+        case Salvage::Step::PutInPlace:
+            why = "le fichier neuf ne peut pas être mis en place";
+            break;
     }
-    fs::rename(work / path.filename(), path, ec);
-    if (ec) {
-        std::error_code back;
-        fs::rename(aside, path, back);
-        return fail("le fichier neuf ne peut pas être mis en place");
-    }
-    fs::remove_all(work, ec);
-    c.msg.note(n + " : fichier abîmé remplacé par un neuf : " + std::to_string(plan.records) +
-               what + " sauvé(s), " + std::to_string(plan.lost) +
-               " perdu(s) ; l'original est gardé sous « " + path_text(aside) + " »");
-    return true;
+    c.msg.error(n + " : la réparation a échoué (" + why +
+                ") ; le fichier abîmé n'a pas été modifié.");
+    return false;
 }
 
 // Checks one file; true when it is sound (after repair, if asked and needed).

@@ -1,4 +1,4 @@
-#include "runtime/store/fault_durability.h"
+#include "support/fault_durability.h"
 
 #include <algorithm>
 #include <fstream>

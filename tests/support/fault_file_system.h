@@ -87,7 +87,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// The platform's own error for a full disk (its code and text), as a real write would give it.
-SysError disk_full_error();
-
 }  // namespace rt::store

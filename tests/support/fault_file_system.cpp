@@ -1,9 +1,9 @@
-#include "runtime/store/fault_file_system.h"
+#include "support/fault_file_system.h"
 
 #include <new>
 #include <vector>
 
-#include "runtime/store/fault_durability.h"
+#include "support/fault_durability.h"
 
 namespace rt::store {
 

@@ -1,4 +1,4 @@
-#include "runtime/store/journal.h"
+#include "runtime/store/rollback_journal.h"
 
 #include <algorithm>
 #include <cstring>
