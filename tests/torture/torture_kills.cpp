@@ -49,7 +49,10 @@ void damage_key(const fs::path& folder) {
     f.put(static_cast<char>(c ^ 0x5A));
 }
 
-std::vector<Command> commands(const fs::path& inputs) {
+// More events than the store moves in one piece (a megabyte of records) after the first one.
+constexpr int kLargeAgenda = 8200;
+
+std::vector<Command> commands(const Setup& s, const fs::path& inputs) {
     return {
         {"ajouter", [](const fs::path&, long i, std::mt19937_64&) {
              return std::vector<std::string>{"ajouter", "14/07/2025", i % 2 ? "a!" : "h",
@@ -61,6 +64,24 @@ std::vector<Command> commands(const fs::path& inputs) {
          }},
         {"supprimer", [](const fs::path& f, long, std::mt19937_64& rng) {
              return std::vector<std::string>{"supprimer", pick_record(f, rng)};
+         }},
+        // An early event of a large agenda: every later record moves down, a piece at a time.
+        {"supprimer-début", [&s, inputs](const fs::path& f, long, std::mt19937_64& rng) {
+             if (record_count(f) < kLargeAgenda) {
+                 const fs::path csv = inputs / "gros.csv";
+                 if (!fs::exists(csv)) {
+                     std::string text = "date;code;texte\n";
+                     for (int k = 0; k < kLargeAgenda; ++k) {
+                         const int day = 1 + k % 28;
+                         text += (day < 10 ? "0" : "") + std::to_string(day) + "/0" +
+                                 std::to_string(1 + k % 9) + "/2025;u;grand " +
+                                 std::to_string(k) + "\n";
+                     }
+                     write_text(csv, text);
+                 }
+                 run_editor(s, f, {"importer", csv.string()});
+             }
+             return std::vector<std::string>{"supprimer", std::to_string(1 + rng() % 3)};
          }},
         {"intervalle", [](const fs::path&, long i, std::mt19937_64&) {
              return std::vector<std::string>{"intervalle", "--centiemes",
@@ -123,7 +144,7 @@ int run_kills(const Setup& s) {
     fs::create_directories(inputs);
     std::mt19937_64 rng(s.seed);
     std::vector<Command> table;
-    for (auto& c : commands(inputs)) {
+    for (auto& c : commands(s, inputs)) {
         if (!s.left_out.count(c.name.substr(0, c.name.find(' ')))) table.push_back(std::move(c));
     }
     if (table.empty()) return 0;
