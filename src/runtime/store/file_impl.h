@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,6 +49,26 @@ private:
     FileHandle* held_ = nullptr;
 };
 
+// Memory that reads of records land in: whole pages, where the system copies into it fastest (a
+// buffer a few bytes past a page boundary reads up to twice as slowly).
+template <class T>
+struct PageAligned {
+    using value_type = T;
+    static constexpr std::align_val_t kAlignment{4096};
+    PageAligned() = default;
+    template <class U>
+    PageAligned(const PageAligned<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        return static_cast<T*>(::operator new(n * sizeof(T), kAlignment));
+    }
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, kAlignment); }
+    template <class U>
+    bool operator==(const PageAligned<U>&) const noexcept {
+        return true;
+    }
+};
+using ReadBuffer = std::vector<std::byte, PageAligned<std::byte>>;
+
 // A file's header, key and (when asked) the key fields of its records as read from disk.
 struct Loaded {
     format::FixedHeader header;
@@ -77,7 +98,7 @@ struct File::Impl {
     // Records read ahead in record order, piece_count of them from record piece_first on, read
     // whole under the gate when the walk entered them. next() and eof() serve a walk from them
     // without a system call and look at the file again when the walk leaves the piece.
-    std::vector<std::byte> piece;
+    ReadBuffer piece;
     std::uint32_t piece_first = 0;
     std::uint32_t piece_count = 0;
     // A piece that could not be read whole, up to this record: its records are read one at a
@@ -199,7 +220,7 @@ struct File::Impl {
                                                                std::uint32_t first_incoming);
     std::vector<std::byte> probe_;  // the record stands_before() last read
     Outcome read_records(FileHandle& h, std::uint32_t header_size, std::uint32_t first,
-                         std::uint32_t count, std::vector<std::byte>& out);
+                         std::uint32_t count, ReadBuffer& out);
     void set_key(std::vector<std::uint32_t> k);
     void make_current(std::uint32_t n, std::span<const std::byte> record);
     // 89 unless record `n` (the current one when the operation began) still holds what was read.

@@ -323,7 +323,7 @@ void File::Impl::forget_open() noexcept {
     current = 0;
     current_in_piece = false;
     drop_piece();
-    std::vector<std::byte>().swap(piece);
+    ReadBuffer().swap(piece);
     unreadable_through = 0;
     position = 0;
 }

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "runtime/store/file_impl.h"
-#include "runtime/store/rollback_journal.h"
 #include "runtime/store/key_edit.h"
 #include "runtime/store/key_pages.h"
+#include "runtime/store/rollback_journal.h"
 #include "runtime/store/shift.h"
 
 namespace rt::store {
@@ -71,7 +71,7 @@ std::uint32_t File::Impl::position_after(std::uint32_t record) const {
 }
 
 Outcome File::Impl::read_records(FileHandle& h, std::uint32_t header_size, std::uint32_t first,
-                                 std::uint32_t count, std::vector<std::byte>& out) {
+                                 std::uint32_t count, ReadBuffer& out) {
     // Sized, not cleared: the read fills it whole or the records are not used (a walk's piece
     // is read into the same memory each time, without clearing a megabyte first).
     out.resize(std::size_t{count} * layout.record_length);
@@ -91,7 +91,7 @@ Outcome File::Impl::read_keys(FileHandle& h, std::uint32_t header_size, std::uin
     const std::uint32_t per_piece = records_per_piece(layout.record_length);
     out.clear();
     out.reserve(std::size_t{count} * key_fields.record_length);
-    std::vector<std::byte> chunk;
+    ReadBuffer chunk;
     for (std::uint32_t done = 0; done < count;) {
         const std::uint32_t take = std::min(per_piece, count - done);
         if (auto o = read_records(h, header_size, first + done, take, chunk); !o.ok()) return o;
@@ -169,7 +169,7 @@ Outcome File::Impl::piece_from(std::uint32_t n) {
     std::vector<std::byte> alone;
     if (auto o = read_record(n, alone); !o.ok()) return o;
     drop_piece();
-    piece.swap(alone);
+    piece.assign(alone.begin(), alone.end());
     piece_first = n;
     piece_count = 1;
     return Outcome::success();
@@ -629,9 +629,7 @@ Outcome File::Impl::do_erase() {
     // Later records move down one place, so record order stays as it was: a piece at a time.
     if (cur < n) return erase_moving(cur);
 
-    std::vector<std::byte> tail;
-    if (auto o = read_records(*handle, header.header_size, cur + 1, n - cur, tail); !o.ok())
-        return o;
+    // The last record: nothing moves.
     format::FixedHeader nh = header;
     nh.generation = header.generation + 1;
     nh.record_count = n - 1;
@@ -639,7 +637,6 @@ Outcome File::Impl::do_erase() {
     c.generation_before = header.generation;
     c.generation_after = nh.generation;
     c.new_size = format::records_end(nh);
-    if (!tail.empty()) c.writes.push_back({record_offset(cur), std::move(tail)});
     std::vector<std::uint32_t> new_key;
     if (keyed()) {
         bool done = false;
