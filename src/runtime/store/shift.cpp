@@ -408,7 +408,15 @@ SysError recover(FileSystem& fs, FileHandle& data, FileHandle& j, std::uint64_t 
     std::vector<std::byte> fixed(format::kFixedHeaderSize);
     bool whole = false;
     if (auto e = read_exact(data, 0, fixed, whole); !e.ok()) return e;
-    auto shown = whole ? format::decode_fixed(fixed) : std::nullopt;
+    // The generation the file shows, when its fixed header decodes.
+    bool shown = false;
+    std::uint32_t shown_generation = 0;
+    if (whole) {
+        if (auto hd = format::decode_fixed(fixed)) {
+            shown = true;
+            shown_generation = hd->generation;
+        }
+    }
 
     Head h;
     bool sound = false;
@@ -420,7 +428,7 @@ SysError recover(FileSystem& fs, FileHandle& data, FileHandle& j, std::uint64_t 
         // generation before it. Anything else is kept for whoever repairs the file.
         std::vector<std::byte> b(12);
         if (auto e = read_exact(j, 0, b, whole); !e.ok()) return e;
-        const bool before = whole && shown && shown->generation == format::get_u32(b, 8);
+        const bool before = whole && shown && shown_generation == format::get_u32(b, 8);
         set_aside = !before;
         return SysError::none();
     }
@@ -429,9 +437,9 @@ SysError recover(FileSystem& fs, FileHandle& data, FileHandle& j, std::uint64_t 
     // One that shows the change made may not have it on disk yet (its writer died before the
     // last sync): the last piece and the final writes are written again, which changes nothing
     // when they stand.
-    const bool made = shown && shown->generation == h.generation_after;
-    if (shown && !made && shown->generation != h.generation_before &&
-        shown->generation != h.generation_before + 1) {
+    const bool made = shown && shown_generation == h.generation_after;
+    if (shown && !made && shown_generation != h.generation_before &&
+        shown_generation != h.generation_before + 1) {
         set_aside = true;
         return SysError::none();
     }
@@ -449,7 +457,7 @@ SysError recover(FileSystem& fs, FileHandle& data, FileHandle& j, std::uint64_t 
     }
     // The records have begun to move once the file shows the generation between: without a
     // sound slot there is no knowing how far.
-    if (best == 0 && h.length > 0 && (!shown || shown->generation != h.generation_before)) {
+    if (best == 0 && h.length > 0 && (!shown || shown_generation != h.generation_before)) {
         set_aside = true;
         return SysError::none();
     }
@@ -459,7 +467,7 @@ SysError recover(FileSystem& fs, FileHandle& data, FileHandle& j, std::uint64_t 
         set_aside = true;
         return SysError::none();
     }
-    if (!shown || shown->generation == h.generation_before) {
+    if (!shown || shown_generation == h.generation_before) {
         if (auto e = write_moving_header(data, j, h); !e.ok()) return e;
     }
     if (h.length == 0) return m.finish();
