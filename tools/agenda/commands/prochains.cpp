@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "calendar/dates.h"
+#include "calendar/regles.h"
 #include "commands.h"
 #include "data/fichiers.h"
 #include "files/agenda_files.h"
 #include "reminder_rules.h"
-#include "startup/dates.h"
-#include "startup/regles.h"
 #include "support.h"
 #include "text/input.h"
 
