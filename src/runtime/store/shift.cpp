@@ -13,8 +13,8 @@ namespace {
 // magic, generation_before, generation_after, old_size, new_size, from, length, distance, piece,
 // write_count
 constexpr std::size_t kFixed = 8 + 4 + 4 + 8 + 8 + 8 + 8 + 4 + 4 + 4;
-// A slot: seq, done, length, then the bytes and their checksum.
-constexpr std::size_t kSlotHead = 4 + 8 + 4;
+// A slot: batch, index, pieces, done, length, then the bytes and their checksum.
+constexpr std::size_t kSlotHead = 4 + 4 + 4 + 8 + 4;
 // The key area and the fixed header.
 constexpr std::uint32_t kMostWrites = 2;
 constexpr std::size_t kCopy = std::size_t{1} << 20;
@@ -74,69 +74,137 @@ SysError read_exact(FileHandle& f, std::uint64_t at, std::span<std::byte> out, b
     return SysError::none();
 }
 
-// The records move a piece at a time; `buf` holds a slot's image.
+// The records move a batch of pieces at a time: the batch's pieces are saved in its bank of
+// slots under one sync of the journal, then written in place under one sync of the file. The
+// batches grow (1, 2, 4 ... kBatch pieces), so that a small change syncs little and a large one
+// about twice every kBatch megabytes. Batch b uses bank (b - 1) % 2: the bank about to be written
+// again holds the batch before the last, which is on disk by then. `buf` holds one slot's image.
 class Mover {
 public:
     Mover(FileHandle& data, FileHandle& j, const Head& h)
         : data_(data), j_(j), h_(h), buf_(static_cast<std::size_t>(h.slot_size())) {}
 
-    std::vector<std::byte>& slot() { return buf_; }
-
-    // Slot `seq` made of the original bytes that move at `done`, and written to the journal.
-    SysError fill(std::uint32_t seq, std::uint64_t done) {
-        const auto n =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(h_.piece, h_.length - done));
-        format::put_u32(buf_, 0, seq);
-        put_u64(buf_, 4, done);
-        format::put_u32(buf_, 12, n);
-        bool whole = false;
-        auto bytes = std::span(buf_).subspan(kSlotHead, n);
-        if (auto e = read_exact(data_, h_.from + h_.distance + done, bytes, whole); !e.ok())
-            return e;
-        if (!whole) return cut("The file was cut short while its records moved");
-        format::put_u32(buf_, kSlotHead + n, format::crc32(std::span(buf_).first(kSlotHead + n)));
-        return j_.write_at(h_.slots_at + ((seq - 1) % 2) * h_.slot_size(),
-                           std::span(buf_).first(kSlotHead + n + 4));
+    static std::uint32_t batch_pieces(std::uint32_t batch) {
+        return batch > 5 ? kBatch : std::min<std::uint32_t>(kBatch, 1u << (batch - 1));
+    }
+    std::uint64_t slot_at(std::uint32_t batch, std::uint32_t index) const {
+        return h_.slots_at + (std::uint64_t{(batch - 1) % 2} * kBatch + index) * h_.slot_size();
     }
 
-    // Whether slot s of the journal is sound; if so it is in `buf` and its seq is given.
-    SysError read_slot(std::uint32_t s, std::uint32_t& seq) {
-        seq = 0;
-        bool whole = false;
-        const std::uint64_t at = h_.slots_at + s * h_.slot_size();
-        if (auto e = read_exact(j_, at, std::span(buf_).first(kSlotHead), whole); !e.ok()) return e;
-        if (!whole) return SysError::none();
-        const std::uint32_t n = format::get_u32(buf_, 12);
-        const std::uint64_t done = get_u64(buf_, 4);
-        if (n == 0 || n > h_.piece || done > h_.length || n > h_.length - done) {
-            return SysError::none();
+    // Batch `batch` saved: its pieces, from `done` on, as the file holds them now.
+    SysError fill(std::uint32_t batch, std::uint64_t done) {
+        std::uint32_t pieces = 0;
+        for (std::uint64_t d = done; d < h_.length && pieces < batch_pieces(batch);
+             d += std::min<std::uint64_t>(h_.piece, h_.length - d)) {
+            ++pieces;
         }
-        auto rest = std::span(buf_).subspan(kSlotHead, n + 4);
-        if (auto e = read_exact(j_, at + kSlotHead, rest, whole); !e.ok()) return e;
-        if (!whole || format::crc32(std::span(buf_).first(kSlotHead + n)) !=
-                          format::get_u32(buf_, kSlotHead + n)) {
-            return SysError::none();
-        }
-        seq = format::get_u32(buf_, 0);
-        return SysError::none();
-    }
-
-    // From the slot in `buf` (seq) on: its bytes written in place, then each later piece saved
-    // in the other slot before it is written; then the final writes.
-    SysError move(std::uint32_t seq) {
-        for (;;) {
-            const std::uint64_t done = get_u64(buf_, 4);
-            const std::uint32_t n = format::get_u32(buf_, 12);
-            if (auto e = data_.write_at(h_.from + done, std::span(buf_).subspan(kSlotHead, n));
+        for (std::uint32_t i = 0; i < pieces; ++i) {
+            const auto n =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(h_.piece, h_.length - done));
+            format::put_u32(buf_, 0, batch);
+            format::put_u32(buf_, 4, i);
+            format::put_u32(buf_, 8, pieces);
+            put_u64(buf_, 12, done);
+            format::put_u32(buf_, 20, n);
+            bool whole = false;
+            auto bytes = std::span(buf_).subspan(kSlotHead, n);
+            if (auto e = read_exact(data_, h_.from + h_.distance + done, bytes, whole); !e.ok())
+                return e;
+            if (!whole) return cut("The file was cut short while its records moved");
+            format::put_u32(buf_, kSlotHead + n,
+                            format::crc32(std::span(buf_).first(kSlotHead + n)));
+            if (auto e = j_.write_at(slot_at(batch, i), std::span(buf_).first(kSlotHead + n + 4));
                 !e.ok()) {
                 return e;
             }
-            if (done + n >= h_.length) break;
-            // The slot about to be written again holds the piece before this one: that piece
+            done += n;
+        }
+        return SysError::none();
+    }
+
+    // Slot `index` of bank `bank` into `buf`, when it is sound: its batch, its place and its
+    // batch's size, where its bytes go; batch 0 when it is not.
+    struct Found {
+        std::uint32_t batch = 0, index = 0, pieces = 0, count = 0;
+        std::uint64_t done = 0;
+    };
+    SysError read_slot(std::uint64_t at, Found& f) {
+        f = {};
+        bool whole = false;
+        if (auto e = read_exact(j_, at, std::span(buf_).first(kSlotHead), whole); !e.ok()) return e;
+        if (!whole) return SysError::none();
+        Found g;
+        g.batch = format::get_u32(buf_, 0);
+        g.index = format::get_u32(buf_, 4);
+        g.pieces = format::get_u32(buf_, 8);
+        g.done = get_u64(buf_, 12);
+        g.count = format::get_u32(buf_, 20);
+        if (g.batch == 0 || g.pieces == 0 || g.pieces > kBatch || g.index >= g.pieces ||
+            g.count == 0 || g.count > h_.piece || g.done > h_.length ||
+            g.count > h_.length - g.done) {
+            return SysError::none();
+        }
+        auto rest = std::span(buf_).subspan(kSlotHead, g.count + 4);
+        if (auto e = read_exact(j_, at + kSlotHead, rest, whole); !e.ok()) return e;
+        if (!whole || format::crc32(std::span(buf_).first(kSlotHead + g.count)) !=
+                          format::get_u32(buf_, kSlotHead + g.count)) {
+            return SysError::none();
+        }
+        f = g;
+        return SysError::none();
+    }
+
+    // The last batch whose slots are all sound, 0 when none is; with where it starts and ends.
+    SysError last_whole_batch(std::uint32_t& batch, std::uint64_t& start, std::uint64_t& end) {
+        batch = 0;
+        for (std::uint32_t bank = 0; bank < 2; ++bank) {
+            Found first;
+            const std::uint64_t at0 = h_.slots_at + std::uint64_t{bank} * kBatch * h_.slot_size();
+            if (auto e = read_slot(at0, first); !e.ok()) return e;
+            if (first.batch == 0 || first.index != 0 || (first.batch - 1) % 2 != bank) continue;
+            bool whole = true;
+            std::uint64_t d = first.done + first.count;
+            for (std::uint32_t i = 1; i < first.pieces && whole; ++i) {
+                Found f;
+                if (auto e = read_slot(at0 + std::uint64_t{i} * h_.slot_size(), f); !e.ok())
+                    return e;
+                whole = f.batch == first.batch && f.index == i && f.pieces == first.pieces &&
+                        f.done == d;
+                d += f.count;
+            }
+            if (whole && first.batch > batch) {
+                batch = first.batch;
+                start = first.done;
+                end = d;
+            }
+        }
+        return SysError::none();
+    }
+
+    // From batch `batch` (saved, and starting at `done`) on: its pieces written in place from
+    // their slots, then each later batch saved before it is written; then the final writes.
+    SysError move(std::uint32_t batch, std::uint64_t done) {
+        for (;;) {
+            for (std::uint32_t i = 0;; ++i) {
+                Found f;
+                if (auto e = read_slot(slot_at(batch, i), f); !e.ok()) return e;
+                if (f.batch != batch || f.index != i || f.done != done) {
+                    return cut("A slot of the journal could not be read back");
+                }
+                if (auto e =
+                        data_.write_at(h_.from + done, std::span(buf_).subspan(kSlotHead, f.count));
+                    !e.ok()) {
+                    return e;
+                }
+                done += f.count;
+                if (i + 1 == f.pieces) break;
+            }
+            if (done >= h_.length) break;
+            // The bank about to be written again holds the batch before this one: that batch
             // must be on disk first.
             if (auto e = data_.sync(); !e.ok()) return e;
-            ++seq;
-            if (auto e = fill(seq, done + n); !e.ok()) return e;
+            ++batch;
+            if (auto e = fill(batch, done); !e.ok()) return e;
             if (auto e = j_.sync(); !e.ok()) return e;
         }
         return finish();
@@ -257,7 +325,7 @@ SysError read_head(FileHandle& j, std::uint64_t total, Head& h, bool& sound) {
 }  // namespace
 
 std::uint64_t largest(std::uint64_t largest_journal) {
-    return largest_journal + 2 * (kSlotHead + kPiece + 4) + kFixed + 64;
+    return largest_journal + std::uint64_t{2} * kBatch * (kSlotHead + kPiece + 4) + kFixed + 64;
 }
 
 namespace {
@@ -351,7 +419,7 @@ Outcome run_body(FileSystem& fs, FileHandle& data, const std::filesystem::path& 
     // Durable: from here on the change is finished, now or by whoever finds the journal.
     begun = true;
     SysError e = write_moving_header(data, j, h);
-    if (e.ok()) e = h.length > 0 ? m.move(1) : m.finish();
+    if (e.ok()) e = h.length > 0 ? m.move(1, 0) : m.finish();
     if (!e.ok()) {
         // Once more from the journal, as the next open would: a failure that has passed leaves
         // the change made.
@@ -446,24 +514,19 @@ SysError recover(FileSystem& fs, FileHandle& data, FileHandle& j, std::uint64_t 
 
     Mover m(data, j, h);
     std::uint32_t best = 0;
-    std::vector<std::byte> kept;
-    for (std::uint32_t s = 0; s < 2 && h.length > 0; ++s) {
-        std::uint32_t seq = 0;
-        if (auto e = m.read_slot(s, seq); !e.ok()) return e;
-        if (seq > best) {
-            best = seq;
-            kept = m.slot();
-        }
+    std::uint64_t start = 0, end = 0;
+    if (h.length > 0) {
+        if (auto e = m.last_whole_batch(best, start, end); !e.ok()) return e;
     }
     // The records have begun to move once the file shows the generation between: without a
-    // sound slot there is no knowing how far.
+    // whole batch saved there is no knowing how far.
     if (best == 0 && h.length > 0 && (!shown || shown_generation != h.generation_before)) {
         set_aside = true;
         return SysError::none();
     }
-    // Once the change is made the last piece's source lies under the new key: only the last
-    // slot may be written again.
-    if (made && h.length > 0 && get_u64(kept, 4) + format::get_u32(kept, 12) < h.length) {
+    // Once the change is made the last batch's sources lie under the new key: only the last
+    // batch may be written again.
+    if (made && h.length > 0 && end < h.length) {
         set_aside = true;
         return SysError::none();
     }
@@ -472,14 +535,13 @@ SysError recover(FileSystem& fs, FileHandle& data, FileHandle& j, std::uint64_t 
     }
     if (h.length == 0) return m.finish();
     if (best == 0) {
-        // The first piece was not saved: nothing has moved yet.
+        // The first batch was not saved whole: nothing has moved yet.
         if (auto e = m.fill(1, 0); !e.ok()) return e;
         if (auto e = j.sync(); !e.ok()) return e;
         best = 1;
-    } else {
-        m.slot() = kept;
+        start = 0;
     }
-    return m.move(best);
+    return m.move(best, start);
 }
 
 }  // namespace rt::store::shift

@@ -5,10 +5,11 @@
 // Its journal (at the journal's place, its own magic) says everything the change does: which
 // bytes move where, and the writes that end it (the key laid out anew, the fixed header last),
 // streamed into it a piece at a time. Once it is durable the change rolls forward, never back:
-// the records move a piece at a time, each piece first saved in one of two slots of the journal,
-// so that a piece cut half-way can be written again from its slot; whoever finds the journal
-// later (the next open, of any process) finishes the move from the last sound slot and makes the
-// final writes, which are copies from the journal. See docs/formats/record-file.md.
+// the records move a batch of pieces at a time, each batch first saved in one of two banks of
+// slots of the journal, so that a batch cut half-way can be written again from its slots; whoever
+// finds the journal later (the next open, of any process) finishes the move from the last whole
+// batch and makes the final writes, which are copies from the journal. See
+// docs/formats/record-file.md.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,8 +21,10 @@
 namespace rt::store::shift {
 
 inline constexpr char kMagic[8] = {'R', 'P', 'L', 'S', 'H', 'F', 'T', '1'};
-// What is moved at a time, and so the size of a slot.
+// What is moved at a time, and so the size of a slot; and the most pieces saved under one sync
+// (each of the journal's two banks holds that many slots).
 inline constexpr std::uint32_t kPiece = std::uint32_t{1} << 20;
+inline constexpr std::uint32_t kBatch = 16;
 
 // Gives bytes in order to `put`, which writes them on: the key area, made as it is written.
 using Sink = std::function<SysError(std::span<const std::byte>)>;
