@@ -31,8 +31,9 @@ void put_at(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
 // A journal that moves records (shift.h).
 std::vector<std::uint8_t> with_shift_checksums(std::vector<std::uint8_t> b) {
     // The head (its fixed part, the frames of its writes) closes with its checksum; each of the
-    // two slots after it with its own.
-    constexpr std::size_t kFixedPart = 60, kPieceAt = 52, kCountAt = 56, kSlotHead = 16;
+    // slots of its two banks after it with its own.
+    constexpr std::size_t kFixedPart = 60, kPieceAt = 52, kCountAt = 56, kSlotHead = 24;
+    constexpr std::size_t kLengthAt = 20;
     if (b.size() < kFixedPart) return b;
     const std::uint64_t piece = u32_at(b, kPieceAt);
     std::uint64_t at = kFixedPart;
@@ -43,10 +44,10 @@ std::vector<std::uint8_t> with_shift_checksums(std::vector<std::uint8_t> b) {
     if (at + 4 > b.size()) return b;
     put_at(b, static_cast<std::size_t>(at), crc_of(b, 0, static_cast<std::size_t>(at)));
     const std::uint64_t slots = at + 4, slot_size = kSlotHead + piece + 4;
-    for (std::uint64_t s = 0; s < 2; ++s) {
+    for (std::uint64_t s = 0; s < 2 * std::uint64_t{rt::store::shift::kBatch}; ++s) {
         const std::uint64_t slot = slots + s * slot_size;
         if (slot + kSlotHead > b.size()) break;
-        const std::uint64_t n = u32_at(b, static_cast<std::size_t>(slot + 12));
+        const std::uint64_t n = u32_at(b, static_cast<std::size_t>(slot + kLengthAt));
         if (n > piece || slot + kSlotHead + n + 4 > b.size()) continue;
         put_at(b, static_cast<std::size_t>(slot + kSlotHead + n),
                crc_of(b, static_cast<std::size_t>(slot), static_cast<std::size_t>(kSlotHead + n)));
