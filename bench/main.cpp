@@ -228,7 +228,8 @@ void goals(const Table& t, const Options& o) {
     }
     std::printf(
         "| Windows program under Wine: first window, an hour's wait | — | "
-        "bench/wine_ravelot.sh | within 1.5× a minimal Win32 program | — |\n");
+        "bench/wine_ravelot.sh, beside a minimal Win32 program in one run | within 1.5× a "
+        "minimal Win32 program | see docs/performance.md |\n");
 }
 
 }  // namespace
