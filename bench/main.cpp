@@ -183,9 +183,11 @@ void goals(const Table& t, const Options& o) {
             "with its sync (%.3f s) | < 8 MB, ≤ 3× a plain copy with its sync | %s |\n",
             n, early->seconds, early->peak_mb, x, copy->seconds, met(early->peak_mb < 8 && x <= 3));
     }
-    if (const Run* r = t.find("`exporter` to a CSV", n)) {
-        std::printf("| `exporter` | %u | %.3f s, %.1f MB | < 8 MB | %s |\n", n, r->seconds,
-                    r->peak_mb, met(r->peak_mb < 8));
+    for (const char* target : {"export.csv", "export.ics"}) {
+        if (const Run* r = t.find(std::string("`exporter` to ") + target, n)) {
+            std::printf("| `exporter` to %s | %u | %.3f s, %.1f MB | < 8 MB | %s |\n", target, n,
+                        r->seconds, r->peak_mb, met(r->peak_mb < 8));
+        }
     }
     if (!o.imports.empty()) {
         std::string per;
@@ -295,10 +297,14 @@ int main(int argc, char** argv) {
                       bench::median_of(editor(work, {"prochains", "7"}), o.times), t, 0);
             table.row("`lister`", n, bench::median_of(editor(work, {"lister"}), o.times), t, 0);
             table.row("`verifier`", n, bench::median_of(editor(work, {"verifier"}), o.times), t, 0);
-            const fs::path out = work / "sortie.csv";
-            table.row("`exporter` to a CSV", n,
-                      each_then(editor(work, {"exporter", out.string()}), [&] { fs::remove(out); }),
-                      t, 0);
+            // The export is written as the agenda is read: its memory does not grow with it.
+            for (const char* target : {"export.csv", "export.ics"}) {
+                const fs::path out = work / target;
+                table.row(
+                    std::string("`exporter` to ") + target, n,
+                    each_then(editor(work, {"exporter", out.string()}), [&] { fs::remove(out); }),
+                    t, 0);
+            }
             const auto [add, remove] = add_and_remove(work, n);
             table.row("`ajouter` one event", n, add, t, add_empty.seconds);
             table.row("`supprimer` that event", n, remove, t, remove_empty.seconds);
