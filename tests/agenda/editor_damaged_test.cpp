@@ -200,5 +200,40 @@ TEST_F(Damaged, AKeyThatNoLongerOrdersTheRecordsIsToldAndRebuilt) {
     EXPECT_EQ(editor({"verifier"}).code, kSuccess);
 }
 
+// A page of the key is checked by what reads it: a walk in record order reads none, and goes on;
+// every command that uses the key says it is damaged and how to rebuild it, and changes nothing.
+TEST_F(Damaged, ADamagedPageOfTheKeyIsToldByWhatReadsIt) {
+    for (const char* date : {"01/03/2025", "01/01/2025", "01/02/2025"}) {
+        ASSERT_EQ(editor({"ajouter", date, "u", date}).code, kSuccess);
+    }
+    std::string bytes = *read_file_capped(file("EPHEMERI.rpl"), 1 << 24);
+    const auto header = static_cast<std::size_t>(static_cast<unsigned char>(bytes[12])) |
+                        static_cast<std::size_t>(static_cast<unsigned char>(bytes[13])) << 8;
+    bytes[header + 3 * 132 + 8] ^= 1;  // the first entry of the only page: its checksum fails
+    write_file("EPHEMERI.rpl", bytes);
+
+    EXPECT_EQ(lines_of(editor({"lister"}).out).size(), 4u);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"verifier"}, std::vector<std::string>{"lister", "--cle"},
+          std::vector<std::string>{"ajouter", "01/04/2025", "u", "x"},
+          std::vector<std::string>{"modifier", "1", "--date", "01/05/2025"}}) {
+        auto r = editor(args);
+        EXPECT_EQ(r.code, kRefused) << args[0];
+        // verifier names the file; the everyday commands speak of the agenda and its events.
+        EXPECT_TRUE(contains(r.err, "EPHEMERI") || contains(r.err, "agenda") ||
+                    contains(r.err, "évènement"))
+            << r.err;
+        EXPECT_TRUE(contains(r.err, "clé")) << r.err;
+        EXPECT_TRUE(contains(r.err, "--reparer")) << r.err;
+    }
+    EXPECT_EQ(*read_file_capped(file("EPHEMERI.rpl"), 1 << 24), bytes);
+
+    auto r = editor({"verifier", "--reparer"});
+    EXPECT_EQ(r.code, kSuccess) << r.err;
+    EXPECT_TRUE(contains(r.err, "EPHEMERI : clé reconstruite")) << r.err;
+    EXPECT_EQ(editor({"verifier"}).code, kSuccess);
+    EXPECT_EQ(editor({"ajouter", "01/04/2025", "u", "x"}).code, kSuccess);
+}
+
 }  // namespace
 }  // namespace agenda

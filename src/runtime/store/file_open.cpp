@@ -232,7 +232,10 @@ Outcome File::Impl::load(FileHandle& h, bool with_keys, bool verify_key, Loaded&
     if (!keyed()) return Outcome::success();
 
     const std::uint32_t n = hd->record_count;
-    const bool key_ok = size.value == format::file_size(*hd) && check_key_block(h, *hd).ok();
+    // A paged key's pages are checked by what reads them (a walk in record order reads none),
+    // its directory here.
+    const bool key_ok =
+        size.value == format::file_size(*hd) && check_key_block(h, *hd, false).ok();
     if (!key_ok && verify_key) return Outcome::fail(kKeyMustBeRebuilt);
     if (with_keys) {
         if (auto o = read_keys(h, hd->header_size, 1, n, out.keys); !o.ok()) return o;
@@ -320,7 +323,7 @@ void File::Impl::forget_open() noexcept {
     current = 0;
     current_in_piece = false;
     drop_piece();
-    std::vector<std::byte>().swap(piece);
+    ReadBuffer().swap(piece);
     unreadable_through = 0;
     position = 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/store/format.h"
+#include "runtime/store/shift.h"
 #include "runtime/store/side_names.h"
 
 namespace rt::store::journal {
@@ -265,6 +266,15 @@ SysError drop_journal(FileSystem& fs, const std::filesystem::path& path) {
     return SysError::none();
 }
 
+// Whether the journal is a move of records (shift.h) rather than before-images.
+Result<bool> is_shift(FileHandle& j) {
+    std::vector<std::byte> magic;
+    if (auto e = read_range(j, 0, sizeof shift::kMagic, magic); !e.ok()) return {e, false};
+    return {SysError::none(),
+            magic.size() == sizeof shift::kMagic &&
+                std::memcmp(magic.data(), shift::kMagic, sizeof shift::kMagic) == 0};
+}
+
 }  // namespace
 
 std::filesystem::path path_for(const std::filesystem::path& data_file) {
@@ -332,6 +342,19 @@ SysError recover(FileSystem& fs, FileHandle& data, const std::filesystem::path& 
     if (!jf.ok()) {
         if (jf.error.kind == SysError::Kind::NotFound) return SysError::none();
         return jf.error;
+    }
+    if (auto shifting = is_shift(*jf.value); !shifting.ok() || shifting.value) {
+        if (!shifting.ok()) return shifting.error;
+        // A move of records rolls forward: it writes its slots as it goes on.
+        jf.value.reset();
+        o.write = true;
+        jf = fs.open(jpath, o);
+        if (!jf.ok())
+            return jf.error.kind == SysError::Kind::NotFound ? SysError::none() : jf.error;
+        bool aside = false;
+        if (auto e = shift::recover(fs, data, *jf.value, largest_journal, aside); !e.ok()) return e;
+        jf.value.reset();
+        return aside ? set_aside(fs, jpath) : drop_journal(fs, jpath);
     }
     Unsound why;
     auto found = examine(*jf.value, largest_journal, why);

@@ -114,6 +114,21 @@ public:
     bool eof();
     void next();
     void put();
+    // A walk in record order a piece at a time, for a reader that tests records where they
+    // stand and wants only some of them in its buffer. next_piece() hands the records that follow
+    // the position, about a megabyte of them (one alone when their piece cannot be read whole),
+    // in place, and moves the position past them; no record is current afterwards and the buffer
+    // is left as it was. A record that cannot be read is told as next() tells it (the piece is
+    // then empty and the position past that record). The bytes stay valid until the next
+    // operation on this File other than take(). take(n) makes record n of the piece just handed
+    // the current record and copies it into the buffer, as next() would have.
+    struct Piece {
+        std::uint32_t first = 0;  // the record number of the first record handed
+        std::uint32_t count = 0;
+        std::span<const std::byte> records;  // count records of the layout, one after the other
+    };
+    Piece next_piece();
+    void take(std::int32_t record_number);
     std::string name() const;
     std::string send(std::string_view option);
     void build();

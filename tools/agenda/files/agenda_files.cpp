@@ -65,6 +65,10 @@ std::string french_text(int code) {
 std::string AgendaFiles::last_error() const {
     const rt::store::Error& e = store_.error();
     std::string s = "code " + std::to_string(e.code) + ", " + french_text(e.code);
+    // A change that found the key damaged where it read it: said with the way out, as open says it.
+    if (e.code == rt::store::kKeyMustBeRebuilt) {
+        s += " ; « rappelette-agenda verifier --reparer » la reconstruit";
+    }
     if (e.code == rt::store::kFileSystemError && !e.system_text.empty()) {
         s += " : " + e.system_text + " (" + std::to_string(e.system_code) + ")";
     }
@@ -223,26 +227,46 @@ bool AgendaFiles::rewrite_settings(Messages& msg, std::string_view when_locked,
     return written;
 }
 
-bool AgendaFiles::walk(rt::store::Order order, Messages& msg,
-                       const std::function<bool(std::int32_t record)>& each) {
+bool AgendaFiles::start_walk(rt::store::Order order, Messages& msg) {
     agenda_.set(order);
     if (store_.error_code() == rt::store::kKeyMustBeRebuilt) {
         // Its key no longer orders the records: key order cannot be had until it is rebuilt.
-        msg.error("La clé du fichier EPHEMERI est abîmée ; « rappelette-agenda verifier --reparer » "
-                  "la reconstruit.");
+        msg.error(
+            "La clé du fichier EPHEMERI est abîmée ; « rappelette-agenda verifier --reparer » "
+            "la reconstruit.");
         return false;
     }
     if (store_.error_code() != rt::store::kOk) {
         msg.error("Le fichier EPHEMERI ne se lit pas (" + last_error() + ").");
         return false;
     }
+    return true;
+}
+
+bool AgendaFiles::read_on(Messages& msg) {
+    if (store_.error_code() == rt::store::kOk) return true;
+    msg.error("le fichier EPHEMERI ne se lit pas jusqu'au bout (" + last_error() + ").");
+    return false;
+}
+
+bool AgendaFiles::walk(rt::store::Order order, Messages& msg,
+                       const std::function<bool(std::int32_t record)>& each) {
+    if (!start_walk(order, msg)) return false;
     while (!agenda_.eof()) {
         agenda_.next();
-        if (store_.error_code() != rt::store::kOk) {
-            msg.error("le fichier EPHEMERI ne se lit pas jusqu'au bout (" + last_error() + ").");
-            return false;
-        }
+        if (!read_on(msg)) return false;
         if (!each(agenda_.current_record())) return true;
+    }
+    return true;
+}
+
+bool AgendaFiles::walk_pieces(Messages& msg,
+                              const std::function<bool(const rt::store::File::Piece&)>& each) {
+    if (!start_walk(rt::store::Order::Record, msg)) return false;
+    while (!agenda_.eof()) {
+        const rt::store::File::Piece piece = agenda_.next_piece();
+        if (!read_on(msg)) return false;
+        if (!each(piece)) return true;
     }
     return true;
 }
