@@ -208,6 +208,37 @@ SysError FaultFileSystem::sync_directory(const std::filesystem::path& directory)
     return e;
 }
 
+// A power cut is not modelled for these (the repair's folder lies outside the tracked one): they
+// fail on request, and count.
+SysError FaultFileSystem::replace(const std::filesystem::path& from,
+                                  const std::filesystem::path& to) {
+    if (auto e = state_->enter(Call::Replace); !e.ok()) return e;
+    return inner_->replace(from, to);
+}
+
+SysError FaultFileSystem::hard_link(const std::filesystem::path& from,
+                                    const std::filesystem::path& to) {
+    if (auto e = state_->enter(Call::Replace); !e.ok()) return e;
+    return inner_->hard_link(from, to);
+}
+
+SysError FaultFileSystem::make_directory(const std::filesystem::path& path) {
+    if (auto e = state_->enter(Call::Directory); !e.ok()) return e;
+    return inner_->make_directory(path);
+}
+
+SysError FaultFileSystem::remove_directory(const std::filesystem::path& path) {
+    if (auto e = state_->enter(Call::Directory); !e.ok()) return e;
+    return inner_->remove_directory(path);
+}
+
+std::vector<std::string> FaultFileSystem::names_starting(const std::filesystem::path& directory,
+                                                         std::string_view prefix) {
+    // A process that died here lists nothing more either.
+    if (state_->crashed) return {};
+    return inner_->names_starting(directory, prefix);
+}
+
 std::chrono::steady_clock::time_point FaultFileSystem::now() {
     return state_->virtual_clock ? state_->virtual_now : inner_->now();
 }

@@ -9,9 +9,10 @@
 #include <utility>
 
 #include "runtime/store/file_impl.h"
-#include "runtime/store/rollback_journal.h"
 #include "runtime/store/key_pages.h"
 #include "runtime/store/lock_mark.h"
+#include "runtime/store/rollback_journal.h"
+#include "runtime/store/salvage.h"
 #include "runtime/store/side_names.h"
 
 namespace rt::store {
@@ -251,6 +252,11 @@ Outcome File::Impl::do_open(std::uint8_t mode, const OpenPolicy& policy) {
     const auto give_up = fs().now() + policy.wait_for_sharing;
     while (!h.ok() && h.error.kind == SysError::Kind::SharingViolation && fs().now() < give_up) {
         fs().sleep_for(kSharingLook);
+        h = fs().open(data_path, options_for(a));
+    }
+    if (!h.ok() && h.error.kind == SysError::Kind::NotFound &&
+        tidy_repairs(store.shared_fs(), data_path, layout).finished) {
+        // A repair cut short had set the file aside; its fresh file is in place now.
         h = fs().open(data_path, options_for(a));
     }
     if (!h.ok()) return Outcome::system(h.error);

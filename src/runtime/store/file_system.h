@@ -101,6 +101,32 @@ public:
     // Makes the folder's entries (files created, removed, renamed) durable.
     virtual SysError sync_directory(const std::filesystem::path& directory) = 0;
 
+    // For a repair that puts a fresh file in a damaged one's place (salvage.h). A layer that
+    // does not forward them can repair nothing: they fail.
+    // Renames `from` over `to` in one step: `to` names the old file or the new one, never none.
+    virtual SysError replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+        (void)from;
+        (void)to;
+        return unsupported();
+    }
+    // A second name `to` for the file `from`; AlreadyExists when `to` is taken. Fails on file
+    // systems without links (the caller copies instead).
+    virtual SysError hard_link(const std::filesystem::path& from, const std::filesystem::path& to) {
+        (void)from;
+        (void)to;
+        return unsupported();
+    }
+    // A new, empty folder (AlreadyExists when the name is taken), and the removal of one that is
+    // empty.
+    virtual SysError make_directory(const std::filesystem::path& path) {
+        (void)path;
+        return unsupported();
+    }
+    virtual SysError remove_directory(const std::filesystem::path& path) {
+        (void)path;
+        return unsupported();
+    }
+
     virtual std::chrono::steady_clock::time_point now() = 0;
     virtual void sleep_for(std::chrono::milliseconds duration) = 0;
     virtual std::int64_t process_id() = 0;
@@ -123,6 +149,14 @@ public:
         (void)pid;
         (void)made_ns;
         return Process::Unknown;
+    }
+
+protected:
+    static SysError unsupported() {
+        SysError e;
+        e.kind = SysError::Kind::Other;
+        e.text = "Not supported by this file layer";
+        return e;
     }
 };
 

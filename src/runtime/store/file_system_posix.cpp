@@ -276,8 +276,10 @@ std::optional<std::int64_t> process_start_ns(std::int64_t pid, bool& zombie) {
     char state = 0;
     unsigned long long start_ticks = 0;
     // Fields 3 (state) to 22 (starttime); 4 to 21 are skipped.
-    if (std::sscanf(p + 1, " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
-                    &state, &start_ticks) != 2) {
+    if (std::sscanf(
+            p + 1,
+            " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
+            &state, &start_ticks) != 2) {
         return std::nullopt;
     }
     zombie = state == 'Z' || state == 'X';
@@ -390,6 +392,27 @@ public:
         struct stat st {};
         if (::stat(to.c_str(), &st) == 0) return from_errno(EEXIST);
         if (::rename(from.c_str(), to.c_str()) != 0) return refine_not_found(to, from_errno(errno));
+        return SysError::none();
+    }
+
+    SysError replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        if (::rename(from.c_str(), to.c_str()) != 0) return refine_not_found(to, from_errno(errno));
+        return SysError::none();
+    }
+
+    SysError hard_link(const std::filesystem::path& from,
+                       const std::filesystem::path& to) override {
+        if (::link(from.c_str(), to.c_str()) != 0) return refine_not_found(to, from_errno(errno));
+        return SysError::none();
+    }
+
+    SysError make_directory(const std::filesystem::path& path) override {
+        if (::mkdir(path.c_str(), 0777) != 0) return refine_not_found(path, from_errno(errno));
+        return SysError::none();
+    }
+
+    SysError remove_directory(const std::filesystem::path& path) override {
+        if (::rmdir(path.c_str()) != 0) return refine_not_found(path, from_errno(errno));
         return SysError::none();
     }
 

@@ -163,6 +163,7 @@ public:
     }
     const std::filesystem::path& directory() const noexcept { return directory_; }
     FileSystem& fs() noexcept { return *fs_; }
+    const std::shared_ptr<FileSystem>& shared_fs() const noexcept { return fs_; }
 
     void set_error(int code);
     void set_system_error(int system_code, std::string system_text);
