@@ -233,7 +233,30 @@ Outcome File::Impl::load(FileHandle& h, bool with_keys, bool verify_key, Loaded&
     if (!keyed()) return Outcome::success();
 
     const std::uint32_t n = hd->record_count;
+    // Bytes past the header's records and its key, room for a record or more, may be records the
+    // header no longer counts: the file is damaged, not its key, and a rebuilt key would cut
+    // them off. (Fewer stray bytes hold no record: build() drops them with the old key.)
+    if (size.value >= format::file_size(*hd) + hd->record_length) {
+        return Outcome::fail(kInvalidRecordDeclaration);
+    }
     const bool key_ok = size.value == format::file_size(*hd) && check_key_block(h, *hd).ok();
+    if (!key_ok) {
+        // Without a key to vouch for them, records of zero bytes where the header puts its first,
+        // middle and last ones are no records at all (a sparse or zeroed file making a claim):
+        // damage, never a walk of empty records.
+        for (std::uint32_t at : {1u, n / 2 + 1, n}) {
+            if (n == 0) break;
+            std::vector<std::byte> rec(hd->record_length);
+            auto rr = h.read_at(
+                std::uint64_t{hd->header_size} + std::uint64_t{hd->record_length} * (at - 1), rec);
+            if (!rr.ok()) return Outcome::system(rr.error);
+            if (rr.value == rec.size() && std::all_of(rec.begin(), rec.end(), [](std::byte b) {
+                    return b == std::byte{0};
+                })) {
+                return Outcome::fail(kInvalidRecordDeclaration);
+            }
+        }
+    }
     if (!key_ok && verify_key) return Outcome::fail(kKeyMustBeRebuilt);
     if (with_keys) {
         if (auto o = read_keys(h, hd->header_size, 1, n, out.keys); !o.ok()) return o;
