@@ -38,7 +38,7 @@ for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 
 agenda="$work/agenda"
 mkdir -p "$agenda"
 cd "$agenda"
-editor="$build/tools/agenda/rappelette-agenda"
+editor="$build/src/rappelette-agenda"
 "$editor" ajouter "$(date +%Y-%m-%d)" u "Mesure" >/dev/null
 "$editor" intervalle 1h >/dev/null
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Imports a 100 MB CSV file and a 100 MB iCalendar file into fresh agendas and prints the time
 # and the peak memory of each import. Usage: bench/import-stream.sh [path/to/rappelette-agenda]
-# (default: build-release/tools/agenda/rappelette-agenda). Needs python3 and GNU time.
+# (default: build-release/src/rappelette-agenda). Needs python3 and GNU time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-editor="${1:-$root/build-release/tools/agenda/rappelette-agenda}"
+editor="${1:-$root/build-release/src/rappelette-agenda}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 python3 - "$work" <<'PY'

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "csv.h"
 #include "exchange_round_trip.h"
+#include "formats/csv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view content(reinterpret_cast<const char*>(data), size);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "interchange.h"
+#include "formats/interchange.h"
 
 namespace fuzzsupport {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "exchange_round_trip.h"
-#include "icalendar.h"
+#include "formats/icalendar.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "data/fichiers.h"
 #include "data/globales.h"
-#include "icalendar.h"
+#include "formats/icalendar.h"
 #include "support/fault_file_system.h"
 #include "runtime/store/store.h"
 

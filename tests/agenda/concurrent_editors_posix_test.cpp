@@ -21,7 +21,7 @@ using testsupport::Finished;
 using testsupport::read_whole_file;
 
 std::filesystem::path editor_binary() {
-    return testsupport::built_program("tools/agenda/rappelette-agenda");
+    return testsupport::built_program("src/rappelette-agenda");
 }
 std::filesystem::path peer_binary() {
     return testsupport::built_program("tests/agenda/agenda_peer");

@@ -50,7 +50,7 @@ TEST_F(ConsoleCodePage, IsUtf8WhileTheEditorRunsAndComesBackAfter) {
 // The real program, which shares this process's console, on a success, a refusal and a usage
 // error: each way out gives the code page back.
 TEST_F(ConsoleCodePage, TheEditorGivesItBackOnEveryWayOut) {
-    const auto editor = testsupport::built_program("tools/agenda/rappelette-agenda");
+    const auto editor = testsupport::built_program("src/rappelette-agenda");
     if (!std::filesystem::exists(editor)) GTEST_SKIP() << editor << " is not built";
     testsupport::TempDir dir;
     for (const auto& [args, code] : std::vector<std::pair<std::vector<std::string>, int>>{

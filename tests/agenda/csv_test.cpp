@@ -1,11 +1,11 @@
-#include "csv.h"
+#include "formats/csv.h"
 
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <sstream>
 
-#include "lines.h"
+#include "formats/lines.h"
 #include "startup/dates.h"
 
 namespace agenda {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <random>
 
-#include "autostart.h"
 #include "chime.h"
+#include "files/autostart.h"
 #include "support/journal_json.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -76,8 +76,7 @@ protected:
         return c.finish(60s);
     }
     testsupport::Finished editor(std::vector<std::string> args) {
-        args.insert(args.begin(),
-                    testsupport::built_program("tools/agenda/rappelette-agenda").string());
+        args.insert(args.begin(), testsupport::built_program("src/rappelette-agenda").string());
         return program(args, agenda_);
     }
     testsupport::TempDir root_;

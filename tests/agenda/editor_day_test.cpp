@@ -7,7 +7,7 @@
 #include "startup/dates.h"
 #include "startup/demarrage.h"
 #include "support/journal_fixture.h"
-#include "user_text.h"
+#include "text/user_text.h"
 
 namespace agenda {
 namespace {

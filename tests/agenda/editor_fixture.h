@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "file_io.h"
-#include "interchange.h"
+#include "commands/commands.h"
+#include "files/file_io.h"
+#include "formats/interchange.h"
 #include "startup/dates.h"
 #include "support/temp_dir.h"
 

@@ -57,7 +57,7 @@ protected:
         return scratch_ / name;
     }
 
-    std::filesystem::path binary_ = testsupport::built_program("tools/agenda/rappelette-agenda");
+    std::filesystem::path binary_ = testsupport::built_program("src/rappelette-agenda");
     testsupport::TempDir root_;
     std::filesystem::path scratch_ = root_ / "scratch";
     std::filesystem::path agenda_ = root_ / "agenda";

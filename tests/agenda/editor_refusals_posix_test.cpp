@@ -27,7 +27,7 @@ bool contains(const std::string& s, const std::string& part) {
 class EditorRefusals : public ::testing::Test {
 protected:
     void SetUp() override {
-        editor_ = testsupport::built_program("tools/agenda/rappelette-agenda");
+        editor_ = testsupport::built_program("src/rappelette-agenda");
         if (!fs::exists(editor_)) GTEST_SKIP() << "rappelette-agenda is not built";
         fs::permissions(root_.path(), fs::perms::owner_all | fs::perms::group_read |
                                           fs::perms::group_exec | fs::perms::others_read |

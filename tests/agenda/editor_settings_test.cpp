@@ -2,9 +2,9 @@
 
 #include <span>
 
-#include "agenda_files.h"
 #include "data/fichiers.h"
 #include "editor_fixture.h"
+#include "files/agenda_files.h"
 #include "startup/dates.h"
 
 namespace agenda {

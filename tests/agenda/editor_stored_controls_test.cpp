@@ -3,8 +3,8 @@
 
 #include <span>
 
-#include "agenda_files.h"
 #include "editor_fixture.h"
+#include "files/agenda_files.h"
 #include "startup/dates.h"
 
 namespace agenda {

@@ -1,4 +1,4 @@
-#include "icalendar.h"
+#include "formats/icalendar.h"
 
 #include <gtest/gtest.h>
 

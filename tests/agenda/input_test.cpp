@@ -1,4 +1,4 @@
-#include "input.h"
+#include "text/input.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "local_time.h"
+#include "formats/local_time.h"
 
 namespace agenda {
 namespace {

@@ -1,4 +1,4 @@
-#include "user_text.h"
+#include "text/user_text.h"
 
 #include <gtest/gtest.h>
 

@@ -121,7 +121,7 @@ protected:
         return c.finish(20s).out;
     }
     std::string editor(std::vector<std::string> args) {
-        args.insert(args.begin(), testsupport::built_program("tools/agenda/rappelette-agenda").string());
+        args.insert(args.begin(), testsupport::built_program("src/rappelette-agenda").string());
         ChildProcess c(args, options(agenda_, "editor"));
         const auto f = c.finish(20s);
         EXPECT_EQ(f.code, 0) << f.err;

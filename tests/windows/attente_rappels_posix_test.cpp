@@ -14,7 +14,7 @@ namespace rappelette {
 namespace {
 
 TEST(AttenteEvenementEtEditeur, AnIntervalSetByTheEditorDuringTheRunStays) {
-    const auto editor = testsupport::built_program("tools/agenda/rappelette-agenda");
+    const auto editor = testsupport::built_program("src/rappelette-agenda");
     if (!std::filesystem::exists(editor)) GTEST_SKIP() << "rappelette-agenda is not built";
     testsupport::JournalRun run;
     run.write_agenda({});

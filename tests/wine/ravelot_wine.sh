@@ -12,7 +12,7 @@ set -euo pipefail
 native="$(cd "$1" && pwd)"
 win="$(cd "$2" && pwd)"
 out="$win/e2e"
-editor="$native/tools/agenda/rappelette-agenda"
+editor="$native/src/rappelette-agenda"
 exe="$win/src/ravelot.exe"
 peer="$win/tests/wine/fenetres_wine.exe"
 wine=/usr/lib/wine/wine64

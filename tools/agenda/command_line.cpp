@@ -1,7 +1,7 @@
 #include "command_line.h"
 
-#include "input.h"
-#include "text_search.h"
+#include "text/input.h"
+#include "text/text_search.h"
 
 namespace agenda {
 

@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "command_support.h"
-#include "commands.h"
-#include "typography.h"
+#include "commands/commands.h"
+#include "commands/support.h"
+#include "text/typography.h"
 
 namespace agenda {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "commands.h"
+#include "commands/commands.h"
 #include "console.h"
 
 int main(int argc, char** argv) {

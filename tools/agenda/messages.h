@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "typography.h"
+#include "text/typography.h"
 
 namespace agenda {
 

@@ -4,7 +4,7 @@
 #include "startup/dates.h"
 #include "startup/demarrage.h"
 #include "startup/regles.h"
-#include "user_text.h"
+#include "text/user_text.h"
 
 namespace agenda {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/globales.h"
-#include "interchange.h"
+#include "formats/interchange.h"
 #include "runtime/runtime.h"
 #include "runtime/system/clock.h"
 

@@ -1,9 +1,9 @@
 #include <system_error>
 
-#include "commands.h"
-#include "file_io.h"
-#include "input.h"
+#include "commands/commands.h"
+#include "files/file_io.h"
 #include "runtime/system/clock.h"
+#include "text/input.h"
 
 #ifndef RAPPELETTE_VERSION
 #define RAPPELETTE_VERSION "0"

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kRavelot = RAPPELETTE_BINARY_DIR "/src/ravelot";
-const fs::path kAgenda = RAPPELETTE_BINARY_DIR "/tools/agenda/rappelette-agenda";
+const fs::path kAgenda = RAPPELETTE_BINARY_DIR "/src/rappelette-agenda";
 const fs::path kTmux = "/usr/bin/tmux";
 
 std::string today(const char* format) {

@@ -7,7 +7,9 @@
 
 #include "commands.h"
 #include "data/globales.h"
+#include "files/agenda_files.h"
 #include "reminder_rules.h"
+#include "text/parsed.h"
 
 namespace agenda {
 
@@ -34,5 +36,22 @@ std::string due_line(std::int32_t record, const ReminderDay::Due& due, std::stri
 
 // Writes `text` padded with blanks to `width` characters (UTF-8 aware).
 std::string pad(std::string_view text, std::size_t width);
+
+// The date of `ajouter` or `modifier`: a date text, or a raw serial given with --serie.
+Parsed<std::int32_t> date_or_serial(const std::string* date, const std::string* serial);
+
+// Opens the agenda to change record `n`, which a missing agenda cannot have: none is created.
+bool open_to_change(AgendaFiles& files, std::int32_t n, Messages& msg);
+
+// Reads record `n` for a change; false after telling the user why not.
+bool read_record(AgendaFiles& files, std::int32_t n, Messages& msg);
+
+// Another program changed the agenda between the read of record `n` and its write: the number
+// may now name another event, which must not be touched in its place. `done` says what was not
+// done ("modifié").
+std::string moved_meanwhile(std::int32_t n, std::string_view done);
+
+// Today's serial on the command's clock.
+std::int32_t today(const Context& c);
 
 }  // namespace agenda

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "agenda_files.h"
-#include "command_support.h"
 #include "commands.h"
-#include "input.h"
+#include "files/agenda_files.h"
 #include "reminder_rules.h"
 #include "startup/dates.h"
+#include "support.h"
+#include "text/input.h"
 
 namespace agenda {
 

@@ -5,13 +5,13 @@
 #include <tuple>
 #include <vector>
 
-#include "agenda_files.h"
-#include "command_support.h"
 #include "commands.h"
-#include "file_io.h"
+#include "files/agenda_files.h"
+#include "files/file_io.h"
 #include "reminder_rules.h"
 #include "runtime/store/salvage.h"
-#include "user_text.h"
+#include "support.h"
+#include "text/user_text.h"
 
 namespace agenda {
 

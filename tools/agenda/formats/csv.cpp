@@ -2,10 +2,10 @@
 
 #include <sstream>
 
-#include "input.h"
 #include "lines.h"
 #include "startup/dates.h"
-#include "user_text.h"
+#include "text/input.h"
+#include "text/user_text.h"
 
 namespace agenda::csv {
 

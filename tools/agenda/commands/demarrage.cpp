@@ -3,10 +3,10 @@
 
 #include <system_error>
 
-#include "autostart.h"
 #include "commands.h"
-#include "file_io.h"
-#include "input.h"
+#include "files/autostart.h"
+#include "files/file_io.h"
+#include "text/input.h"
 
 namespace agenda {
 

@@ -4,13 +4,13 @@
 #include <span>
 #include <vector>
 
-#include "agenda_files.h"
 #include "chime.h"
-#include "command_support.h"
 #include "commands.h"
-#include "file_io.h"
+#include "files/agenda_files.h"
+#include "files/file_io.h"
 #include "startup/dates.h"
-#include "user_text.h"
+#include "support.h"
+#include "text/user_text.h"
 
 namespace agenda {
 

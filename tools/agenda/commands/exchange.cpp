@@ -10,16 +10,16 @@
 #include <span>
 #include <tuple>
 
-#include "agenda_files.h"
-#include "command_support.h"
 #include "commands.h"
-#include "csv.h"
-#include "file_io.h"
-#include "icalendar.h"
-#include "input.h"
-#include "lines.h"
+#include "files/agenda_files.h"
+#include "files/file_io.h"
+#include "formats/csv.h"
+#include "formats/icalendar.h"
+#include "formats/lines.h"
 #include "reminder_rules.h"
-#include "user_text.h"
+#include "support.h"
+#include "text/input.h"
+#include "text/user_text.h"
 
 namespace agenda {
 
@@ -93,7 +93,6 @@ Identity identity_of(const rappelette::AGE_Enregistrement& r) {
 // The events of an import go into the agenda this many at a time, each lot in one change of the
 // store: any real agenda lands whole or not at all, and a larger file costs no more memory.
 constexpr std::size_t kImportBatch = 65536;
-
 
 // Reads the whole file once, giving each event in the store's form to `each` (its line, the
 // record, whether its text was cut); what does not fit the store joins the file's problems.

@@ -77,13 +77,13 @@ std::optional<std::filesystem::path> reminder_program() {
 #else
     const char* name = "ravelot";
 #endif
-    for (const auto& candidate : {dir / name, dir / ".." / ".." / "src" / name}) {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(candidate, ec)) {
-            return std::filesystem::weakly_canonical(candidate, ec);
-        }
-    }
-    return std::nullopt;
+    // Both programs go into the same folder, installed as in the build tree: the reminder is
+    // the one beside this editor, never one found elsewhere that may belong to another install.
+    const std::filesystem::path candidate = dir / name;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(candidate, ec)) return std::nullopt;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(candidate, ec);
+    return ec ? candidate : resolved;
 }
 
 bool fits_an_entry(std::string_view utf8) {

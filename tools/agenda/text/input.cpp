@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "lines.h"
+#include "formats/lines.h"
 #include "runtime/ui/journal/virtual_clock.h"
 #include "startup/dates.h"
 

@@ -13,7 +13,7 @@ namespace agenda {
 // nothing when neither variable gives an absolute folder.
 std::optional<std::filesystem::path> autostart_entry_path();
 
-// The reminder this editor goes with: beside it once installed, or in the build tree.
+// The reminder this editor goes with: the ravelot in the editor's own folder.
 std::optional<std::filesystem::path> reminder_program();
 
 // The entry's text. `program` and `folder` are absolute UTF-8 paths without control characters;

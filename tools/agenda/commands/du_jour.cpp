@@ -1,12 +1,12 @@
 // du-jour: what the reminder announces on a day, asked of the reminder's own rules.
 
-#include "agenda_files.h"
-#include "command_support.h"
 #include "commands.h"
-#include "input.h"
+#include "files/agenda_files.h"
 #include "reminder_rules.h"
 #include "startup/dates.h"
-#include "user_text.h"
+#include "support.h"
+#include "text/input.h"
+#include "text/user_text.h"
 
 namespace agenda {
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <sstream>
 
-#include "input.h"
 #include "lines.h"
 #include "reminder_rules.h"
 #include "startup/dates.h"
-#include "user_text.h"
+#include "text/input.h"
+#include "text/user_text.h"
 
 namespace agenda::ics {
 

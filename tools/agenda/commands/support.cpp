@@ -1,12 +1,15 @@
-#include "command_support.h"
+#include "support.h"
 
-#include "input.h"
-#include "lines.h"
+#include <filesystem>
+#include <system_error>
+
+#include "formats/lines.h"
 #include "reminder_rules.h"
 #include "runtime/text/cp1252.h"
 #include "runtime/text/fixed_string.h"
 #include "startup/dates.h"
-#include "user_text.h"
+#include "text/input.h"
+#include "text/user_text.h"
 
 namespace agenda {
 
@@ -106,6 +109,57 @@ std::string pad(std::string_view text, std::size_t width) {
     std::string out(text);
     out.append(chars < width ? width - chars : 1, ' ');
     return out;
+}
+
+// The date of `ajouter` or `modifier`: a date text, or a raw serial given with --serie.
+Parsed<std::int32_t> date_or_serial(const std::string* date, const std::string* serial) {
+    if (serial) {
+        auto n = parse_integer(*serial);
+        if (!n) return Parsed<std::int32_t>::fail("--serie : " + n.error);
+        return n;
+    }
+    return parse_date(*date);
+}
+
+// Reads record `n` for a change; false after telling the user why not.
+bool read_record(AgendaFiles& files, std::int32_t n, Messages& msg) {
+    files.agenda().get(n);
+    if (files.store().error_code() == rt::store::kOk) return true;
+    std::int32_t count = files.agenda().records();
+    if (n > count) {
+        msg.error(record_name(n) + " : il n'existe pas (l'agenda compte " + std::to_string(count) +
+                  " enregistrement" + (count > 1 ? "s" : "") + ") ; « lister » donne les numéros.");
+    } else {
+        msg.error(record_name(n) + " : il ne peut pas être lu (" + files.last_error() + ").");
+    }
+    return false;
+}
+
+// Another program changed the agenda between the read of record `n` and its write: the number
+// may now name another event, which must not be touched in its place.
+std::string moved_meanwhile(std::int32_t n, std::string_view done) {
+    return record_name(n) +
+           " : un autre programme a changé l'agenda pendant cette commande (cet enregistrement, "
+           "ou un autre supprimé avant lui, qui décale les numéros) ; pour ne pas toucher un "
+           "autre évènement, rien n'a été " +
+           std::string(done) + ". Vérifiez son numéro avec « lister », puis recommencez.";
+}
+
+// Opens the agenda to change record `n`, which a missing agenda cannot have: none is created.
+bool open_to_change(AgendaFiles& files, std::int32_t n, Messages& msg) {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(files.agenda().path(), ec).type() ==
+        std::filesystem::file_type::not_found) {
+        msg.error(record_name(n) +
+                  " : il n'existe pas ; il n'y a pas encore d'agenda dans ce dossier "
+                  "(« ajouter » ou « importer » en commencent un)");
+        return false;
+    }
+    return files.open_agenda(Access::Write, msg);
+}
+
+std::int32_t today(const Context& c) {
+    return rappelette::SERIE_DE_DATE(c.now.year, c.now.month, c.now.day);
 }
 
 }  // namespace agenda

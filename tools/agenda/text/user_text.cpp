@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "formats/lines.h"
 #include "input.h"
-#include "lines.h"
 #include "reminder_rules.h"
 #include "runtime/text/cp1252.h"
 #include "runtime/text/fixed_string.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "parsed.h"
+#include "text/parsed.h"
 
 namespace agenda {
 

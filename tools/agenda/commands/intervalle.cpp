@@ -1,8 +1,8 @@
 // intervalle: the re-check interval RAP:RAPPELS, in record 1 of RAPPELS.
 
-#include "agenda_files.h"
 #include "commands.h"
-#include "input.h"
+#include "files/agenda_files.h"
+#include "text/input.h"
 
 namespace agenda {
 

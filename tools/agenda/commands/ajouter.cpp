@@ -1,0 +1,64 @@
+// ajouter: one event added, the number it got written out.
+
+#include "commands.h"
+#include "files/agenda_files.h"
+#include "support.h"
+#include "text/input.h"
+#include "text/user_text.h"
+
+namespace agenda {
+
+using rt::store::kOk;
+
+int run_ajouter(Context& c) {
+    const auto& pos = c.line.positional;
+    const std::string* serial = c.line.value("serie");
+    std::size_t expected = serial ? 2 : 3;
+    if (pos.size() != expected) {
+        c.msg.error(serial ? "avec --serie, donnez le CODE et le TEXTE, sans DATE"
+                           : "il faut une DATE, un CODE et un TEXTE ; usage : rappelette-agenda " +
+                                 std::string(c.line.command->synopsis));
+        return kUsage;
+    }
+    if (serial && parse_date(pos[0])) {
+        c.msg.error("avec --serie, donnez le CODE et le TEXTE, sans DATE");
+        return kUsage;
+    }
+    auto date = date_or_serial(serial ? nullptr : &pos[0], serial);
+    if (!date) {
+        c.msg.error(date.error);
+        return kUsage;
+    }
+    auto code = store_code(pos[expected - 2]);
+    if (!code) {
+        c.msg.error(code.error);
+        return kRefused;
+    }
+    bool cut = false;
+    auto text = store_comment(pos[expected - 1], c.line.has("couper"), &cut);
+    if (!text) {
+        c.msg.error(text.error);
+        return kRefused;
+    }
+
+    AgendaFiles files(c.folder);
+    if (!files.open_agenda(Access::Write, c.msg)) return kRefused;
+    files.age.DATEEVENEMENT = *date;
+    files.age.UNIQUE = *code;
+    files.age.COMMENTAIRE = *text;
+    files.agenda().add();
+    if (files.store().error_code() != kOk) {
+        c.msg.error("EPHEMERI : l'évènement n'a pas pu être ajouté (" +
+                    files.last_error(files.agenda(), true) + ").");
+        return kRefused;
+    }
+    std::int32_t n = files.agenda().current_record();
+    files.agenda().close();
+    if (cut) c.msg.warning(record_name(n) + " : le texte a été coupé à 120 caractères");
+    warn_if_never_announced(c.msg, record_name(n), *date, *code);
+    warn_about_surprises(c.msg, record_name(n), *date, *code, today(c));
+    c.out << n << '\n';
+    return kSuccess;
+}
+
+}  // namespace agenda

@@ -1,0 +1,70 @@
+// lister: the events, with their numbers, those of a word or a code when asked.
+
+#include "commands.h"
+#include "files/agenda_files.h"
+#include "reminder_rules.h"
+#include "runtime/text/cp1252.h"
+#include "runtime/text/fixed_string.h"
+#include "support.h"
+#include "text/input.h"
+#include "text/text_search.h"
+#include "text/user_text.h"
+
+namespace agenda {
+
+int run_lister(Context& c) {
+    // --texte: a word of the text, whatever its case and accents; --code: the code as the
+    // reminder compares it (case and trailing blanks aside).
+    std::optional<std::string> word, wanted_code;
+    if (const std::string* t = c.line.value("texte")) {
+        auto w = to_store_text(*t);
+        if (!w || w->find_first_not_of(' ') == std::string::npos) {
+            c.msg.error("--texte : " + (w ? std::string("donnez un mot à chercher") : w.error));
+            return kUsage;
+        }
+        word = fold_for_search(*w);
+    }
+    if (const std::string* k = c.line.value("code")) {
+        auto stored = store_code(*k);
+        if (!stored) {
+            c.msg.error("--code : " + stored.error);
+            return kUsage;
+        }
+        wanted_code = rt::text::to_lower(*stored);
+    }
+    AgendaFiles files(c.folder);
+    if (!files.open_agenda(Access::Read, c.msg)) return files.missing() ? kSuccess : kRefused;
+    std::int32_t count = 0, seen = 0;
+    bool read_all = files.walk(
+        c.line.has("cle") ? rt::store::Order::Key : rt::store::Order::Record, c.msg,
+        [&](std::int32_t n) {
+            ++seen;
+            if (word && !contains_folded(files.age.COMMENTAIRE.view(), *word)) return true;
+            if (wanted_code && !rt::text::equal_padded(rt::text::to_lower(files.age.UNIQUE.view()),
+                                                       *wanted_code)) {
+                return true;
+            }
+            if (count++ == 0) {
+                c.out << "   N°  " << pad("Date", 12) << pad("Code", 10) << pad("Répétition", 48)
+                      << "Texte\n";
+            }
+            std::string number = std::to_string(n);
+            if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
+            std::string code = shown_store_text(files.age.UNIQUE.view());
+            c.out << number << "  " << pad(format_date(files.age.DATEEVENEMENT), 12)
+                  << pad(code, 10)
+                  << pad(recurrence_words(files.age.DATEEVENEMENT, files.age.UNIQUE.view()), 48)
+                  << shown_store_text(files.age.COMMENTAIRE.view()) << '\n';
+            return true;
+        });
+    files.agenda().close();
+    if (!read_all) return kRefused;
+    if (seen == 0) {
+        c.msg.note("l'agenda est vide (« ajouter » ou « importer » le remplissent)");
+    } else if (count == 0) {
+        c.msg.note("aucun des " + std::to_string(seen) + " évènements ne correspond");
+    }
+    return kSuccess;
+}
+
+}  // namespace agenda
