@@ -4,6 +4,7 @@
 
 #include "data/fichiers.h"
 #include "file_io.h"
+#include "runtime/store/salvage.h"
 
 namespace agenda {
 
@@ -111,7 +112,24 @@ bool AgendaFiles::open_settings(Access access, Messages& msg) {
     return open(settings_, kSettingsName, access, msg);
 }
 
+bool AgendaFiles::warn_repair_remains(const rt::store::File& file, Messages& msg) {
+    const auto remains = rt::store::repair_remains(store_.fs(), file.path());
+    if (remains.empty()) return false;
+    const std::string n = file.layout().name;
+    std::string names;
+    for (const auto& r : remains) names += (names.empty() ? "« " : ", « ") + r + " »";
+    msg.warning("le fichier " + n + " manque, mais une réparation a laissé à côté " + names +
+                " dans " + path_text(store_.directory()) +
+                " : ce n'est pas un fichier vide. Pour reprendre ce qu'il contenait, renommez "
+                "la copie abîmée en « " +
+                path_text(file.path().filename()) +
+                " » puis lancez « rappelette-agenda verifier --reparer » ; une réparation en "
+                "cours se termine d'elle-même.");
+    return true;
+}
+
 void AgendaFiles::note_missing(const rt::store::File& file, Messages& msg) {
+    if (warn_repair_remains(file, msg)) return;
     const std::string where = path_text(store_.directory());
     if (&file == &agenda_) {
         msg.note("il n'y a pas encore d'agenda (EPHEMERI) dans " + where +
@@ -136,6 +154,7 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
     }
     if (missing_) {
         missing_ = false;
+        (void)warn_repair_remains(file, msg);
         file.create();
         // Another editor may have created it meanwhile; the second open tells.
         file.open(mode);
@@ -228,8 +247,9 @@ bool AgendaFiles::walk(rt::store::Order order, Messages& msg,
     agenda_.set(order);
     if (store_.error_code() == rt::store::kKeyMustBeRebuilt) {
         // Its key no longer orders the records: key order cannot be had until it is rebuilt.
-        msg.error("La clé du fichier EPHEMERI est abîmée ; « rappelette-agenda verifier --reparer » "
-                  "la reconstruit.");
+        msg.error(
+            "La clé du fichier EPHEMERI est abîmée ; « rappelette-agenda verifier --reparer » "
+            "la reconstruit.");
         return false;
     }
     if (store_.error_code() != rt::store::kOk) {
