@@ -103,6 +103,18 @@ TEST_F(Damaged, AMissingAgendaBesideWhatARepairKeptIsToldByEveryCommand) {
     }
 }
 
+TEST_F(Damaged, TheCheckTellsTheFirstFewProblemsOfASortThenCountsTheRest) {
+    testsupport::TempDir d;
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_EQ(run_editor(d.path(), {"ajouter", "01/01/2025", "z", "jamais"}).code, kSuccess);
+    }
+    auto r = run_editor(d.path(), {"verifier"});
+    EXPECT_EQ(r.code, kSuccess) << r.err;
+    EXPECT_TRUE(contains(r.err, "15 autre(s) évènement(s) ne seront jamais annoncés.")) << r.err;
+    EXPECT_TRUE(contains(r.err, "25 évènement(s), dont 25 jamais annoncé(s)")) << r.err;
+    EXPECT_LT(lines_of(r.err).size(), 16u) << r.err;
+}
+
 TEST_F(Damaged, ADamagedKeyIsRebuiltOnRequestAndTheRecordsKept) {
     for (const auto& c : damaged_cases()) {
         if (c.code != 46) continue;
