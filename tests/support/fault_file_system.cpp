@@ -254,5 +254,8 @@ std::string FaultFileSystem::host_name() { return inner_->host_name(); }
 FileSystem::Process FaultFileSystem::process_state(std::int64_t pid, std::int64_t made_ns) {
     return inner_->process_state(pid, made_ns);
 }
+std::optional<std::string> FaultFileSystem::process_birth(std::int64_t pid) {
+    return inner_->process_birth(pid);
+}
 
 }  // namespace rt::store

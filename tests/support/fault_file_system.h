@@ -87,6 +87,7 @@ public:
     std::int64_t process_id() override;
     std::string host_name() override;
     Process process_state(std::int64_t pid, std::int64_t made_ns) override;
+    std::optional<std::string> process_birth(std::int64_t pid) override;
 
     struct State;
 

@@ -150,6 +150,11 @@ Outcome File::Impl::foreign_lock(bool wait) {
     auto mark = lock_mark::read(fs(), data_path);
     if (!mark.ok()) return Outcome::system(mark.error);
     if (!mark.value || (held_mark && *mark.value == *held_mark)) return Outcome::success();
+    if (take_dead_marks) {
+        auto gone = lock_mark::take_over_if_dead(fs(), data_path);
+        if (!gone.ok()) return Outcome::system(gone.error);
+        if (gone.value) return Outcome::success();
+    }
     if (!wait || recover_seconds == 0) return Outcome::fail(kFileLocked);
     lock_mark::Patience p;
     p.still_for = std::chrono::seconds(recover_seconds);
@@ -266,6 +271,7 @@ Outcome File::Impl::load(FileHandle& h, bool with_keys, bool verify_key, Loaded&
 
 Outcome File::Impl::do_open(std::uint8_t mode, const OpenPolicy& policy) {
     if (auto d = check_declaration(); !d.ok()) return d;
+    take_dead_marks = policy.take_dead_holders_mark;
     if (auto l = foreign_lock(true); !l.ok()) return l;
     if (auto r = recover_before_open(); !r.ok()) return r;
 
@@ -603,6 +609,10 @@ bool File::lock() {
         }
         std::string content = lock_mark::make_content(m.fs());
         auto e = lock_mark::take(m.fs(), m.data_path, content);
+        if (e.kind == SysError::Kind::AlreadyExists && m.take_dead_marks) {
+            auto gone = lock_mark::take_over_if_dead(m.fs(), m.data_path);
+            if (gone.ok() && gone.value) e = lock_mark::take(m.fs(), m.data_path, content);
+        }
         if (e.kind == SysError::Kind::AlreadyExists) {
             m.report(Outcome::fail(kFileLocked));
             return false;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -149,6 +150,15 @@ public:
         (void)pid;
         (void)made_ns;
         return Process::Unknown;
+    }
+
+    // What tells process `pid` of this machine from any other, now or later, in a way no change
+    // of the clock moves: on Linux the boot's id and the process's start in ticks since boot, on
+    // Windows its creation time. Empty when no such process runs (ended, or a zombie); nullopt
+    // when this layer cannot tell.
+    virtual std::optional<std::string> process_birth(std::int64_t pid) {
+        (void)pid;
+        return std::nullopt;
     }
 
 protected:

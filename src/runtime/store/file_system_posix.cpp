@@ -296,6 +296,43 @@ std::optional<std::int64_t> process_start_ns(std::int64_t pid, bool& zombie) {
     return boot * 1000000000LL + static_cast<std::int64_t>(start_ticks) * (1000000000LL / ticks);
 }
 
+// This boot's id: another boot has run no process of this one.
+std::optional<std::string> boot_id() {
+    std::FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "r");
+    if (f == nullptr) return std::nullopt;
+    char buf[64] = {};
+    const bool got = std::fgets(buf, sizeof buf, f) != nullptr;
+    std::fclose(f);
+    if (!got) return std::nullopt;
+    std::string id(buf);
+    while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+    if (id.empty()) return std::nullopt;
+    return id;
+}
+
+std::optional<std::string> posix_process_birth(std::int64_t pid) {
+    auto boot = boot_id();
+    if (!boot) return std::nullopt;
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return std::string();
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (f == nullptr) return std::string();  // no such process
+    char buf[1024] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    const char* p = std::strrchr(buf, ')');
+    if (n == 0 || p == nullptr) return std::nullopt;
+    char state = 0;
+    unsigned long long start_ticks = 0;
+    if (std::sscanf(
+            p + 1,
+            " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
+            &state, &start_ticks) != 2) {
+        return std::nullopt;
+    }
+    if (state == 'Z' || state == 'X') return std::string();
+    return *boot + ":" + std::to_string(start_ticks);
+}
+
 FileSystem::Process posix_process_state(std::int64_t pid, std::int64_t made_ns) {
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return FileSystem::Process::Gone;
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return FileSystem::Process::Gone;
@@ -436,6 +473,9 @@ public:
     std::int64_t process_id() override { return static_cast<std::int64_t>(::getpid()); }
     Process process_state(std::int64_t pid, std::int64_t made_ns) override {
         return posix_process_state(pid, made_ns);
+    }
+    std::optional<std::string> process_birth(std::int64_t pid) override {
+        return posix_process_birth(pid);
     }
     std::string host_name() override {
         char buf[256] = {};

@@ -313,6 +313,25 @@ public:
         if (got_times && filetime_ns(created) > made_ns + kSlack) return Process::Gone;
         return Process::Alive;
     }
+    std::optional<std::string> process_birth(std::int64_t pid) override {
+        if (pid <= 0 || pid > 0xFFFFFFFFll) return std::string();
+        HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+        if (h == nullptr) {
+            if (GetLastError() == ERROR_ACCESS_DENIED) return std::nullopt;
+            return std::string();
+        }
+        DWORD exit_code = 0;
+        FILETIME created{}, ended{}, kernel{}, user{};
+        const BOOL got_exit = GetExitCodeProcess(h, &exit_code);
+        const BOOL got_times = GetProcessTimes(h, &created, &ended, &kernel, &user);
+        CloseHandle(h);
+        if (got_exit && exit_code != STILL_ACTIVE) return std::string();
+        if (!got_times) return std::nullopt;
+        // Kept as it was taken when the process was made: a later change of the clock leaves it.
+        const unsigned long long t =
+            (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+        return std::to_string(t);
+    }
     std::string host_name() override {
         wchar_t buf[MAX_COMPUTERNAME_LENGTH + 1] = {};
         DWORD n = MAX_COMPUTERNAME_LENGTH + 1;

@@ -21,10 +21,10 @@ using namespace rt::store;
 
 // Opens `file` for reading, creating it when missing and `create` is set; the store's code.
 int open_for_check(AgendaFiles& files, File& file, bool create) {
-    file.open(kModeRead);
+    file.open(kModeRead, AgendaFiles::open_policy());
     if (create && files.store().error_code() == kFileNotFound) {
         file.create();
-        file.open(kModeRead);
+        file.open(kModeRead, AgendaFiles::open_policy());
     }
     // The open checks the key block; whether the key still orders the records, this.
     if (files.store().error_code() == kOk && file.layout().kind == Kind::Keyed) {

@@ -112,6 +112,14 @@ bool AgendaFiles::open_settings(Access access, Messages& msg) {
     return open(settings_, kSettingsName, access, msg);
 }
 
+rt::store::OpenPolicy AgendaFiles::open_policy() {
+    rt::store::OpenPolicy p;
+    // A lock mark left by a program that died here frees the settings at once: waiting for it to
+    // stay still would only refuse the user for nothing.
+    p.take_dead_holders_mark = true;
+    return p;
+}
+
 bool AgendaFiles::warn_repair_remains(const rt::store::File& file, Messages& msg) {
     const auto remains = rt::store::repair_remains(store_.fs(), file.path());
     if (remains.empty()) return false;
@@ -146,7 +154,7 @@ void AgendaFiles::note_missing(const rt::store::File& file, Messages& msg) {
 bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access access, Messages& msg) {
     using namespace rt::store;
     std::uint8_t mode = access == Access::Write ? kModeWrite : kModeRead;
-    file.open(mode);
+    file.open(mode, open_policy());
     missing_ = store_.error_code() == kFileNotFound;
     if (missing_ && access == Access::Read) {
         note_missing(file, msg);
@@ -157,7 +165,7 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
         (void)warn_repair_remains(file, msg);
         file.create();
         // Another editor may have created it meanwhile; the second open tells.
-        file.open(mode);
+        file.open(mode, open_policy());
     }
     int code = store_.error_code();
     if (code == kOk) return true;
