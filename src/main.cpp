@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "calendar/dates.h"
 #include "data/fichiers.h"
 #include "data/globales.h"
 #include "runtime/platform_runtime.h"
 #include "runtime/runtime.h"
-#include "startup/dates.h"
-#include "startup/demarrage.h"
+#include "startup/debut.h"
 
 int main() {
     using namespace rappelette;

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "calendar/dates.h"
 #include "formats/lines.h"
-#include "startup/dates.h"
 
 namespace agenda {
 namespace {
@@ -119,34 +119,40 @@ TEST(LineReaderTest, GivesTheLinesOfTheWholeTextAcrossPieces) {
     }
 }
 
-// UTF-16 read as a stream gives what the whole file converted at once gives, whatever falls on
-// the edges of the pieces (a surrogate pair split by one, either byte order), and stops at damage.
+// UTF-16 read as a stream gives the UTF-8 of its characters, whatever falls on the edges of the
+// pieces (a surrogate pair split by one, either byte order), and stops at damage.
 TEST(Utf16DecoderTest, GivesWhatTheWholeConversionGives) {
+    // The characters written, as UTF-16 units and as the UTF-8 expected of them.
+    struct Char {
+        std::vector<unsigned> units;
+        const char* utf8;
+    };
+    const Char bell{{0xD83D, 0xDD14}, "\xF0\x9F\x94\x94"};  // U+1F514
+    const Char e_acute{{0xE9}, "\xC3\xA9"};
+    const Char newline{{'\n'}, "\n"};
     for (bool little : {true, false}) {
         std::string text = little ? "\xFF\xFE" : "\xFE\xFF";
+        std::string expected = "\xEF\xBB\xBF";
         auto unit = [&](unsigned u) {
             const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
             text += little ? std::string{lo, hi} : std::string{hi, lo};
         };
         for (unsigned i = 0; i < 70000; ++i) {
-            if (i % 7 == 3) {
-                unit(0xD83D);  // U+1F514, a bell
-                unit(0xDD14);
-            } else {
-                unit(i % 50 == 0 ? '\n' : i % 3 ? 'a' + i % 26 : 0xE9);
-            }
+            const std::string letter(1, static_cast<char>('a' + i % 26));
+            const Char ascii{{static_cast<unsigned>('a' + i % 26)}, letter.c_str()};
+            const Char& c = i % 7 == 3 ? bell : i % 50 == 0 ? newline : i % 3 ? ascii : e_acute;
+            for (unsigned u : c.units) unit(u);
+            expected += c.utf8;
         }
-        const Utf16Result whole = utf16_to_utf8(text);
-        ASSERT_TRUE(whole.fault.empty());
         std::istringstream source(text);
         Utf16Decoder decoder(source);
         std::istream in(&decoder);
         std::string streamed{std::istreambuf_iterator<char>(in), {}};
-        EXPECT_EQ(streamed, whole.text);
+        EXPECT_EQ(streamed, expected);
         EXPECT_TRUE(decoder.fault().empty());
         in.clear();
         in.seekg(0);  // read again from the start, as the import does
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), whole.text);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
 
         text[text.size() - 1] = text[text.size() - 2] = '\0';
         unit(0xDC00);  // a lone low surrogate at the very end
@@ -154,7 +160,9 @@ TEST(Utf16DecoderTest, GivesWhatTheWholeConversionGives) {
         Utf16Decoder bad(damaged);
         std::istream in_bad(&bad);
         std::string rest{std::istreambuf_iterator<char>(in_bad), {}};
-        EXPECT_EQ(bad.fault(), utf16_to_utf8(text).fault);
+        EXPECT_EQ(bad.fault(), "le fichier UTF-16 est abîmé à l'octet " +
+                                   std::to_string(text.size() - 1) +
+                                   " ; enregistrez-le à nouveau, en UTF-8 de préférence");
     }
 }
 

@@ -168,7 +168,8 @@ protected:
     }
     std::string name_of(const std::string& w) {
         std::string n = tool({"/usr/bin/xdotool", "getwindowname", w});
-        while (!n.empty() && (n.back() == '\n' || n.back() == ' ')) n.pop_back();
+        // Exactly as the window manager has it: no blanks trimmed, only the tool's line end.
+        while (!n.empty() && n.back() == '\n') n.pop_back();
         return n;
     }
     int pid_of(const std::string& w) {

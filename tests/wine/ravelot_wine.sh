@@ -88,7 +88,7 @@ x_window() {  # the X window of a caption (a regular expression)
     xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1
 }
 cpu_ns() {  # processor time of a process, every thread, in nanoseconds
-    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'
 }
 
 # The long date as the French regional setting writes it, "dddd d MMMM yyyy".
@@ -124,11 +124,11 @@ done
 first_window_ms=$(( ($(date +%s%N) - start_ns) / 1000000 ))
 seen="$(wait_window "Évènement(s) du" 20)" || fail "the event window cannot be read"
 caption="$(printf '%s\n' "$seen" | sed -n 's/^window [0-9]* [0-9]* [01] -*[0-9]* -*[0-9]* //p')"
-padding="$(printf '%*s' $((60 - ${#long_date})) '')"
-expect "caption" "$caption" "Évènement(s) du $long_date$padding"
+# Captions and fixed-length texts reach the screen without the blanks that fill them out.
+expect "caption" "$caption" "Évènement(s) du $long_date"
 expect "comment" "$(control "$seen" 101)" "Réunion de service"
-expect "date" "$(trim "$(control "$seen" 103)")" "Le $today"
-expect "type" "$(trim "$(control "$seen" 105)")" "Unique"
+expect "date" "$(control "$seen" 103)" "Le $today"
+expect "type" "$(control "$seen" 105)" "Unique"
 expect "button" "$(control "$seen" 100)" "&OK"
 expect "prompt" "$(control "$seen" 102)" "Date de l'évènement :"
 frame_is "event window frame" "$seen" $WS_CAPTION 1 $WS_SYSMENU 1 $WS_MINIMIZEBOX 1 \

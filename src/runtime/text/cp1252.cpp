@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "runtime/text/utf8.h"
+
 namespace rt::text {
 
 namespace {
@@ -32,57 +34,6 @@ std::optional<char> from_code_point(char32_t cp) noexcept {
         if (kHighControls[i] == cp) return to_char(0x80 + i);
     }
     return std::nullopt;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-    const auto u = static_cast<std::uint32_t>(cp);
-    if (u < 0x80) {
-        out += to_char(u);
-    } else if (u < 0x800) {
-        out += to_char(0xC0 | (u >> 6));
-        out += to_char(0x80 | (u & 0x3F));
-    } else {
-        // Windows-1252 reaches no further than the Basic Multilingual Plane.
-        out += to_char(0xE0 | (u >> 12));
-        out += to_char(0x80 | ((u >> 6) & 0x3F));
-        out += to_char(0x80 | (u & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at `i`, strictly: no overlong forms, no surrogates, nothing past
-// U+10FFFF, no truncated sequence. Advances `i` on success.
-std::optional<char32_t> decode_utf8(std::string_view s, std::size_t& i) noexcept {
-    const unsigned lead = byte(s[i]);
-    std::size_t extra = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1;
-        cp = lead & 0x1F;
-        min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2;
-        cp = lead & 0x0F;
-        min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3;
-        cp = lead & 0x07;
-        min = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (s.size() - i <= extra) return std::nullopt;
-    for (std::size_t k = 1; k <= extra; ++k) {
-        const unsigned b = byte(s[i + k]);
-        if ((b & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    i += extra + 1;
-    return cp;
 }
 
 }  // namespace
@@ -120,7 +71,7 @@ std::string to_lower(std::string_view s) {
 std::string to_utf8(std::string_view cp1252) {
     std::string out;
     out.reserve(cp1252.size());
-    for (char c : cp1252) append_utf8(out, code_point(c));
+    for (char c : cp1252) utf8::append(out, code_point(c));
     return out;
 }
 
@@ -130,7 +81,7 @@ std::optional<std::string> from_utf8(std::string_view utf8, std::size_t* bad_off
     std::size_t i = 0;
     while (i < utf8.size()) {
         const std::size_t start = i;
-        auto cp = decode_utf8(utf8, i);
+        auto cp = utf8::decode(utf8, i);
         std::optional<char> c = cp ? from_code_point(*cp) : std::nullopt;
         if (!c) {
             if (bad_offset) *bad_offset = start;

@@ -1,9 +1,8 @@
 #include "runtime/ui/queued_window_layer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
-
-#include "runtime/ui/window_rules.h"
 
 namespace rt::ui {
 
@@ -160,6 +159,7 @@ void QueuedWindowLayer::set_caption(WindowId w, std::string_view caption) {
 void QueuedWindowLayer::set_timer(WindowId w, int hundredths) {
     if (WindowState* s = find(w)) {
         s->timer = hundredths > 0 ? hundredths : 0;
+        s->timer_due = now_hundredths() + s->timer;
         on_timer_set(*s);
     }
 }
@@ -228,15 +228,66 @@ void QueuedWindowLayer::user_key(WindowState& s, int code) {
             press(s, static_cast<std::size_t>(d), kKeyEnter);
         }
     } else if (code == kKeyEscape) {
-        if (s.def.system_menu) s.queue.push_back({kCloseWindow, 0, -1, Origin::User});
+        user_close(s);
     } else if (code == kKeyTab) {
         move_focus(s, next_in_tab_order(s.def, s.focus), Origin::User);
+    } else if (code == kKeyTab + kShift) {
+        move_focus(s, previous_in_tab_order(s.def, s.focus), Origin::User);
     }
 }
 
+void QueuedWindowLayer::user_letter(WindowState& s, char letter, int code) {
+    const auto lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    for (std::size_t i = 0; i < s.def.controls.size(); ++i) {
+        const Control& c = s.def.controls[i];
+        if (c.type == ControlType::Button && !c.disabled && !c.hidden &&
+            mnemonic(c.text) == lower) {
+            press(s, i, code);
+            return;
+        }
+    }
+    user_key(s, code);
+}
+
+bool QueuedWindowLayer::user_close(WindowState& s) {
+    if (!has_close_box(s.def)) return false;
+    s.queue.push_back({kCloseWindow, 0, -1, Origin::User});
+    return true;
+}
+
+bool QueuedWindowLayer::take_due_timer(WindowState& s) {
+    if (s.timer <= 0) return false;
+    const long long now = now_hundredths();
+    if (s.timer_due > now) return false;
+    // However late the loop comes back (a box was open, the machine slept), the program sees
+    // one Timer, never a burst of them, and the next comes a whole period after it: a pop-up's
+    // reminder every ten seconds does not come again at once, and a countdown that reads the
+    // clock shows the right figure at the first tick and counts on from there.
+    s.timer_due = now + s.timer;
+    for (const QueuedEvent& e : s.queue) {
+        if (e.event == kTimer) return false;
+    }
+    s.queue.push_back({kTimer, 0, -1, Origin::Layer});
+    return true;
+}
+
 std::string QueuedWindowLayer::shown(const WindowState& s, std::size_t index) const {
+    return screen_text(recorded(s, index));
+}
+
+std::string QueuedWindowLayer::shown_caption(const WindowState& s) const {
+    return screen_text(s.caption);
+}
+
+std::string QueuedWindowLayer::recorded(const WindowState& s, std::size_t index) const {
     if (index >= s.def.controls.size()) return {};
     return shown_text(s.def.controls[index], s.bound[index], format_);
 }
+
+MessageBoxModel QueuedWindowLayer::box_model(int buttons, int default_button) const {
+    return message_box_model(buttons, default_button, captions_);
+}
+
+MessageBoxModel QueuedWindowLayer::halt_box() const { return halt_box_model(captions_); }
 
 }  // namespace rt::ui

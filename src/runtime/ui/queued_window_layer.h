@@ -1,8 +1,10 @@
 #pragma once
 // The part of a window layer that does not depend on a screen: window objects built from their
 // definitions, the event queue with posted events, the default handling of CloseWindow and
-// CloseDown, focus, caption, timer and alert keys. A backend adds the input (wait_for_input),
-// what is shown (the on_* hooks) and the message boxes.
+// CloseDown, focus and tab order, caption, timers, alert keys, mnemonics, the close box, the
+// texts a screen shows and the models of the message and halt boxes. A backend only translates
+// its native input into the user_* calls below (wait_for_input), draws what the on_* hooks tell
+// it, and shows the boxes as modelled here.
 
 #include <deque>
 #include <map>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "runtime/ui/window_layer.h"
+#include "runtime/ui/window_rules.h"
 
 namespace rt::ui {
 
@@ -32,7 +35,7 @@ struct WindowState {
     int focus = 0;
     std::string caption;
     int timer = 0;                // hundredths of a second, 0 = none
-    long long timer_due = 0;      // in the backend's own clock; meaningful when timer > 0
+    long long timer_due = 0;      // in now_hundredths(); meaningful when timer > 0
     std::vector<int> alert_keys;  // the window's own
     std::deque<QueuedEvent> queue;
     QueuedEvent delivered;  // the event the loop body is handling
@@ -76,6 +79,9 @@ protected:
     // called again). Returns false to end the loop at once; the window is then closed.
     virtual bool wait_for_input(WindowState& s) = 0;
 
+    // The backend's clock, in hundredths of a second: what timers count in.
+    virtual long long now_hundredths() const = 0;
+
     // What the screen shows; all optional.
     virtual void on_open(const WindowState&) {}
     virtual void on_close(const WindowState&, std::string_view /*how*/) {}
@@ -91,18 +97,34 @@ protected:
 
     WindowState* find(WindowId w);
     const WindowState* find(WindowId w) const;
-    // The text control `index` of `s` shows now.
+    // The text control `index` of `s` shows now, as a screen draws it (screen_text).
     std::string shown(const WindowState& s, std::size_t index) const;
-    const std::vector<std::string>& captions() const { return captions_; }
+    // The window's caption as a screen draws it.
+    std::string shown_caption(const WindowState& s) const;
+    // The value control `index` of `s` shows, whole, blanks included: what a journal records.
+    std::string recorded(const WindowState& s, std::size_t index) const;
+    // The buttons of a message box, and of the halt box, with the program's captions.
+    MessageBoxModel box_model(int buttons, int default_button) const;
+    MessageBoxModel halt_box() const;
     // Moves the focus and queues Selected for the control that takes it.
     void move_focus(WindowState& s, int to, Origin origin);
 
     // What the user's input does, the same on every screen. A key: the window's alert keys, then
     // an enabled control's; Enter presses the focused button, else the default one; Escape is
-    // the close box of a window that has one; Tab moves the focus on. A click on the window:
-    // AlertKey when it is an alert key, otherwise only recorded.
+    // the close box of a window that has one; Tab moves the focus on, Shift+Tab back. A click
+    // on the window: AlertKey when it is an alert key, otherwise only recorded.
     void user_key(WindowState& s, int code);
     void user_mouse(WindowState& s, int code);
+    // A letter typed (`code` its key code, modifiers included): it presses the enabled button
+    // whose mnemonic it is, else it is a key like any other.
+    void user_letter(WindowState& s, char letter, int code);
+    // The window's close box: CloseWindow when the window has one (has_close_box); false when
+    // it has none and nothing happens.
+    bool user_close(WindowState& s);
+    // The timer of `s` when it has fallen due: queues one Timer, unless one already waits, and
+    // counts the next period from now. True when it queued one. Backends call it when their
+    // clock or native timer says the due time has come; wait until `s.timer_due` after.
+    bool take_due_timer(WindowState& s);
     // The button at `index` pressed: it takes the focus when it can, then Accepted.
     void press(WindowState& s, std::size_t index, int key_code);
     // The index of the enabled, shown default button, or -1.

@@ -1,6 +1,7 @@
 #include "runtime/ui/window_rules.h"
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstddef>
 
@@ -51,6 +52,20 @@ int next_in_tab_order(const WindowDef& def, int current) noexcept {
     return scan_from(def, i < 0 ? 0 : static_cast<std::size_t>(i) + 1, current);
 }
 
+int previous_in_tab_order(const WindowDef& def, int current) noexcept {
+    // Tab's walk backwards: the first control before `current` (wrapping round) that can take
+    // the focus, so that a disabled or skipped control is never landed on.
+    const std::size_t n = def.controls.size();
+    if (n == 0) return current;
+    const int i = index_of(def, current);
+    const std::size_t start = i < 0 ? n : static_cast<std::size_t>(i);
+    for (std::size_t k = 1; k <= n; ++k) {
+        const Control& c = def.controls[(start + n - k) % n];
+        if (c.number > 0 && can_take_focus(c)) return c.number;
+    }
+    return current;
+}
+
 int first_focus(const WindowDef& def) noexcept {
     if (def.controls.empty()) return 0;
     return scan_from(def, 0, 0);
@@ -87,6 +102,12 @@ std::string shown_text(const Control& c, const Variable* variable, const Picture
     return std::to_string(value);
 }
 
+std::string screen_text(std::string_view text) {
+    const std::size_t end = text.find_last_not_of(' ');
+    return std::string(end == std::string_view::npos ? std::string_view{}
+                                                     : text.substr(0, end + 1));
+}
+
 bool matches_declaration(const Control& c, const Variable& v) {
     if (c.declared.empty()) return true;
     switch (v.type) {
@@ -116,6 +137,23 @@ std::string strip_mnemonic(std::string_view caption) {
     return out;
 }
 
+char mnemonic(std::string_view caption) noexcept {
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        if (caption[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(caption[i + 1]);
+        return static_cast<char>(std::tolower(c));
+    }
+    return 0;
+}
+
+bool caption_reads(std::string_view caption, std::string_view text) {
+    return strip_mnemonic(caption) == text;
+}
+
 std::vector<std::string> default_button_captions() {
     return {"OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "Cancel", "&Help"};
 }
@@ -138,6 +176,10 @@ MessageBoxModel message_box_model(int buttons, int default_button,
         if (b.value == default_button) m.default_button = default_button;
     }
     return m;
+}
+
+MessageBoxModel halt_box_model(const std::vector<std::string>& captions) {
+    return message_box_model(kOk, kOk, captions);
 }
 
 std::string message_lines(std::string_view text) {

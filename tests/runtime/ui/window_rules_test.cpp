@@ -68,6 +68,34 @@ TEST(FocusRules, TabCyclesThroughTheTabOrder) {
     EXPECT_EQ(next_in_tab_order(d, 6), 2);
 }
 
+TEST(FocusRules, ShiftTabGoesBackToTheControlFromWhichTabLeads) {
+    const WindowDef d = sample();
+    struct Case {
+        int current, expected;
+    } cases[] = {
+        {6, 2},  // back over 5 hidden, 4 disabled, 3 out of the order
+        {2, 6},  // wrapping round
+        {3, 2},  // from a control out of the order: the one before it that can
+        {0, 6},  // from nothing: the last
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(previous_in_tab_order(d, c.current), c.expected) << "from " << c.current;
+    }
+}
+
+TEST(ShownText, ScreensDropTheBlanksThatFillAFixedLengthText) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    } cases[] = {{"Unique   ", "Unique"},
+                 {"  au centre  ", "  au centre"},
+                 {"     ", ""},
+                 {"", ""},
+                 {"sans blanc", "sans blanc"},
+                 {"a\tb\t ", "a\tb\t"}};
+    for (const auto& c : cases) EXPECT_EQ(screen_text(c.text), c.shown) << c.text;
+}
+
 TEST(ShownText, TextPicturesCutOrPadAndNumbersGoThroughTheFormatter) {
     char text[6] = {'a', 'b', 'c', 'd', 'e', 'f'};
     std::int32_t long_value = 360100;
@@ -110,6 +138,10 @@ TEST(Mnemonics, AmpersandsAreRemovedAndDoubledOnesKept) {
     EXPECT_EQ(strip_mnemonic("A&bandonner"), "Abandonner");
     EXPECT_EQ(strip_mnemonic("Rock && Roll"), "Rock & Roll");
     EXPECT_EQ(strip_mnemonic("OK"), "OK");
+    EXPECT_TRUE(caption_reads("&Oui", "Oui"));
+    EXPECT_TRUE(caption_reads("Rock && Roll", "Rock & Roll"));
+    EXPECT_FALSE(caption_reads("&Oui", "&Oui"));
+    EXPECT_FALSE(caption_reads("&Oui", "oui"));
 }
 
 std::vector<int> values(const MessageBoxModel& m) {

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "calendar/dates.h"
 #include "formats/lines.h"
 #include "reminder_rules.h"
 #include "runtime/text/cp1252.h"
 #include "runtime/text/fixed_string.h"
-#include "startup/dates.h"
 #include "text/input.h"
 #include "text/user_text.h"
 
@@ -101,7 +101,7 @@ std::string due_line(std::int32_t record, const ReminderDay::Due& due, std::stri
 std::string pad(std::string_view text, std::size_t width) {
     std::size_t chars = 0;
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t n = utf8_sequence_length(text, i);
+        std::size_t n = rt::text::utf8::sequence_length(text, i);
         i += n == 0 ? 1 : n;
         ++chars;
     }

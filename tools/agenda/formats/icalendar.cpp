@@ -6,9 +6,9 @@
 #include <optional>
 #include <sstream>
 
+#include "calendar/dates.h"
 #include "lines.h"
 #include "reminder_rules.h"
-#include "startup/dates.h"
 #include "text/input.h"
 #include "text/user_text.h"
 
@@ -399,7 +399,7 @@ void finish_event(const EventDraft& e, int end_line, ReadResult& r, LocalTimeOfU
 void fold_line(std::string& out, std::string_view line) {
     std::size_t width = 0;
     for (std::size_t i = 0; i < line.size();) {
-        std::size_t n = utf8_sequence_length(line, i);
+        std::size_t n = rt::text::utf8::sequence_length(line, i);
         if (n == 0) n = 1;
         if (width + n > kFoldOctets) {
             out += "\r\n ";
@@ -480,7 +480,7 @@ void read(std::istream& in, ReadResult& result, LocalTimeOfUtc local_time) {
                 return false;
             }
         }
-        if (!is_valid_utf8(l.text)) {
+        if (!rt::text::utf8::valid(l.text)) {
             add_problem(result, l.number,
                         "la ligne n'est pas en UTF-8 (enregistrez le calendrier en UTF-8)");
             return true;

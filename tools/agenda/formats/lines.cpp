@@ -4,45 +4,9 @@
 #include <cstdint>
 
 #include "interchange.h"
+#include "runtime/text/utf16.h"
 
 namespace agenda {
-
-std::size_t utf8_sequence_length(std::string_view s, std::size_t i) noexcept {
-    auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    std::uint32_t cp = 0;
-    if (b < 0x80) return 1;
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-        cp = b & 0x1Fu;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        cp = b & 0x0Fu;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        cp = b & 0x07u;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0u) != 0x80u) return 0;
-        cp = (cp << 6) | (c & 0x3Fu);
-    }
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
-    if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
-    return n;
-}
-
-bool is_valid_utf8(std::string_view s) noexcept {
-    for (std::size_t i = 0; i < s.size();) {
-        std::size_t n = utf8_sequence_length(s, i);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
 
 bool LineReader::fill() {
     if (eof_) return false;
@@ -117,51 +81,6 @@ std::string encoding_fault(std::string_view content) {
     return {};
 }
 
-Utf16Result utf16_to_utf8(std::string_view content) {
-    const bool little = content.starts_with("\xFF\xFE");
-    auto unit = [&](std::size_t i) {
-        auto a = static_cast<unsigned char>(content[i]),
-             b = static_cast<unsigned char>(content[i + 1]);
-        return static_cast<std::uint32_t>(little ? a | (b << 8) : (a << 8) | b);
-    };
-    auto damaged = [](std::size_t at) {
-        return Utf16Result{{},
-                           "le fichier UTF-16 est abîmé à l'octet " + std::to_string(at + 1) +
-                               " ; enregistrez-le à nouveau, en UTF-8 de préférence"};
-    };
-    if (content.size() % 2 != 0) return damaged(content.size() - 1);
-    Utf16Result r;
-    r.text = "\xEF\xBB\xBF";
-    r.text.reserve(content.size() * 3 / 2);
-    for (std::size_t i = 2; i < content.size(); i += 2) {
-        std::uint32_t cp = unit(i);
-        if (cp >= 0xDC00 && cp <= 0xDFFF) return damaged(i);
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (i + 3 >= content.size()) return damaged(i);
-            std::uint32_t low = unit(i + 2);
-            if (low < 0xDC00 || low > 0xDFFF) return damaged(i);
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
-        }
-        if (cp < 0x80) {
-            r.text += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            r.text += static_cast<char>(0xC0 | (cp >> 6));
-            r.text += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            r.text += static_cast<char>(0xE0 | (cp >> 12));
-            r.text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            r.text += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            r.text += static_cast<char>(0xF0 | (cp >> 18));
-            r.text += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            r.text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            r.text += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return r;
-}
-
 void Utf16Decoder::reset() {
     source_.clear();
     source_.seekg(0);
@@ -197,47 +116,18 @@ Utf16Decoder::int_type Utf16Decoder::underflow() {
             i = 2;
             started_ = true;
         }
-        auto unit = [&](std::size_t k) {
-            auto x = static_cast<unsigned char>(raw_[k]),
-                 y = static_cast<unsigned char>(raw_[k + 1]);
-            return static_cast<std::uint32_t>(little_ ? x | (y << 8) : (x << 8) | y);
-        };
-        while (i + 1 < raw_.size() && !done_) {
-            std::uint32_t cp = unit(i);
-            std::size_t used = 2;
-            if (cp >= 0xDC00 && cp <= 0xDFFF) {
+        while (i < raw_.size() && !done_) {
+            char32_t cp = 0;
+            const auto r = rt::text::utf16::decode(raw_, i, little_, cp);
+            if (r == rt::text::utf16::Decoded::Damaged) {
                 damaged(consumed_ + i);
+            } else if (r == rt::text::utf16::Decoded::Cut) {
+                // The rest comes with the next piece; an odd length is found at the end.
+                if (end && raw_.size() - i > 1) damaged(consumed_ + i);
                 break;
-            }
-            if (cp >= 0xD800 && cp <= 0xDBFF) {
-                if (i + 3 >= raw_.size()) {
-                    if (end) damaged(consumed_ + i);
-                    break;  // the low half comes with the next piece
-                }
-                const std::uint32_t low = unit(i + 2);
-                if (low < 0xDC00 || low > 0xDFFF) {
-                    damaged(consumed_ + i);
-                    break;
-                }
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                used = 4;
-            }
-            if (cp < 0x80) {
-                out_ += static_cast<char>(cp);
-            } else if (cp < 0x800) {
-                out_ += static_cast<char>(0xC0 | (cp >> 6));
-                out_ += static_cast<char>(0x80 | (cp & 0x3F));
-            } else if (cp < 0x10000) {
-                out_ += static_cast<char>(0xE0 | (cp >> 12));
-                out_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                out_ += static_cast<char>(0x80 | (cp & 0x3F));
             } else {
-                out_ += static_cast<char>(0xF0 | (cp >> 18));
-                out_ += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                out_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                out_ += static_cast<char>(0x80 | (cp & 0x3F));
+                rt::text::utf8::append(out_, cp);
             }
-            i += used;
         }
         if (done_) {
             out_.clear();  // a damaged file gives nothing past what was read before
@@ -284,7 +174,7 @@ std::string length_or_binary_fault(const TextLine& line) {
 
 std::string line_fault(const TextLine& line) {
     if (std::string fault = length_or_binary_fault(line); !fault.empty()) return fault;
-    if (!is_valid_utf8(line.text)) {
+    if (!rt::text::utf8::valid(line.text)) {
         return "la ligne n'est pas en UTF-8 (enregistrez le fichier en « CSV UTF-8 » ou en "
                "UTF-8)";
     }

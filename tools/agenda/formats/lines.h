@@ -9,13 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/text/utf8.h"
+
 namespace agenda {
 
 struct ReadResult;
-
-// Length of the valid UTF-8 sequence at s[i] (1 for ASCII), 0 when none starts there.
-std::size_t utf8_sequence_length(std::string_view s, std::size_t i) noexcept;
-bool is_valid_utf8(std::string_view s) noexcept;
 
 struct TextLine {
     int number;              // 1-based
@@ -57,16 +55,9 @@ std::string encoding_fault(std::string_view content);
 // "Unicode text" does.
 bool is_utf16(std::string_view content) noexcept;
 
-// A UTF-16 file with its byte-order mark as UTF-8 (with the UTF-8 mark in its place, so that
-// readers drop it alike), or why it cannot be: an odd length, a lone surrogate.
-struct Utf16Result {
-    std::string text;
-    std::string fault;  // French; empty on success
-};
-Utf16Result utf16_to_utf8(std::string_view content);
-
-// The same as a stream: the UTF-16 file `source` (with its mark) read as UTF-8, a piece at a
-// time, the UTF-8 mark in place of its own. At damage it ends, and fault() says where.
+// The UTF-16 file `source` (with its mark) read as UTF-8, a piece at a time, the UTF-8 mark in
+// place of its own (so that readers drop it alike). At damage (an odd length, a lone surrogate)
+// it ends, and fault() says where.
 class Utf16Decoder : public std::streambuf {
 public:
     explicit Utf16Decoder(std::istream& source) : source_(source) { reset(); }

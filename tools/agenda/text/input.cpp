@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "calendar/dates.h"
 #include "formats/lines.h"
-#include "runtime/ui/journal/virtual_clock.h"
-#include "startup/dates.h"
+#include "runtime/system/clock.h"
 
 namespace agenda {
 
@@ -99,7 +99,7 @@ std::string printable(std::string_view text, std::size_t max) {
             out += "…";
             break;
         }
-        std::size_t n = utf8_sequence_length(text, i);
+        std::size_t n = rt::text::utf8::sequence_length(text, i);
         auto b = static_cast<unsigned char>(text[i]);
         if (n == 0 || (n == 1 && (b < 0x20 || b == 0x7F))) {
             out += '?';
@@ -282,7 +282,7 @@ Parsed<std::int32_t> parse_duration(std::string_view text) {
 
 Parsed<rt::system::LocalTime> parse_clock(std::string_view text) {
     // The journal's own reading, so that du-jour stands on the day the reminder would.
-    if (auto t = rt::ui::journal::parse_local_time(text)) {
+    if (auto t = rt::system::parse_local_time(text)) {
         return Parsed<rt::system::LocalTime>::ok(*t);
     }
     return Parsed<rt::system::LocalTime>::fail(

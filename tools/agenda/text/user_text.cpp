@@ -20,7 +20,7 @@ std::string code_point_name(std::uint32_t cp) {
 
 // The character that starts at `offset`, with its code point, for a message.
 std::string describe_culprit(std::string_view utf8, std::size_t offset) {
-    std::size_t n = utf8_sequence_length(utf8, offset);
+    std::size_t n = rt::text::utf8::sequence_length(utf8, offset);
     auto b = static_cast<unsigned char>(utf8[offset]);
     if (n == 0) {
         char hex[8];
@@ -155,7 +155,7 @@ std::string for_terminal(std::string_view utf8) {
             i += n;
             continue;
         }
-        std::size_t n = utf8_sequence_length(utf8, i);
+        std::size_t n = rt::text::utf8::sequence_length(utf8, i);
         if (n == 0) {
             out += '?';
             ++i;

@@ -41,7 +41,7 @@ std::vector<std::pair<int, std::string>> JournalWindowLayer::texts(const WindowS
     std::vector<std::pair<int, std::string>> out;
     for (std::size_t i = 0; i < s.def.controls.size(); ++i) {
         const int n = s.def.controls[i].number;
-        if (n > 0 && (only == 0 || n == only)) out.emplace_back(n, shown(s, i));
+        if (n > 0 && (only == 0 || n == only)) out.emplace_back(n, recorded(s, i));
     }
     return out;
 }
@@ -70,9 +70,7 @@ void JournalWindowLayer::on_caption(const WindowState& s) {
     session_->journal.write(about("caption", s).text("caption", s.caption));
 }
 
-void JournalWindowLayer::on_timer_set(WindowState& s) {
-    s.timer_due = session_->clock.elapsed() + s.timer;
-}
+long long JournalWindowLayer::now_hundredths() const { return session_->clock.elapsed(); }
 
 void JournalWindowLayer::on_event(const WindowState& s, const QueuedEvent& e) {
     if (!options_.log_events) return;
@@ -88,23 +86,13 @@ void JournalWindowLayer::ignored(const Action& a, std::string_view reason) {
     session_->journal.write(Line("ignored").utf8("action", a.line).utf8("reason", reason));
 }
 
-bool JournalWindowLayer::fire_timer_if_due(WindowState& s) {
-    const long long now = session_->clock.elapsed();
-    if (s.timer <= 0 || s.timer_due > now) return false;
-    // A late timer brings one event, not one per period missed, and counts again from now.
-    s.queue.push_back({kTimer, 0, -1, Origin::Layer});
-    s.timer_due = now + s.timer;
-    return true;
-}
-
 void JournalWindowLayer::apply(WindowState& s, const Action& a) {
     using K = Action::Kind;
     switch (a.kind) {
         case K::Button: {
             for (std::size_t i = 0; i < s.def.controls.size(); ++i) {
                 const Control& c = s.def.controls[i];
-                if (c.type == ControlType::Button && !c.hidden &&
-                    strip_mnemonic(c.text) == a.text) {
+                if (c.type == ControlType::Button && !c.hidden && caption_reads(c.text, a.text)) {
                     if (c.disabled) {
                         ignored(a, "the button is disabled");
                     } else {
@@ -144,11 +132,7 @@ void JournalWindowLayer::apply(WindowState& s, const Action& a) {
             user_key(s, kKeyTab);
             return;
         case K::Close:
-            if (s.def.system_menu) {
-                s.queue.push_back({kCloseWindow, 0, -1, Origin::User});
-            } else {
-                ignored(a, "this window has no close box");
-            }
+            if (!user_close(s)) ignored(a, "this window has no close box");
             return;
         case K::Wait:
             waiting_ = true;
@@ -168,11 +152,11 @@ bool JournalWindowLayer::wait_for_input(WindowState& s) {
         idle_steps_ = 0;
     }
     if (s.events >= options_.max_events) return close_at_limit(s, "too many events");
-    if (fire_timer_if_due(s)) return true;
+    if (take_due_timer(s)) return true;
     if (waiting_) {
         if (s.timer > 0 && s.timer_due <= wait_until_) {
             session_->clock.advance_to(s.timer_due);
-            fire_timer_if_due(s);
+            take_due_timer(s);
             return true;
         }
         session_->clock.advance_to(wait_until_);
@@ -207,14 +191,13 @@ bool JournalWindowLayer::wait_for_input(WindowState& s) {
     }
     if (s.timer > 0) {
         session_->clock.advance_to(s.timer_due);
-        fire_timer_if_due(s);
+        take_due_timer(s);
         return true;
     }
-    if (s.def.system_menu) {
+    if (has_close_box(s.def)) {
         session_->journal.write(
             about("action", s).utf8("action", "fermer").boolean("default", true));
-        s.queue.push_back({kCloseWindow, 0, -1, Origin::User});
-        return true;
+        return user_close(s);
     }
     return close_at_limit(s, "nothing else can close this window");
 }
@@ -237,7 +220,7 @@ int JournalWindowLayer::answer_box(const std::vector<ShownButton>& buttons, int 
         switch (a.kind) {
             case K::Button:
                 for (const auto& b : buttons) {
-                    if (strip_mnemonic(b.caption) == a.text) {
+                    if (caption_reads(b.caption, a.text)) {
                         by_default = false;
                         return b.value;
                     }
@@ -270,7 +253,7 @@ int JournalWindowLayer::answer_box(const std::vector<ShownButton>& buttons, int 
 
 int JournalWindowLayer::message_box(std::string_view text, std::string_view caption, Icon icon,
                                     int buttons, int default_button, int style) {
-    MessageBoxModel m = message_box_model(buttons, default_button, captions());
+    const MessageBoxModel m = box_model(buttons, default_button);
     bool by_default = true;
     const int answer = answer_box(m.buttons, m.default_button, m.cancel_shown, by_default);
     std::vector<std::string> shown_captions;
@@ -294,11 +277,12 @@ int JournalWindowLayer::message_box(std::string_view text, std::string_view capt
 }
 
 void JournalWindowLayer::show_halt_box(std::string_view message) {
-    const std::vector<ShownButton> ok{{kOk, captions().empty() ? "OK" : captions()[0]}};
+    const MessageBoxModel m = halt_box();
+    const std::vector<ShownButton>& ok = m.buttons;
     bool by_default = true;
-    answer_box(ok, kOk, false, by_default);
+    answer_box(ok, m.default_button, m.cancel_shown, by_default);
     session_->journal.write(Line("halt")
-                                .text("caption", "Halt")
+                                .text("caption", kHaltCaption)
                                 .text("text", message_lines(message))
                                 .utf8("icon", "stop")
                                 .texts("buttons", {ok[0].caption})

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/ui/journal/session.h"
+#include "runtime/ui/journal/journal_session.h"
 #include "runtime/ui/queued_window_layer.h"
 #include "runtime/ui/window_rules.h"
 
@@ -38,19 +38,18 @@ public:
 protected:
     void show_halt_box(std::string_view message) override;
     bool wait_for_input(WindowState& s) override;
+    long long now_hundredths() const override;
     void on_open(const WindowState& s) override;
     void on_close(const WindowState& s, std::string_view how) override;
     void on_redisplay(const WindowState& s, int control) override;
     void on_focus(const WindowState& s) override;
     void on_caption(const WindowState& s) override;
-    void on_timer_set(WindowState& s) override;
     void on_event(const WindowState& s, const QueuedEvent& e) override;
     void on_beep() override;
 
 private:
     Line about(std::string_view type, const WindowState& s) const;
     std::vector<std::pair<int, std::string>> texts(const WindowState& s, int only) const;
-    bool fire_timer_if_due(WindowState& s);
     void apply(WindowState& s, const Action& a);
     void ignored(const Action& a, std::string_view reason);
     bool close_at_limit(WindowState& s, std::string_view reason);

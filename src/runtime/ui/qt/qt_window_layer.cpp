@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "runtime/ui/qt/qt_input.h"
@@ -119,9 +120,7 @@ void QtWindowLayer::on_open(const WindowState& s) {
     const WindowId id = s.id;
     Shown& sh = shown_[id];
     sh.built = build_window(id, s.def, [this, id] {
-        if (WindowState* w = find(id); w != nullptr && w->open && w->def.system_menu) {
-            w->queue.push_back({kCloseWindow, 0, -1, Origin::User});
-        }
+        if (WindowState* w = find(id); w != nullptr && w->open) user_close(*w);
     });
     for (std::size_t i = 0; i < s.def.controls.size(); ++i) {
         const Control& c = s.def.controls[i];
@@ -131,7 +130,7 @@ void QtWindowLayer::on_open(const WindowState& s) {
             if (WindowState* w = find(id); w != nullptr && w->open) press(*w, i, -1);
         });
     }
-    sh.built.form->setWindowTitle(qstr(s.caption));
+    sh.built.form->setWindowTitle(qstr(shown_caption(s)));
     on_redisplay(s, 0);
     if (s.def.opens_minimised) {
         sh.built.form->showMinimized();
@@ -182,7 +181,7 @@ void QtWindowLayer::on_focus(const WindowState& s) {
 }
 
 void QtWindowLayer::on_caption(const WindowState& s) {
-    if (QWidget* f = form(s.id)) f->setWindowTitle(qstr(s.caption));
+    if (QWidget* f = form(s.id)) f->setWindowTitle(qstr(shown_caption(s)));
 }
 
 void QtWindowLayer::on_timer_set(WindowState& s) {
@@ -192,22 +191,32 @@ void QtWindowLayer::on_timer_set(WindowState& s) {
     if (!sh.timer) {
         sh.timer = std::make_unique<QTimer>();
         sh.timer->setTimerType(Qt::PreciseTimer);
+        sh.timer->setSingleShot(true);
         const WindowId id = s.id;
         QObject::connect(sh.timer.get(), &QTimer::timeout, input_.get(), [this, id] {
             WindowState* w = find(id);
             if (w == nullptr || !w->open) return;
-            // A late timer brings one event, not one per period missed.
-            for (const QueuedEvent& e : w->queue) {
-                if (e.event == kTimer) return;
-            }
-            w->queue.push_back({kTimer, 0, -1, Origin::Layer});
+            take_due_timer(*w);
+            arm_timer(*w);
         });
     }
+    arm_timer(s);
+}
+
+void QtWindowLayer::arm_timer(const WindowState& s) {
+    auto it = shown_.find(s.id);
+    if (it == shown_.end() || !it->second.timer) return;
     if (s.timer > 0) {
-        sh.timer->start(s.timer * 10);
+        const long long wait = std::max(0LL, s.timer_due - now_hundredths());
+        it->second.timer->start(static_cast<int>(wait * 10));
     } else {
-        sh.timer->stop();
+        it->second.timer->stop();
     }
+}
+
+long long QtWindowLayer::now_hundredths() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10;
 }
 
 void QtWindowLayer::on_beep() { QApplication::beep(); }
@@ -279,15 +288,6 @@ bool QtWindowLayer::filter(QObject* watched, QEvent* event) {
     const int code = keyboard_key_code(k->key(), k->modifiers());
     if (code == 0) return false;
     user_key(*s, code);
-    if (code == kKeyTab + kShift && s->queue.size() == queued) {
-        // Backwards: the control from which Tab would lead to the current one.
-        int before = s->focus;
-        for (int n = next_in_tab_order(s->def, s->focus); n != s->focus && n > 0;
-             n = next_in_tab_order(s->def, n)) {
-            before = n;
-        }
-        move_focus(*s, before, Origin::User);
-    }
     // Enter, Escape and Tab are the program's, as are alert keys; other keys go to the widget.
     return s->queue.size() != queued || code == kKeyEnter || code == kKeyEscape ||
            code == kKeyTab || code == kKeyTab + kShift;
@@ -335,15 +335,11 @@ int QtWindowLayer::run_box(std::string_view text, std::string_view caption, Icon
 
 int QtWindowLayer::message_box(std::string_view text, std::string_view caption, Icon icon,
                                int buttons, int default_button, int style) {
-    const MessageBoxModel m = message_box_model(buttons, default_button, captions());
-    return run_box(text, caption, icon, m, style == kModalSystem);
+    return run_box(text, caption, icon, box_model(buttons, default_button), style == kModalSystem);
 }
 
 void QtWindowLayer::show_halt_box(std::string_view message) {
-    MessageBoxModel m;
-    m.buttons = {{kOk, captions().empty() ? std::string("OK") : captions()[0]}};
-    m.default_button = kOk;
-    run_box(message, "Halt", Icon::Stop, m, false);
+    run_box(message, kHaltCaption, Icon::Stop, halt_box(), false);
 }
 
 }  // namespace rt::ui::qt

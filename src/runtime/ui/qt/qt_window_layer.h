@@ -43,6 +43,7 @@ public:
 protected:
     void show_halt_box(std::string_view message) override;
     bool wait_for_input(WindowState& s) override;
+    long long now_hundredths() const override;
     void on_open(const WindowState& s) override;
     void on_close(const WindowState& s, std::string_view how) override;
     void on_redisplay(const WindowState& s, int control) override;
@@ -62,6 +63,8 @@ private:
     bool filter(QObject* watched, QEvent* event);
     WindowState* window_of(QObject* watched, Shown** shown);
     void user_focus(QWidget* now);
+    // The single-shot native timer set for the window's next due time.
+    void arm_timer(const WindowState& s);
     int run_box(std::string_view text, std::string_view caption, Icon icon,
                 const MessageBoxModel& m, bool on_top);
 

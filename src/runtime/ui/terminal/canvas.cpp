@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "runtime/text/cp1252.h"
+#include "runtime/text/utf8.h"
 
 namespace rt::ui::terminal {
 
@@ -28,21 +29,6 @@ std::array<char16_t, 256> make_shown_table() {
 char16_t shown_char(char c) noexcept {
     static const std::array<char16_t, 256> table = make_shown_table();
     return table[static_cast<unsigned char>(c)];
-}
-
-void append_utf8(std::string& out, char16_t ch) {
-    const auto u = static_cast<unsigned>(ch);
-    auto byte = [](unsigned v) { return static_cast<char>(static_cast<unsigned char>(v)); };
-    if (u < 0x80) {
-        out += byte(u);
-    } else if (u < 0x800) {
-        out += byte(0xC0 | (u >> 6));
-        out += byte(0x80 | (u & 0x3F));
-    } else {
-        out += byte(0xE0 | (u >> 12));
-        out += byte(0x80 | ((u >> 6) & 0x3F));
-        out += byte(0x80 | (u & 0x3F));
-    }
 }
 
 Canvas::Canvas(int width, int height)
@@ -119,7 +105,7 @@ bool Canvas::changed_columns(const Canvas& other, int row, int& first, int& last
 
 std::string Canvas::row_utf8(int row) const {
     std::string out;
-    for (int c = 0; c < width_; ++c) append_utf8(out, at(row, c).ch);
+    for (int c = 0; c < width_; ++c) text::utf8::append(out, at(row, c).ch);
     return out;
 }
 

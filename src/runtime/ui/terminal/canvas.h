@@ -56,7 +56,4 @@ private:
 // The character a Windows-1252 byte shows as on the terminal.
 char16_t shown_char(char c) noexcept;
 
-// UTF-8 of one character of the Basic Multilingual Plane.
-void append_utf8(std::string& out, char16_t ch);
-
 }  // namespace rt::ui::terminal

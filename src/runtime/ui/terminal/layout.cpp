@@ -18,12 +18,6 @@ std::string_view trim_right(std::string_view s) {
     return s;
 }
 
-std::string_view trim(std::string_view s) {
-    s = trim_right(s);
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return s;
-}
-
 int font_points(const WindowDef& def, const Control& c) {
     const int window = def.font.points > 0 ? def.font.points : 8;
     return c.font.points > 0 ? c.font.points : window;
@@ -104,19 +98,6 @@ int draw_caption(Canvas& canvas, int row, int col, std::string_view caption, std
 }
 
 }  // namespace
-
-char mnemonic(std::string_view caption) noexcept {
-    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
-        if (caption[i] != '&') continue;
-        if (caption[i + 1] == '&') {
-            ++i;
-            continue;
-        }
-        const auto c = static_cast<unsigned char>(caption[i + 1]);
-        return static_cast<char>(std::tolower(c));
-    }
-    return 0;
-}
 
 std::vector<std::string> wrap(std::string_view text, int width) {
     std::vector<std::string> out;
@@ -256,7 +237,7 @@ void draw_window(Canvas& canvas, int row, int col, const WindowDef& def, const W
     for (int r = 0; r < l.height; ++r) canvas.fill(row + r, col, l.width, u' ');
     if (def.frame == Frame::Double) {
         canvas.box(row, col, l.height, l.width, Line::Double);
-        const std::string_view caption = trim_right(view.caption);
+        const std::string_view caption = view.caption;
         if (!caption.empty() && l.width > 6) {
             const int room = l.width - 6;
             canvas.put(row, col + 2, u' ');
@@ -290,7 +271,7 @@ void draw_window(Canvas& canvas, int row, int col, const WindowDef& def, const W
                 break;
             }
             case ControlType::Entry: {
-                const std::string_view v = trim(shown);
+                const std::string_view v = shown;
                 const int inner = p.width - 2;
                 const std::uint8_t a = focused ? std::uint8_t{kReverse} : text_attr(c);
                 canvas.put(r, x, u'[');
@@ -300,7 +281,7 @@ void draw_window(Canvas& canvas, int row, int col, const WindowDef& def, const W
                 break;
             }
             case ControlType::TextBox: {
-                const std::string_view v = trim_right(shown);
+                const std::string_view v = shown;
                 const int inner = p.width - 2;
                 const std::uint8_t a = text_attr(c) | (focused ? kReverse : kPlain);
                 if (p.boxed) {

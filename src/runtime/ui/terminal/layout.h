@@ -38,17 +38,14 @@ bool place(const WindowDef& def, const WindowLayout& l, int screen_width, int sc
            int& row, int& col);
 
 struct WindowView {
-    std::string caption;             // Windows-1252; trailing blanks are not shown
+    std::string caption;             // Windows-1252, as shown (screen_text)
     int focus = 0;                   // control number
-    std::vector<std::string> shown;  // per control index: what it shows now
+    std::vector<std::string> shown;  // per control index: what it shows now (screen_text)
     int scroll = 0;                  // first column shown of a scrolling text box
 };
 
 void draw_window(Canvas& canvas, int row, int col, const WindowDef& def, const WindowLayout& l,
                  const WindowView& view);
-
-// The mnemonic letter of a caption, lower case ("&Oui" -> 'o'), or 0.
-char mnemonic(std::string_view caption) noexcept;
 
 struct BoxView {
     std::string caption;  // Windows-1252

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runtime/system/child_posix.h"
-#include "runtime/ui/terminal/session.h"
+#include "runtime/ui/terminal/terminal_session.h"
 #include "runtime/ui/terminal/terminal_window_layer.h"
 
 namespace rt::ui::terminal {

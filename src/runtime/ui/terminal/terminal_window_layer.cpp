@@ -11,10 +11,11 @@
 #include <map>
 #include <optional>
 
+#include "runtime/text/utf8.h"
 #include "runtime/ui/queued_window_layer.h"
 #include "runtime/ui/terminal/canvas.h"
 #include "runtime/ui/terminal/layout.h"
-#include "runtime/ui/terminal/session.h"
+#include "runtime/ui/terminal/terminal_session.h"
 #include "runtime/ui/terminal/terminfo.h"
 #include "runtime/ui/window_rules.h"
 
@@ -27,8 +28,6 @@ long long now_milliseconds() {
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
-
-long long now_hundredths() { return now_milliseconds() / 10; }
 
 attr_t curses_attr(std::uint8_t a) {
     attr_t out = A_NORMAL;
@@ -50,7 +49,7 @@ void show(const Canvas& canvas, const Canvas& before) {
             std::string run;
             int start = c;
             while (c <= last && canvas.at(r, c).attr == a) {
-                append_utf8(run, canvas.at(r, c).ch);
+                text::utf8::append(run, canvas.at(r, c).ch);
                 ++c;
             }
             const short pair = (a & kRed) != 0 && session::colours() ? 1 : 0;
@@ -116,7 +115,7 @@ class TerminalWindowLayer final : public QueuedWindowLayer {
 public:
     int message_box(std::string_view text, std::string_view caption, Icon icon, int buttons,
                     int default_button, int /*style*/) override {
-        const MessageBoxModel m = message_box_model(buttons, default_button, captions());
+        const MessageBoxModel m = box_model(buttons, default_button);
         BoxView box{std::string(caption), std::string(text), icon, m.buttons, 0};
         for (std::size_t i = 0; i < m.buttons.size(); ++i) {
             if (m.buttons[i].value == m.default_button) box.focused = i;
@@ -126,9 +125,9 @@ public:
 
 protected:
     void show_halt_box(std::string_view message) override {
-        const std::string ok = captions().empty() ? "OK" : captions()[0];
-        BoxView box{"Halt", std::string(message), Icon::Stop, {{kOk, ok}}, 0};
-        run_box(box, false, kOk);
+        const MessageBoxModel m = halt_box();
+        BoxView box{std::string(kHaltCaption), std::string(message), Icon::Stop, m.buttons, 0};
+        run_box(box, m.cancel_shown, m.default_button);
         session::leave();
     }
 
@@ -139,14 +138,9 @@ protected:
             dirty_ = true;
         }
         if (dirty_) draw(&s, nullptr);
+        if (take_due_timer(s)) return true;
         const long long now = now_milliseconds();
-        if (s.timer > 0 && s.timer_due * 10 <= now) {
-            // A late timer brings one event, not one per period missed.
-            s.queue.push_back({kTimer, 0, -1, Origin::Layer});
-            s.timer_due = now / 10 + s.timer;
-            return true;
-        }
-        switch (wait_for_keyboard(s.timer > 0 ? s.timer_due * 10 - now : -1)) {
+        switch (wait_for_keyboard(s.timer > 0 ? std::max(0LL, s.timer_due * 10 - now) : -1)) {
             case Wait::Gone:
                 return false;
             case Wait::Timeout:
@@ -176,7 +170,7 @@ protected:
     void on_redisplay(const WindowState&, int) override { dirty_ = true; }
     void on_focus(const WindowState&) override { dirty_ = true; }
     void on_caption(const WindowState&) override { dirty_ = true; }
-    void on_timer_set(WindowState& s) override { s.timer_due = now_hundredths() + s.timer; }
+    long long now_hundredths() const override { return now_milliseconds() / 10; }
     void on_beep() override {
         if (session::active()) {
             ::beep();
@@ -201,7 +195,7 @@ private:
                 const WindowLayout& l = it->second;
                 int row = 0, col = 0;
                 if (place(s->def, l, canvas.width(), canvas.height(), row, col)) {
-                    WindowView view{s->caption, s->focus, {}, scroll_[s->id]};
+                    WindowView view{shown_caption(*s), s->focus, {}, scroll_[s->id]};
                     for (std::size_t i = 0; i < s->def.controls.size(); ++i) {
                         view.shown.push_back(shown(*s, i));
                     }
@@ -252,7 +246,7 @@ private:
         } else if (k == '\t') {
             user_key(s, kKeyTab);
         } else if (k == KEY_BTAB) {
-            move_focus(s, previous_in_tab_order(s.def, s.focus), Origin::User);
+            user_key(s, kKeyTab + kShift);
         } else if (is_enter(k)) {
             user_key(s, kKeyEnter);
         } else if (k >= KEY_F(1) && k <= KEY_F(12)) {
@@ -268,12 +262,7 @@ private:
             }
         } else if (k > 0 && k < 256) {
             const int upper = std::toupper(k);
-            const int code = upper + (key.alt ? kAlt : 0);
-            if (int i = button_with_mnemonic(s.def, k); i >= 0) {
-                press(s, static_cast<std::size_t>(i), code);
-            } else {
-                user_key(s, code);
-            }
+            user_letter(s, static_cast<char>(k), upper + (key.alt ? kAlt : 0));
         }
     }
 
@@ -300,27 +289,6 @@ private:
             }
         }
         user_mouse(s, code);
-    }
-
-    static int button_with_mnemonic(const WindowDef& def, int k) {
-        const auto letter = static_cast<char>(std::tolower(k));
-        for (std::size_t i = 0; i < def.controls.size(); ++i) {
-            const Control& c = def.controls[i];
-            if (c.type == ControlType::Button && !c.disabled && !c.hidden &&
-                mnemonic(c.text) == letter) {
-                return static_cast<int>(i);
-            }
-        }
-        return -1;
-    }
-
-    static int previous_in_tab_order(const WindowDef& def, int current) {
-        int previous = current;
-        for (const Control& c : def.controls) {
-            if (c.number > 0 && c.number != current && next_in_tab_order(def, c.number) == current)
-                previous = c.number;
-        }
-        return previous;
     }
 
     // A modal box over the current window: waits for the keyboard only, so costs nothing

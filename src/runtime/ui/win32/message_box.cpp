@@ -116,15 +116,15 @@ void lay_out(HWND dlg, const Box& box) {
             }
         }
     }
-    const int client_w = std::max({text_x + static_cast<int>(text.cx) + margin,
-                                   row + 2 * margin, caption_w});
+    const int client_w =
+        std::max({text_x + static_cast<int>(text.cx) + margin, row + 2 * margin, caption_w});
     const int client_h = margin + top_h + margin + button_h + margin;
 
     if (HWND icon = GetDlgItem(dlg, kIconId)) {
         SetWindowPos(icon, nullptr, margin, margin, icon_size, icon_size, SWP_NOZORDER);
     }
-    SetWindowPos(GetDlgItem(dlg, kTextId), nullptr, text_x, margin + (top_h - text.cy) / 2,
-                 text.cx, text.cy, SWP_NOZORDER);
+    SetWindowPos(GetDlgItem(dlg, kTextId), nullptr, text_x, margin + (top_h - text.cy) / 2, text.cx,
+                 text.cy, SWP_NOZORDER);
     int x = (client_w - row) / 2;
     for (std::size_t i = 0; i < box.model.buttons.size(); ++i) {
         HWND b = GetDlgItem(dlg, kButtonIdBase + box.model.buttons[i].value);
@@ -233,19 +233,19 @@ Template box_template(const Box& box, std::wstring caption, int style) {
 
 }  // namespace
 
-int show_message_box(std::string_view text, std::string_view caption, Icon icon, int buttons,
-                     int default_button, int style, const std::vector<std::string>& captions) {
+int show_message_box(std::string_view text, std::string_view caption, Icon icon,
+                     const MessageBoxModel& model, int style) {
     Box box;
-    box.model = message_box_model(buttons, default_button, captions);
+    box.model = model;
     box.text = wide(message_lines(text));
     box.icon = icon;
     const std::vector<std::uint16_t> bytes = serialise(box_template(box, wide(caption), style));
 
     // Modal to the program's window that is active, if one is.
     HWND owner = GetActiveWindow();
-    const INT_PTR r = DialogBoxIndirectParamW(
-        GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), owner,
-        box_proc, reinterpret_cast<LPARAM>(&box));
+    const INT_PTR r = DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
+                                              reinterpret_cast<const DLGTEMPLATE*>(bytes.data()),
+                                              owner, box_proc, reinterpret_cast<LPARAM>(&box));
     // A box that cannot be made at all answers as its default button would.
     return r <= 0 ? box.model.default_button : static_cast<int>(r);
 }

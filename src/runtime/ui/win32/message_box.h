@@ -5,13 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/ui/window_layer.h"
+#include "runtime/ui/window_rules.h"
 
 namespace rt::ui::win32 {
 
-// Shows the box modally and returns the value of the button pressed. `captions` in the order OK,
-// Yes, No, Abort, Retry, Ignore, Cancel, Help.
-int show_message_box(std::string_view text, std::string_view caption, Icon icon, int buttons,
-                     int default_button, int style, const std::vector<std::string>& captions);
+// Shows the box modally, with the buttons of `model`, and returns the value of the one pressed.
+int show_message_box(std::string_view text, std::string_view caption, Icon icon,
+                     const MessageBoxModel& model, int style);
 
 }  // namespace rt::ui::win32

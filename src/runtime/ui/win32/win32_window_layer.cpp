@@ -1,6 +1,7 @@
 #include "runtime/ui/win32/win32_window_layer.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <algorithm>
@@ -47,15 +48,18 @@ public:
 
     int message_box(std::string_view text, std::string_view caption, Icon icon, int buttons,
                     int default_button, int style) override {
-        return show_message_box(text, caption, icon, buttons, default_button, style, captions());
+        return show_message_box(text, caption, icon, box_model(buttons, default_button), style);
     }
 
 protected:
     void show_halt_box(std::string_view message) override {
-        show_message_box(message, "Halt", Icon::Stop, kOk, kOk, kModalApplication, captions());
+        show_message_box(message, kHaltCaption, Icon::Stop, halt_box(), kModalApplication);
     }
 
     bool wait_for_input(WindowState& s) override;
+    long long now_hundredths() const override {
+        return static_cast<long long>(GetTickCount64() / 10);
+    }
     void on_open(const WindowState& s) override;
     void on_close(const WindowState& s, std::string_view how) override;
     void on_redisplay(const WindowState& s, int control) override;
@@ -73,6 +77,8 @@ private:
     // Takes the input of one message; true when it is used up here.
     bool take_input(WindowState& s, Native& n, const MSG& m);
     void follow_focus(WindowState& s, const Native& n);
+    // The native timer set, once, for the window's next due time.
+    void arm_timer(const WindowState& s, HWND dialog);
     static void destroy(Native& n);
 
     std::map<WindowId, Native> natives_;
@@ -111,8 +117,8 @@ INT_PTR Win32WindowLayer::handle(WindowState& s, Native& n, UINT msg, WPARAM wp,
             const int id = LOWORD(wp);
             const int code = HIWORD(wp);
             if (id == IDCANCEL) {
-                // Escape: the window closes as through its close box, when it has one.
-                if (s.def.system_menu) s.queue.push_back({kCloseWindow, 0, -1, Origin::User});
+                // The dialog manager's cancel: the window closes as through its close box.
+                user_close(s);
                 return TRUE;
             }
             const int index = id - kFirstControlId;
@@ -125,15 +131,12 @@ INT_PTR Win32WindowLayer::handle(WindowState& s, Native& n, UINT msg, WPARAM wp,
             return FALSE;
         }
         case WM_CLOSE:
-            if (s.def.system_menu) s.queue.push_back({kCloseWindow, 0, -1, Origin::User});
+            user_close(s);
             return TRUE;
         case WM_TIMER:
-            if (wp == kTimerId && s.timer > 0) {
-                // A late timer brings one event, not one for every period missed.
-                const bool queued = std::any_of(s.queue.begin(), s.queue.end(), [](const auto& e) {
-                    return e.event == kTimer;
-                });
-                if (!queued) s.queue.push_back({kTimer, 0, -1, Origin::Layer});
+            if (wp == kTimerId) {
+                take_due_timer(s);
+                arm_timer(s, n.dialog);
             }
             return TRUE;
         case WM_SIZE:
@@ -183,7 +186,7 @@ void Win32WindowLayer::on_open(const WindowState& s) {
         return;
     }
     n.dialog = dlg;
-    SetWindowTextW(dlg, wide(s.caption).c_str());
+    SetWindowTextW(dlg, wide(shown_caption(s)).c_str());
 
     // Controls with a font of their own: the window's face unless another is named.
     for (std::size_t i = 0; i < s.def.controls.size(); ++i) {
@@ -271,7 +274,8 @@ void Win32WindowLayer::add_tooltips(const WindowState& s, Native& n) {
         ti.cbSize = sizeof ti;
         ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         ti.hwnd = n.dialog;
-        ti.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(n.dialog, kFirstControlId + static_cast<int>(i)));
+        ti.uId =
+            reinterpret_cast<UINT_PTR>(GetDlgItem(n.dialog, kFirstControlId + static_cast<int>(i)));
         ti.lpszText = text.data();
         SendMessageW(n.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
@@ -289,16 +293,7 @@ void Win32WindowLayer::show_texts(const WindowState& s, Native& n, int only) {
         const Control& c = s.def.controls[i];
         if (!c.binds_variable || (only != 0 && c.number != only)) continue;
         const int id = kFirstControlId + static_cast<int>(i);
-        std::string value = shown(s, i);
-        // A text box wraps or scrolls over the blanks that fill a fixed-length text; they show
-        // nothing, and in a one-line wrapping box they would push the last word off the line.
-        // So do the blanks a text picture fills a centred or right-aligned entry with: the text
-        // stands centred (or at the right), not shifted by blanks nobody sees.
-        if (c.type == ControlType::TextBox ||
-            (c.type == ControlType::Entry && c.align != Align::Left)) {
-            value.erase(value.find_last_not_of(' ') + 1);
-        }
-        std::wstring text = wide(value);
+        std::wstring text = wide(shown(s, i));
         // Unchanged fields are left alone, so a redisplay every second does not flicker.
         auto current = n.shown.find(id);
         if (current != n.shown.end() && current->second == text) continue;
@@ -314,7 +309,7 @@ void Win32WindowLayer::on_redisplay(const WindowState& s, int control) {
 
 void Win32WindowLayer::on_caption(const WindowState& s) {
     auto it = natives_.find(s.id);
-    if (it != natives_.end()) SetWindowTextW(it->second.dialog, wide(s.caption).c_str());
+    if (it != natives_.end()) SetWindowTextW(it->second.dialog, wide(shown_caption(s)).c_str());
 }
 
 void Win32WindowLayer::on_focus(const WindowState& s) {
@@ -334,11 +329,17 @@ void Win32WindowLayer::on_focus(const WindowState& s) {
 
 void Win32WindowLayer::on_timer_set(WindowState& s) {
     auto it = natives_.find(s.id);
-    if (it == natives_.end()) return;
+    if (it != natives_.end()) arm_timer(s, it->second.dialog);
+}
+
+void Win32WindowLayer::arm_timer(const WindowState& s, HWND dialog) {
     if (s.timer > 0) {
-        SetTimer(it->second.dialog, kTimerId, static_cast<UINT>(s.timer) * 10u, nullptr);
+        // The system's timer repeats; set again at each tick for the next due time, it stands
+        // for a single one (a tick a little early finds nothing due and sets it for the rest).
+        const long long wait = std::max(1LL, (s.timer_due - now_hundredths()) * 10);
+        SetTimer(dialog, kTimerId, static_cast<UINT>(wait), nullptr);
     } else {
-        KillTimer(it->second.dialog, kTimerId);
+        KillTimer(dialog, kTimerId);
     }
 }
 
@@ -364,8 +365,9 @@ void Win32WindowLayer::on_close(const WindowState& s, std::string_view /*how*/) 
 bool Win32WindowLayer::take_input(WindowState& s, Native& n, const MSG& m) {
     if (m.hwnd != n.dialog && !IsChild(n.dialog, m.hwnd)) return false;
     const Modifiers mods = current_modifiers();
-    // Keys and clicks follow the rules every screen shares; the dialog manager keeps what they
-    // leave to it (mnemonics, Shift+Tab, a click on a button, typing in a field).
+    // Keys and clicks follow the rules every screen shares (Tab and Shift+Tab among them); the
+    // dialog manager keeps what they leave to it (mnemonics drawn and pressed natively, a click on
+    // a button, typing in a field).
     const auto queued_alert = [&s](std::size_t before) {
         return s.queue.size() > before && s.queue.back().event == kAlertKey;
     };
@@ -373,7 +375,8 @@ bool Win32WindowLayer::take_input(WindowState& s, Native& n, const MSG& m) {
         const std::size_t before = s.queue.size();
         last_input_ = key;
         user_key(s, key);
-        return queued_alert(before) || key == kKeyEnter || key == kKeyEscape || key == kKeyTab;
+        return queued_alert(before) || key == kKeyEnter || key == kKeyEscape || key == kKeyTab ||
+               key == kKeyTab + kShift;
     }
     POINT at{static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam))};
     ClientToScreen(m.hwnd, &at);

@@ -152,11 +152,10 @@ TEST_F(QtWindow, EventWindowLayoutCaptionTextsAndFocus) {
     auto* box = dynamic_cast<QPlainTextEdit*>(layer().widget(w, 2));
     ASSERT_NE(box, nullptr);
     // Shown as stored, markup included, on one line that scrolls sideways.
-    EXPECT_EQ(box->toPlainText().trimmed(), QString::fromUtf8("Réunion de service <b>"));
+    EXPECT_EQ(box->toPlainText(), QString::fromUtf8("Réunion de service <b>"));
     EXPECT_EQ(box->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_EQ(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(dynamic_cast<QLineEdit*>(layer().widget(w, 4))->text().trimmed(),
-              QString("Le 03/03/2025"));
+    EXPECT_EQ(dynamic_cast<QLineEdit*>(layer().widget(w, 4))->text(), QString("Le 03/03/2025"));
     EXPECT_EQ(dynamic_cast<QLabel*>(layer().widget(w, 3))->text(),
               QString::fromUtf8("Date de l'évènement :"));
     auto* ok = dynamic_cast<QPushButton*>(layer().widget(w, 1));

@@ -83,12 +83,13 @@ TEST(TerminalLayout, FieldsOnOneLineOfTheDefinitionShareARowInItsOrder) {
 WindowView view_of(const WindowDef& def, std::string caption,
                    std::vector<std::pair<int, std::string>> values) {
     WindowView v;
-    v.caption = std::move(caption);
+    // What the window layer hands a screen: texts as shown, their filling blanks dropped.
+    v.caption = screen_text(caption);
     v.focus = 1;
     for (const Control& c : def.controls) v.shown.push_back(c.text);
     for (auto& [number, text] : values) {
         for (std::size_t i = 0; i < def.controls.size(); ++i) {
-            if (def.controls[i].number == number) v.shown[i] = text;
+            if (def.controls[i].number == number) v.shown[i] = screen_text(text);
         }
     }
     return v;

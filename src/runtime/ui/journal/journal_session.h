@@ -10,7 +10,7 @@
 #include "runtime/sound/sound.h"
 #include "runtime/system/clock.h"
 #include "runtime/ui/journal/actions.h"
-#include "runtime/ui/journal/journal.h"
+#include "runtime/ui/journal/journal_writer.h"
 #include "runtime/ui/journal/virtual_clock.h"
 
 namespace rt::ui::journal {

@@ -1,4 +1,4 @@
-#include "runtime/ui/terminal/session.h"
+#include "runtime/ui/terminal/terminal_session.h"
 
 #include <curses.h>
 #include <langinfo.h>

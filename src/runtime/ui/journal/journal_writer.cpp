@@ -1,50 +1,19 @@
-#include "runtime/ui/journal/journal.h"
+#include "runtime/ui/journal/journal_writer.h"
 
 #include <cstdio>
 
 #include "runtime/text/cp1252.h"
+#include "runtime/text/utf8.h"
 #include "runtime/ui/journal/virtual_clock.h"
 
 namespace rt::ui::journal {
-
-namespace {
-
-// Length of the well-formed UTF-8 sequence starting at s[i], or 0. The second byte's range
-// depends on the lead byte: that is what rules out overlong forms (E0, F0), the surrogates
-// (ED) and everything beyond U+10FFFF (F4); C0, C1 and F5 to FF never begin a sequence.
-std::size_t utf8_sequence(std::string_view s, std::size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0) low = 0xA0;
-        if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0) low = 0x90;
-        if (c == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if (k == 1 ? (b < low || b > high) : (b & 0xC0) != 0x80) return 0;
-    }
-    return n;
-}
-
-}  // namespace
 
 std::string json_string_utf8(std::string_view s) {
     std::string out = "\"";
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (c >= 0x80) {
-            std::size_t n = utf8_sequence(s, i);
+            std::size_t n = text::utf8::sequence_length(s, i);
             if (n == 0) {
                 out += "\xEF\xBF\xBD";  // U+FFFD for each byte that begins no well-formed sequence
             } else {
@@ -180,7 +149,7 @@ Journal::Journal(std::unique_ptr<std::ostream> owned)
     : owned_(std::move(owned)), out_(owned_.get()) {}
 
 void Journal::write(const Line& line) {
-    std::string at = clock_ != nullptr ? format_local_time(clock_->now()) : std::string();
+    std::string at = clock_ != nullptr ? system::format_local_time(clock_->now()) : std::string();
     *out_ << line.json(at) << '\n';
     out_->flush();
 }

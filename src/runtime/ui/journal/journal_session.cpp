@@ -1,4 +1,4 @@
-#include "runtime/ui/journal/session.h"
+#include "runtime/ui/journal/journal_session.h"
 
 namespace rt::ui::journal {
 
