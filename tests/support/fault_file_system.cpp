@@ -115,6 +115,7 @@ public:
         if (auto e = s_->enter(Call::Unlock); !e.ok()) return e;
         return inner_->unlock();
     }
+    Identity identity() override { return inner_->identity(); }
 
 private:
     std::unique_ptr<FileHandle> inner_;

@@ -86,6 +86,15 @@ public:
     // way. Released by unlock() or by closing the handle (also when the process dies).
     virtual SysError try_lock(bool exclusive) = 0;
     virtual SysError unlock() = 0;
+    // Which file this is on its disk (device and file number), the same for every name and
+    // handle of it while it exists; {0, 0} when the layer cannot tell. Ties a journal to its file.
+    struct Identity {
+        std::uint64_t volume = 0;
+        std::uint64_t file = 0;
+        bool known() const noexcept { return volume != 0 || file != 0; }
+        bool operator==(const Identity&) const = default;
+    };
+    virtual Identity identity() { return {}; }
 };
 
 class FileSystem {

@@ -200,6 +200,12 @@ public:
         return err == 0 ? SysError::none() : from_errno(err);
     }
 
+    Identity identity() override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return {};
+        return {static_cast<std::uint64_t>(st.st_dev) + 1, static_cast<std::uint64_t>(st.st_ino)};
+    }
+
 private:
     int fd_;
 };

@@ -154,6 +154,13 @@ public:
         return SysError::none();
     }
 
+    Identity identity() override {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(h_, &info)) return {};
+        return {std::uint64_t{info.dwVolumeSerialNumber} + 1,
+                (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    }
+
 private:
     HANDLE h_;
 };
