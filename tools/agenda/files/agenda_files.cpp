@@ -4,6 +4,7 @@
 
 #include "data/fichiers.h"
 #include "file_io.h"
+#include "runtime/store/file_system.h"
 #include "runtime/store/salvage.h"
 
 namespace agenda {
@@ -68,6 +69,7 @@ std::string AgendaFiles::last_error() const {
     std::string s = "code " + std::to_string(e.code) + ", " + french_text(e.code);
     if (e.code == rt::store::kFileSystemError && !e.system_text.empty()) {
         s += " : " + e.system_text + " (" + std::to_string(e.system_code) + ")";
+        if (e.system_code == rt::store::disk_full_error().code) s += " : le disque est plein";
     }
     return s;
 }
@@ -164,8 +166,9 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
         missing_ = false;
         (void)warn_repair_remains(file, msg);
         file.create();
-        // Another editor may have created it meanwhile; the second open tells.
-        file.open(mode, open_policy());
+        // Another editor may have created it meanwhile; the second open tells. A creation that
+        // failed is told as it failed (a full disk), not as the missing file the open would find.
+        if (store_.error_code() == kOk) file.open(mode, open_policy());
     }
     int code = store_.error_code();
     if (code == kOk) return true;

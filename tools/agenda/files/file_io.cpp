@@ -163,11 +163,31 @@ std::string errno_text(int error) {
     }
 }
 
-std::string write_file_atomically(const std::filesystem::path& path, std::string_view content) {
-    const std::string name = "« " + path_text(path) + " »";
+std::string write_file_atomically(const std::filesystem::path& given, std::string_view content) {
+    const std::string name = "« " + path_text(given) + " »";
     std::error_code ec;
     // The usual mistakes, said plainly before the system has its say.
-    if (std::filesystem::is_directory(path, ec)) return name + " est un dossier";
+    if (std::filesystem::is_directory(given, ec)) return name + " est un dossier";
+    // The file is replaced by a rename: only a regular file, or a new name, may be replaced so.
+    // A link is followed to the regular file it names, which is replaced and stays linked; a
+    // device, a pipe or anything else is never replaced by a file.
+    std::filesystem::path path = given;
+    const auto link = std::filesystem::symlink_status(given, ec);
+    if (std::filesystem::is_symlink(link)) {
+        path = std::filesystem::canonical(given, ec);
+        if (ec) {
+            return name +
+                   " est un lien vers un fichier absent ; rien n'a été écrit (donnez le "
+                   "nom du fichier lui-même)";
+        }
+        if (std::filesystem::is_directory(path, ec)) return name + " est un lien vers un dossier";
+    }
+    const auto target = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target)) {
+        return name +
+               " n'est pas un fichier ordinaire (un périphérique, un tube ou un autre objet "
+               "du système) ; il n'est pas remplacé, rien n'a été écrit";
+    }
     std::filesystem::path folder = path.parent_path();
     if (!folder.empty()) {
         auto st = std::filesystem::status(folder, ec);
