@@ -169,6 +169,17 @@ TEST(RavelotOnDamagedFiles, AnAgendaMissingBesideWhatARepairKeptIsToldNeverAnEmp
     }
 }
 
+TEST(RavelotOnDamagedFiles, ALinkToNothingInPlaceOfTheAgendaIsToldNeverAnEmptyDay) {
+    testsupport::TempDir dir;
+    fs::create_symlink("ailleurs.rpl", dir / "EPHEMERI.rpl");
+    auto o = run_ravelot(dir.path(), {{"RAPPELETTE_FENETRES", "journal"}});
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    Seen s = seen(o.out);
+    EXPECT_EQ(s.boxes, std::vector<std::string>{"Erreur accès fichier"}) << o.out;
+    EXPECT_TRUE(s.halts.empty()) << o.out;
+    EXPECT_TRUE(fs::is_symlink(dir / "EPHEMERI.rpl"));
+}
+
 TEST(RavelotOnDamagedFiles, APipeInPlaceOfTheAgendaIsToldNeverWaitedOn) {
     testsupport::TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "EPHEMERI.rpl").c_str(), 0600), 0);

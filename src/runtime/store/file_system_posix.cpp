@@ -381,7 +381,20 @@ public:
         do {
             fd = ::open(path.c_str(), flags, 0666);
         } while (fd < 0 && errno == EINTR);
-        if (fd < 0) return {refine_not_found(path, from_errno(errno)), nullptr};
+        if (fd < 0) {
+            const int err = errno;
+            struct stat link {};
+            if (err == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+                // A link where the file should be, to nothing: not a missing file (no empty
+                // agenda), and nothing to create in its place.
+                SysError e;
+                e.kind = SysError::Kind::Other;
+                e.code = ENOENT;
+                e.text = "The file is a link to a file that does not exist";
+                return {e, nullptr};
+            }
+            return {refine_not_found(path, from_errno(err)), nullptr};
+        }
         auto file = std::make_unique<PosixFile>(fd);
         struct stat st {};
         if (::fstat(fd, &st) != 0) return {from_errno(errno), nullptr};

@@ -215,9 +215,20 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
         case kPathNotFound:
             msg.error("le dossier de " + n + " est introuvable : " + path_text(store_.directory()));
             break;
-        default:
+        default: {
+            std::error_code ec;
+            const auto link = std::filesystem::symlink_status(file.path(), ec);
+            if (std::filesystem::is_symlink(link) && !std::filesystem::exists(file.path(), ec)) {
+                msg.error("le fichier " + n + " (" + path_text(file.path()) +
+                          ") est un lien vers « " +
+                          path_text(std::filesystem::read_symlink(file.path(), ec)) +
+                          " », qui n'existe pas ; rien n'a été lu ni modifié. Remettez le "
+                          "fichier à sa place, ou retirez le lien.");
+                break;
+            }
             msg.error("le fichier " + n + " ne peut pas être ouvert (" + last_error() + ").");
             break;
+        }
     }
     return false;
 }
