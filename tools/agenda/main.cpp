@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <iostream>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "commands/commands.h"
 #include "console.h"
 #include "exit_codes.h"
@@ -24,7 +28,12 @@ int main(int argc, char** argv) {
     std::cout.flush();
     const bool written = static_cast<bool>(std::cout);
     const int flush_error = errno;
-    const bool closed = std::fflush(stdout) == 0 && std::fclose(stdout) == 0;
+    bool closed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+#ifndef _WIN32
+    // The descriptor is closed, not the stream (which the library still flushes at exit, with
+    // nothing left in it): a file system that writes late says so at the close.
+    if (closed) closed = ::close(STDOUT_FILENO) == 0 || errno == EBADF;
+#endif
     const int error = flush_error != 0 ? flush_error : errno;
     if (!written || !closed) {
         std::cerr << "rappelette-agenda : erreur : la sortie n'a pas pu être écrite en entier ("
