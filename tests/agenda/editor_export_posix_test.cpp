@@ -98,5 +98,22 @@ TEST_F(ExportErrors, AListingOrAnExportThatStandardOutputCannotTakeFails) {
     }
 }
 
+// A link to nothing where the agenda should be (links are a POSIX matter here).
+TEST_F(ExportErrors, ALinkToNothingInPlaceOfTheAgendaIsToldAndLeftAlone) {
+    testsupport::TempDir d;
+    std::filesystem::create_symlink("ailleurs.rpl", d / "EPHEMERI.rpl");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"lister"},
+          std::vector<std::string>{"ajouter", "01/01/2025", "u", "x"}}) {
+        SCOPED_TRACE(args[0]);
+        auto r = run_editor(d.path(), args);
+        EXPECT_EQ(r.code, kRefused) << r.err;
+        EXPECT_TRUE(contains(r.err, "est un lien vers « ailleurs.rpl », qui n'existe pas"))
+            << r.err;
+        EXPECT_TRUE(std::filesystem::is_symlink(d / "EPHEMERI.rpl"));
+        EXPECT_FALSE(std::filesystem::exists(d / "ailleurs.rpl"));
+    }
+}
+
 }  // namespace
 }  // namespace agenda
