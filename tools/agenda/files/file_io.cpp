@@ -163,63 +163,107 @@ std::string errno_text(int error) {
     }
 }
 
-std::string write_file_atomically(const std::filesystem::path& given, std::string_view content) {
+AtomicFile::AtomicFile(const std::filesystem::path& given) : path_(given) {
     const std::string name = "« " + path_text(given) + " »";
     std::error_code ec;
     // The usual mistakes, said plainly before the system has its say.
-    if (std::filesystem::is_directory(given, ec)) return name + " est un dossier";
+    if (std::filesystem::is_directory(given, ec)) {
+        error_ = name + " est un dossier";
+        return;
+    }
     // The file is replaced by a rename: only a regular file, or a new name, may be replaced so.
     // A link is followed to the regular file it names, which is replaced and stays linked; a
     // device, a pipe or anything else is never replaced by a file.
-    std::filesystem::path path = given;
-    const auto link = std::filesystem::symlink_status(given, ec);
-    if (std::filesystem::is_symlink(link)) {
-        path = std::filesystem::canonical(given, ec);
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(given, ec))) {
+        path_ = std::filesystem::canonical(given, ec);
         if (ec) {
-            return name +
-                   " est un lien vers un fichier absent ; rien n'a été écrit (donnez le "
-                   "nom du fichier lui-même)";
+            error_ = name +
+                     " est un lien vers un fichier absent ; rien n'a été écrit (donnez le nom "
+                     "du fichier lui-même)";
+            return;
         }
-        if (std::filesystem::is_directory(path, ec)) return name + " est un lien vers un dossier";
     }
-    const auto target = std::filesystem::status(path, ec);
+    const auto target = std::filesystem::status(path_, ec);
     if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target)) {
-        return name +
-               " n'est pas un fichier ordinaire (un périphérique, un tube ou un autre objet "
-               "du système) ; il n'est pas remplacé, rien n'a été écrit";
+        error_ = name +
+                 " n'est pas un fichier ordinaire (un périphérique, un tube ou un autre objet du "
+                 "système) ; il n'est pas remplacé, rien n'a été écrit";
+        return;
     }
+    const std::filesystem::path& path = path_;
     std::filesystem::path folder = path.parent_path();
     if (!folder.empty()) {
         auto st = std::filesystem::status(folder, ec);
         if (!std::filesystem::exists(st)) {
-            return name + " ne peut pas être écrit : le dossier « " + path_text(folder) +
-                   " » n'existe pas";
+            error_ = name + " ne peut pas être écrit : le dossier « " + path_text(folder) +
+                     " » n'existe pas";
+            return;
         }
         if (!std::filesystem::is_directory(st)) {
-            return name + " ne peut pas être écrit : « " + path_text(folder) +
-                   " » n'est pas un dossier";
+            error_ = name + " ne peut pas être écrit : « " + path_text(folder) +
+                     " » n'est pas un dossier";
+            return;
         }
     }
     std::random_device rd;
-    std::filesystem::path temporary = path;
-    temporary += ".tmp-" + std::to_string(rd());
-    {
-        errno = 0;
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return name + " ne peut pas être écrit : " + errno_text(errno);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        if (!out) {
-            int error = errno;
-            out.close();
-            std::filesystem::remove(temporary, ec);
-            return name + " ne peut pas être écrit : " +
-                   (error != 0 ? errno_text(error) : "l'écriture a échoué (disque plein ?)");
-        }
+    temporary_ = path;
+    temporary_ += ".tmp-" + std::to_string(rd());
+    errno = 0;
+    out_.open(temporary_, std::ios::binary | std::ios::trunc);
+    if (!out_) {
+        error_ = name + " ne peut pas être écrit : " + errno_text(errno);
+        return;
     }
-    std::string why = flush_and_replace(temporary, path);
-    if (!why.empty()) std::filesystem::remove(temporary, ec);
-    return why;
+    open_ = true;
+}
+
+AtomicFile::~AtomicFile() {
+    if (!open_ || committed_) return;
+    out_.close();
+    std::error_code ec;
+    std::filesystem::remove(temporary_, ec);
+}
+
+void AtomicFile::fail(int error) {
+    if (!error_.empty()) return;
+    error_ = "« " + path_text(path_) + " » ne peut pas être écrit : " +
+             (error != 0 ? errno_text(error) : "l'écriture a échoué (disque plein ?)");
+}
+
+bool AtomicFile::write(std::string_view bytes) {
+    if (!error_.empty()) return false;
+    errno = 0;
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out_) fail(errno);
+    return error_.empty();
+}
+
+std::string AtomicFile::commit() {
+    if (!error_.empty()) return error_;
+    errno = 0;
+    out_.flush();
+    if (!out_) {
+        fail(errno);
+        return error_;
+    }
+    out_.close();
+    if (!out_) {
+        fail(errno);
+        return error_;
+    }
+    std::string why = flush_and_replace(temporary_, path_);
+    if (!why.empty()) {
+        error_ = why;
+        return why;  // the destructor removes the temporary file
+    }
+    committed_ = true;
+    return {};
+}
+
+std::string write_file_atomically(const std::filesystem::path& path, std::string_view content) {
+    AtomicFile file(path);
+    file.write(content);
+    return file.commit();
 }
 
 }  // namespace agenda
