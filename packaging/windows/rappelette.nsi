@@ -60,6 +60,7 @@ Section "Rappelette (obligatoire)" SecProgram
   File "${SOURCE}\rappelette-agenda.exe"
   File "${SOURCE}\ravelot.wav"
   File "${SOURCE}\Lisez-moi.txt"
+  File "${SOURCE}\Guide de Rappelette.txt"
   WriteUninstaller "$INSTDIR\Desinstaller.exe"
 
   ; The agenda is the user's: made once, never replaced nor removed.
@@ -89,6 +90,7 @@ Section "Menu Démarrer" SecStartMenu
     "$INSTDIR\ravelot.exe" 0 SW_SHOWNORMAL "" "Les évènements du jour"
   CreateShortCut "$SMPROGRAMS\Rappelette\Dossier de l'agenda.lnk" "${DATA}"
   CreateShortCut "$SMPROGRAMS\Rappelette\Lisez-moi.lnk" "$INSTDIR\Lisez-moi.txt"
+  CreateShortCut "$SMPROGRAMS\Rappelette\Guide de Rappelette.lnk" "$INSTDIR\Guide de Rappelette.txt"
   CreateShortCut "$SMPROGRAMS\Rappelette\Désinstaller Rappelette.lnk" "$INSTDIR\Desinstaller.exe"
 SectionEnd
 
@@ -110,12 +112,14 @@ Section "Uninstall"
   Delete "$INSTDIR\rappelette-agenda.exe"
   Delete "$INSTDIR\ravelot.wav"
   Delete "$INSTDIR\Lisez-moi.txt"
+  Delete "$INSTDIR\Guide de Rappelette.txt"
   Delete "$INSTDIR\Desinstaller.exe"
   RMDir "$INSTDIR"
   DetailPrint "Agenda et réglages gardés dans ${DATA}"
   Delete "$SMPROGRAMS\Rappelette\Rappelette.lnk"
   Delete "$SMPROGRAMS\Rappelette\Dossier de l'agenda.lnk"
   Delete "$SMPROGRAMS\Rappelette\Lisez-moi.lnk"
+  Delete "$SMPROGRAMS\Rappelette\Guide de Rappelette.lnk"
   Delete "$SMPROGRAMS\Rappelette\Désinstaller Rappelette.lnk"
   RMDir "$SMPROGRAMS\Rappelette"
   Delete "$SMSTARTUP\Rappelette.lnk"

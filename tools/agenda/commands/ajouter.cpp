@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "files/agenda_files.h"
+#include "files/undo.h"
 #include "support.h"
 #include "text/input.h"
 #include "text/user_text.h"
@@ -15,9 +16,10 @@ int run_ajouter(Context& c) {
     const std::string* serial = c.line.value("serie");
     std::size_t expected = serial ? 2 : 3;
     if (pos.size() != expected) {
-        c.msg.error(serial ? "avec --serie, donnez le CODE et le TEXTE, sans DATE"
-                           : "il faut une DATE, un CODE et un TEXTE ; usage : rappelette-agenda " +
-                                 std::string(c.line.command->synopsis));
+        c.msg.error(
+            serial ? "avec --serie, donnez le CODE et le TEXTE, sans DATE"
+                   : "il faut une DATE, un CODE et un TEXTE ; utilisation : rappelette-agenda " +
+                         std::string(c.line.command->synopsis));
         return kUsage;
     }
     if (serial && parse_date(pos[0])) {
@@ -32,32 +34,58 @@ int run_ajouter(Context& c) {
     auto code = store_code(pos[expected - 2]);
     if (!code) {
         c.msg.error(code.error);
-        return kRefused;
+        return kUsage;
     }
     bool cut = false;
     auto text = store_comment(pos[expected - 1], c.line.has("couper"), &cut);
     if (!text) {
         c.msg.error(text.error);
-        return kRefused;
+        return kUsage;
     }
 
     AgendaFiles files(c.folder);
     if (!files.open_agenda(Access::Write, c.msg)) return kRefused;
-    files.age.DATEEVENEMENT = *date;
-    files.age.UNIQUE = *code;
-    files.age.COMMENTAIRE = *text;
+    rappelette::AGE_Enregistrement event{};
+    event.DATEEVENEMENT = *date;
+    event.UNIQUE = *code;
+    event.COMMENTAIRE = *text;
+    // The same event twice is a slip far more often than a wish: it would be announced twice.
+    if (!c.line.has("double")) {
+        std::int32_t twin = 0;
+        if (!files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {
+                if (!same_event(files.age, event)) return true;
+                twin = n;
+                return false;
+            })) {
+            return kRefused;
+        }
+        if (twin != 0) {
+            files.agenda().close();
+            c.msg.note("déjà dans l'agenda : " + event_sentence(twin, event) +
+                       " ; rien n'a été ajouté (--double l'ajoute une seconde fois)");
+            return kSuccess;
+        }
+    }
+    forget_undo_image(c.folder);
+    files.age = event;
     files.agenda().add();
     if (files.store().error_code() != kOk) {
-        c.msg.error("EPHEMERI : l'évènement n'a pas pu être ajouté (" +
+        c.msg.error("l'évènement n'a pas pu être ajouté à l'agenda (" +
                     files.last_error(files.agenda(), true) + ").");
         return kRefused;
     }
-    std::int32_t n = files.agenda().current_record();
+    const std::int32_t n = files.agenda().current_record();
+    UndoImage image;
+    image.change = UndoImage::Change::Added;
+    image.record = n;
+    image.count_after = files.agenda().records();
+    image.after = files.age;
     files.agenda().close();
-    if (cut) c.msg.warning(record_name(n) + " : le texte a été coupé à 120 caractères");
-    warn_if_never_announced(c.msg, record_name(n), *date, *code);
-    warn_about_surprises(c.msg, record_name(n), *date, *code, today(c));
-    c.out << n << '\n';
+    keep_for_undo(c, image);
+    if (cut) c.msg.warning(event_name(n) + " : le texte a été coupé à 120 caractères");
+    warn_if_never_announced(c.msg, event_name(n), *date, *code);
+    warn_about_surprises(c, event_name(n), *date, *code);
+    c.out << "Ajouté" << french_spacing(" : ") << event_sentence(n, image.after) << '\n';
     return kSuccess;
 }
 

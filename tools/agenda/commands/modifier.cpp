@@ -42,16 +42,16 @@ int run_modifier(Context& c) {
     if (code_text) {
         auto k = store_code(*code_text);
         if (!k) {
-            c.msg.error(record_name(*n) + " : " + k.error + " ; rien n'a été modifié.");
-            return kRefused;
+            c.msg.error(event_name(*n) + " : " + k.error + " ; rien n'a été modifié.");
+            return kUsage;
         }
         code = *k;
     }
     if (comment_text) {
         auto t = store_comment(*comment_text, c.line.has("couper"), &cut);
         if (!t) {
-            c.msg.error(record_name(*n) + " : " + t.error + " ; rien n'a été modifié.");
-            return kRefused;
+            c.msg.error(event_name(*n) + " : " + t.error + " ; rien n'a été modifié.");
+            return kUsage;
         }
         comment = *t;
     }
@@ -59,6 +59,11 @@ int run_modifier(Context& c) {
     AgendaFiles files(c.folder);
     if (!open_to_change(files, *n, c.msg)) return kRefused;
     if (!read_record(files, *n, c.msg)) return kRefused;
+    UndoImage image;
+    image.change = UndoImage::Change::Changed;
+    image.record = *n;
+    image.before = files.age;
+    forget_undo_image(c.folder);
     if (date) files.age.DATEEVENEMENT = *date;
     if (code) files.age.UNIQUE = *code;
     if (comment) files.age.COMMENTAIRE = *comment;
@@ -68,18 +73,20 @@ int run_modifier(Context& c) {
         return kRefused;
     }
     if (files.store().error_code() != kOk) {
-        c.msg.error(record_name(*n) + " : la modification n'a pas pu être écrite (" +
+        c.msg.error(event_name(*n) + " : la modification n'a pas pu être écrite (" +
                     files.last_error(files.agenda(), true) +
-                    ") ; l'enregistrement est resté tel qu'il était.");
+                    ") ; l'évènement est resté tel qu'il était.");
         return kRefused;
     }
+    image.after = files.age;
+    image.count_after = files.agenda().records();
     files.agenda().close();
-    if (cut) c.msg.warning(record_name(*n) + " : le texte a été coupé à 120 caractères");
-    warn_if_never_announced(c.msg, record_name(*n), files.age.DATEEVENEMENT,
+    keep_for_undo(c, image);
+    if (cut) c.msg.warning(event_name(*n) + " : le texte a été coupé à 120 caractères");
+    warn_if_never_announced(c.msg, event_name(*n), files.age.DATEEVENEMENT,
                             files.age.UNIQUE.view());
-    warn_about_surprises(c.msg, record_name(*n), files.age.DATEEVENEMENT, files.age.UNIQUE.view(),
-                         today(c));
-    c.msg.note(record_name(*n) + " modifié : " + describe(files.age));
+    warn_about_surprises(c, event_name(*n), files.age.DATEEVENEMENT, files.age.UNIQUE.view());
+    c.msg.note("modifié : " + event_sentence(*n, files.age));
     return kSuccess;
 }
 
