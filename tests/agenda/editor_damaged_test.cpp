@@ -101,7 +101,10 @@ TEST_F(Damaged, AMissingAgendaBesideWhatARepairKeptIsToldByEveryCommand) {
 TEST_F(Damaged, TheCheckTellsTheFirstFewProblemsOfASortThenCountsTheRest) {
     testsupport::TempDir d;
     for (int i = 0; i < 25; ++i) {
-        ASSERT_EQ(run_editor(d.path(), {"ajouter", "01/01/2025", "z", "jamais"}).code, kSuccess);
+        ASSERT_EQ(
+            run_editor(d.path(), {"ajouter", "01/01/2025", "z", "jamais " + std::to_string(i)})
+                .code,
+            kSuccess);
     }
     auto r = run_editor(d.path(), {"verifier"});
     EXPECT_EQ(r.code, kSuccess) << r.err;
