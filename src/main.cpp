@@ -1,6 +1,9 @@
 // The platform start-up of the reminder: a cleared program state, the user's regional long-date
 // setting, then DEBUT. The process always ends with exit code 0.
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -11,8 +14,31 @@
 #include "runtime/runtime.h"
 #include "startup/debut.h"
 
+namespace {
+
+// A reminder that ends without a word is a day lost: whatever breaks it off says so, at least on
+// standard error, before the process ends.
+[[noreturn]] void arret_inattendu() {
+    const char* quoi = "raison inconnue";
+    try {
+        if (auto e = std::current_exception()) std::rethrow_exception(e);
+    } catch (const std::exception& e) {
+        quoi = e.what();
+    } catch (...) {
+    }
+    std::fprintf(stderr,
+                 "ravelot : arrêt inattendu (%s) ; les évènements du jour n'ont pas "
+                 "tous été annoncés.\n",
+                 quoi);
+    std::fflush(stderr);
+    std::abort();
+}
+
+}  // namespace
+
 int main() {
     using namespace rappelette;
+    std::set_terminate(arret_inattendu);
 
     std::error_code ec;
     auto dossier = std::filesystem::current_path(ec);

@@ -34,10 +34,10 @@ struct SalvageCase {
     int saved, lost;
 };
 const std::vector<SalvageCase> kSalvaged{
-    {"ephemeri-empty", 0, 0},          {"ephemeri-truncated", 1, 2},
-    {"ephemeri-garbled-header", 3, 0}, {"ephemeri-huge-count", 3, 0},
-    {"rappels-empty", 0, 0},           {"rappels-truncated", 0, 1},
-    {"rappels-garbled-header", 1, 0},  {"rappels-huge-count", 1, 0},
+    {"ephemeri-empty", 0, 0},      {"ephemeri-truncated", 1, 2},  {"ephemeri-garbled-header", 3, 0},
+    {"ephemeri-huge-count", 3, 0}, {"ephemeri-undercount", 3, 0}, {"ephemeri-zeroed", 0, 0},
+    {"rappels-empty", 0, 0},       {"rappels-truncated", 0, 1},   {"rappels-garbled-header", 1, 0},
+    {"rappels-huge-count", 1, 0},
 };
 
 bool salvaged(const std::string& folder) {
@@ -78,6 +78,39 @@ TEST_F(Damaged, EveryCaseIsReportedByNameAndLeftAlone) {
             EXPECT_EQ(*read_file_capped(damaged, 1 << 24), before);
         }
     }
+}
+
+TEST_F(Damaged, AMissingAgendaBesideWhatARepairKeptIsToldByEveryCommand) {
+    testsupport::TempDir d;
+    std::filesystem::copy_file(std::filesystem::path(RAPPELETTE_FIXTURES) / "damaged" /
+                                   "ephemeri-truncated" / "EPHEMERI.rpl",
+                               d / "EPHEMERI.rpl.abime");
+    const std::vector<std::vector<std::string>> commands{
+        {"lister"}, {"du-jour"}, {"prochains"}, {"verifier"}, {"ajouter", "01/01/2025", "u", "x"}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        auto r = run_editor(d.path(), args);
+        EXPECT_TRUE(contains(r.err,
+                             "attention : le fichier EPHEMERI manque, mais une réparation "
+                             "a laissé à côté « EPHEMERI.rpl.abime »"))
+            << r.err;
+        EXPECT_FALSE(contains(r.err, "pas encore d'agenda")) << r.err;
+    }
+}
+
+TEST_F(Damaged, TheCheckTellsTheFirstFewProblemsOfASortThenCountsTheRest) {
+    testsupport::TempDir d;
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_EQ(
+            run_editor(d.path(), {"ajouter", "01/01/2025", "z", "jamais " + std::to_string(i)})
+                .code,
+            kSuccess);
+    }
+    auto r = run_editor(d.path(), {"verifier"});
+    EXPECT_EQ(r.code, kSuccess) << r.err;
+    EXPECT_TRUE(contains(r.err, "15 autre(s) évènement(s) ne seront jamais annoncés.")) << r.err;
+    EXPECT_TRUE(contains(r.err, "25 évènement(s), dont 25 jamais annoncé(s)")) << r.err;
+    EXPECT_LT(lines_of(r.err).size(), 16u) << r.err;
 }
 
 TEST_F(Damaged, ADamagedKeyIsRebuiltOnRequestAndTheRecordsKept) {

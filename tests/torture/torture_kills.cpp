@@ -49,6 +49,21 @@ void damage_key(const fs::path& folder) {
     f.put(static_cast<char>(c ^ 0x5A));
 }
 
+// The fixed header's checksum broken, and what earlier repairs kept taken away: the next
+// "verifier --reparer" salvages the agenda into a fresh file.
+void damage_header(const fs::path& folder) {
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string n = e.path().filename().string();
+        if (n.starts_with("EPHEMERI.rpl.abime")) fs::remove(e.path());
+    }
+    std::fstream f(folder / "EPHEMERI.rpl", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(40);
+    char c = 0;
+    f.get(c);
+    f.seekp(40);
+    f.put(static_cast<char>(c ^ 0x5A));
+}
+
 // More events than the store moves in one piece (a megabyte of records) after the first one.
 constexpr int kLargeAgenda = 8200;
 
@@ -124,6 +139,11 @@ std::vector<Command> commands(const Setup& s, const fs::path& inputs) {
              if (record_count(f) >= 2) damage_key(f);
              return std::vector<std::string>{"verifier", "--reparer"};
          }},
+        {"verifier --reparer (en-tête)",
+         [](const fs::path& f, long, std::mt19937_64&) {
+             damage_header(f);
+             return std::vector<std::string>{"verifier", "--reparer"};
+         }},
         {"demo",
          [](const fs::path& f, long, std::mt19937_64&) {
              empty_folder(f);
@@ -175,7 +195,7 @@ int run_kills(const Setup& s) {
         const std::size_t c = rng() % table.size();
         Tally& t = tally[c];
         const auto args = table[c].make(folder, i, rng);
-        if (table[c].name == "verifier --reparer" || table[c].name == "demo") {
+        if (table[c].name.starts_with("verifier --reparer") || table[c].name == "demo") {
             state_verifies = verifies(s, folder);
         }
         const State before = read_state(folder);

@@ -132,6 +132,8 @@ struct File::Impl {
 
     // Kept across opens: the plain kind's "Recover=N", 0 when not sent.
     int recover_seconds = 0;
+    // From the last open's policy: a mark of a holder known dead here is taken over at once.
+    bool take_dead_marks = false;
     // The last open() found no file: a file that create() meets next was made by someone else
     // in between, and is left as it is.
     bool missing_at_open = false;

@@ -93,6 +93,11 @@ struct OpenPolicy {
     // never from a folder, a permission or anything else), look again every few milliseconds for
     // up to this long before giving 5.
     std::chrono::milliseconds wait_for_sharing{0};
+    // Plain kind: a lock mark whose holder is known dead on this machine (the process it names
+    // has ended, or the machine has started again since) is taken over at once, by this open and
+    // by later lock() calls of the same File, instead of giving 32 (or, with "Recover=N",
+    // instead of waiting for it to stay still).
+    bool take_dead_holders_mark = false;
 };
 
 class Store;
@@ -178,6 +183,7 @@ public:
     }
     const std::filesystem::path& directory() const noexcept { return directory_; }
     FileSystem& fs() noexcept { return *fs_; }
+    const std::shared_ptr<FileSystem>& shared_fs() const noexcept { return fs_; }
 
     void set_error(int code);
     void set_system_error(int system_code, std::string system_text);

@@ -4,6 +4,8 @@
 
 #include "data/fichiers.h"
 #include "file_io.h"
+#include "runtime/store/file_system.h"
+#include "runtime/store/salvage.h"
 
 namespace agenda {
 
@@ -71,6 +73,7 @@ std::string AgendaFiles::last_error() const {
     }
     if (e.code == rt::store::kFileSystemError && !e.system_text.empty()) {
         s += " : " + e.system_text + " (" + std::to_string(e.system_code) + ")";
+        if (e.system_code == rt::store::disk_full_error().code) s += " : le disque est plein";
     }
     return s;
 }
@@ -115,7 +118,32 @@ bool AgendaFiles::open_settings(Access access, Messages& msg) {
     return open(settings_, kSettingsName, access, msg);
 }
 
+rt::store::OpenPolicy AgendaFiles::open_policy() {
+    rt::store::OpenPolicy p;
+    // A lock mark left by a program that died here frees the settings at once: waiting for it to
+    // stay still would only refuse the user for nothing.
+    p.take_dead_holders_mark = true;
+    return p;
+}
+
+bool AgendaFiles::warn_repair_remains(const rt::store::File& file, Messages& msg) {
+    const auto remains = rt::store::repair_remains(store_.fs(), file.path());
+    if (remains.empty()) return false;
+    const std::string n = file.layout().name;
+    std::string names;
+    for (const auto& r : remains) names += (names.empty() ? "« " : ", « ") + r + " »";
+    msg.warning("le fichier " + n + " manque, mais une réparation a laissé à côté " + names +
+                " dans " + path_text(store_.directory()) +
+                " : ce n'est pas un fichier vide. Pour reprendre ce qu'il contenait, renommez "
+                "la copie abîmée en « " +
+                path_text(file.path().filename()) +
+                " » puis lancez « rappelette-agenda verifier --reparer » ; une réparation en "
+                "cours se termine d'elle-même.");
+    return true;
+}
+
 void AgendaFiles::note_missing(const rt::store::File& file, Messages& msg) {
+    if (warn_repair_remains(file, msg)) return;
     const std::string where = path_text(store_.directory());
     if (&file == &agenda_) {
         msg.note("il n'y a pas encore d'agenda (EPHEMERI) dans " + where +
@@ -132,7 +160,7 @@ void AgendaFiles::note_missing(const rt::store::File& file, Messages& msg) {
 bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access access, Messages& msg) {
     using namespace rt::store;
     std::uint8_t mode = access == Access::Write ? kModeWrite : kModeRead;
-    file.open(mode);
+    file.open(mode, open_policy());
     missing_ = store_.error_code() == kFileNotFound;
     if (missing_ && access == Access::Read) {
         note_missing(file, msg);
@@ -140,9 +168,11 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
     }
     if (missing_) {
         missing_ = false;
+        (void)warn_repair_remains(file, msg);
         file.create();
-        // Another editor may have created it meanwhile; the second open tells.
-        file.open(mode);
+        // Another editor may have created it meanwhile; the second open tells. A creation that
+        // failed is told as it failed (a full disk), not as the missing file the open would find.
+        if (store_.error_code() == kOk) file.open(mode, open_policy());
     }
     int code = store_.error_code();
     if (code == kOk) return true;
@@ -189,9 +219,20 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
         case kPathNotFound:
             msg.error("le dossier de " + n + " est introuvable : " + path_text(store_.directory()));
             break;
-        default:
+        default: {
+            std::error_code ec;
+            const auto link = std::filesystem::symlink_status(file.path(), ec);
+            if (std::filesystem::is_symlink(link) && !std::filesystem::exists(file.path(), ec)) {
+                msg.error("le fichier " + n + " (" + path_text(file.path()) +
+                          ") est un lien vers « " +
+                          path_text(std::filesystem::read_symlink(file.path(), ec)) +
+                          " », qui n'existe pas ; rien n'a été lu ni modifié. Remettez le "
+                          "fichier à sa place, ou retirez le lien.");
+                break;
+            }
             msg.error("le fichier " + n + " ne peut pas être ouvert (" + last_error() + ").");
             break;
+        }
     }
     return false;
 }

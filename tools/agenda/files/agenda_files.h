@@ -42,6 +42,11 @@ public:
     bool open_settings(Access access, Messages& msg);
     bool missing() const { return missing_; }
     // The note for a file that is not there yet.
+    // How the editor opens both files (see the store's OpenPolicy).
+    static rt::store::OpenPolicy open_policy();
+    // When `file` is missing but a repair left a damaged copy or its folder beside it: a warning
+    // naming them (that is no empty file), and true.
+    bool warn_repair_remains(const rt::store::File& file, Messages& msg);
     void note_missing(const rt::store::File& file, Messages& msg);
 
     // Walks the agenda in record or key order, calling `each` with `age` filled and the record's
