@@ -73,7 +73,7 @@ Section "Raccourci dans le menu Démarrer" SecStartMenu
   SetShellVarContext current
   CreateDirectory "$SMPROGRAMS\Rappelette"
   SetOutPath "${DATA}"
-  CreateShortCut "$SMPROGRAMS\Rappelette\Rappelette.lnk" "$INSTDIR\ravelot.exe" "" \
+  CreateShortCut "$SMPROGRAMS\Rappelette\Rappelette.lnk" "$INSTDIR\ravelot.exe" "--menu" \
     "$INSTDIR\ravelot.exe" 0 SW_SHOWNORMAL "" "Les évènements du jour"
   CreateShortCut "$SMPROGRAMS\Rappelette\Dossier de l'agenda.lnk" "${DATA}"
   CreateShortCut "$SMPROGRAMS\Rappelette\Lisez-moi.lnk" "$INSTDIR\Lisez-moi.txt"

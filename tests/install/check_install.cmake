@@ -37,7 +37,7 @@ foreach(f ${files})
   endif()
 endforeach()
 file(READ ${prefix}/share/applications/rappelette.desktop entry)
-if(NOT entry MATCHES "\nExec=ravelot\n" OR NOT entry MATCHES "\nIcon=rappelette\n")
+if(NOT entry MATCHES "\nExec=ravelot --menu\n" OR NOT entry MATCHES "\nIcon=rappelette\n")
   message(FATAL_ERROR "menu entry:\n${entry}")
 endif()
 

@@ -1,6 +1,7 @@
 #include <system_error>
 
 #include "commands/commands.h"
+#include "data/dossier_agenda.h"
 #include "files/file_io.h"
 #include "runtime/system/clock.h"
 #include "text/input.h"
@@ -52,8 +53,15 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     std::error_code ec;
     std::filesystem::path folder =
-        line.folder.empty() ? std::filesystem::current_path(ec) : path_from_utf8(line.folder);
-    if (auto st = std::filesystem::status(folder, ec); !std::filesystem::is_directory(st)) {
+        rappelette::TROUVER_DOSSIER_AGENDA(
+            line.folder.empty() ? std::filesystem::path() : path_from_utf8(line.folder),
+            std::filesystem::current_path(ec), false)
+            .dossier;
+    // demarrage activer makes the folder it is given when it is missing, as a first agenda needs.
+    const bool makes_folder =
+        name == "demarrage" && !line.positional.empty() && line.positional[0] == "activer";
+    if (auto st = std::filesystem::status(folder, ec);
+        !std::filesystem::is_directory(st) && !(makes_folder && !std::filesystem::exists(st))) {
         msg.error(std::filesystem::exists(st)
                       ? "« " + path_text(folder) +
                             " » n'est pas un dossier ; --dossier attend le dossier où sont "

@@ -1,10 +1,12 @@
 // demarrage activer|desactiver|etat: starting the reminder at login, in the agenda's folder,
-// through an XDG autostart entry of the user's.
+// through an XDG autostart entry of the user's; activer also remembers that folder as the one
+// the user chose (files/chosen_folder.h) and makes it when it is missing.
 
 #include <system_error>
 
 #include "commands.h"
 #include "files/autostart.h"
+#include "files/chosen_folder.h"
 #include "files/file_io.h"
 #include "text/input.h"
 
@@ -76,12 +78,16 @@ int run_demarrage(Context& c) {
                     "peut pas porter");
         return kRefused;
     }
+    if (!make_folder(c.folder, c.msg)) return kRefused;
     std::filesystem::create_directories(entry->parent_path(), ec);
     if (std::string why = write_file_atomically(*entry, autostart_entry(exe, folder));
         !why.empty()) {
         c.msg.error(why);
         return kRefused;
     }
+    // Remembered, so that the menus and a command typed elsewhere find the same agenda; the
+    // entry works without it, so a setting that cannot be written is only a warning.
+    if (std::string why = remember_folder(c.folder); !why.empty()) c.msg.warning(why);
     c.msg.note(
         "démarrage à l'ouverture de session activé : ravelot annoncera les évènements "
         "de " +
