@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "calendar/dates.h"
 #include "data/fichiers.h"
 #include "data/globales.h"
 #include "runtime/store/store.h"
-#include "startup/dates.h"
 
 namespace bench {
 namespace {

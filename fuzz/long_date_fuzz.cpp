@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "calendar/dates.h"
 #include "data/globales.h"
 #include "fuzz_support.h"
 #include "runtime/runtime.h"
 #include "runtime/system/clock.h"
-#include "startup/dates.h"
 
 namespace {
 

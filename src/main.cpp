@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "calendar/dates.h"
 #include "data/dossier_agenda.h"
 #include "data/fichiers.h"
 #include "data/globales.h"
 #include "runtime/platform_runtime.h"
 #include "runtime/runtime.h"
-#include "startup/dates.h"
-#include "startup/demarrage.h"
+#include "startup/debut.h"
 #include "startup/sans_agenda.h"
 
 int main(int argc, char** argv) {

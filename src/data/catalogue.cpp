@@ -15,6 +15,8 @@ using rt::ui::Icon;
 
 // The rows are written in UTF-8 so that they read as the user sees them; every text is turned
 // into Windows-1252 once, when the catalogue is built.
+// Rows that no code of this program raises stay: the catalogue is the program's defined set of
+// warnings, looked up by number, and a row removed would change what any number shows.
 std::vector<Avertissement> lignes() {
     const auto L = [](const char* texte) { return Morceau{Genre::Litteral, texte}; };
     const Morceau T1{Genre::Texte1, {}};

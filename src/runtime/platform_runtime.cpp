@@ -6,7 +6,9 @@
 #include <iostream>
 #include <string_view>
 
+#include "runtime/journal_runtime.h"
 #include "runtime/screens.h"
+#include "runtime/ui/journal/journal_window_layer.h"
 
 #ifdef RAPPELETTE_HAVE_TERMINAL
 #include "runtime/ui/terminal/terminal_window_layer.h"
@@ -81,7 +83,7 @@ std::unique_ptr<Runtime> make_platform_runtime(const std::filesystem::path& dire
     // The clock: the real local time, or the one a test or a demonstration asks for.
     system::LocalTime start = system::make_system_clock()->now();
     if (std::string_view h = environment("RAPPELETTE_HORLOGE"); !h.empty()) {
-        if (auto t = journal::parse_local_time(h)) {
+        if (auto t = system::parse_local_time(h)) {
             start = *t;
         } else {
             notes.push_back("RAPPELETTE_HORLOGE is not AAAA-MM-JJTHH:MM:SS; real time used");
@@ -155,9 +157,9 @@ void DeferredStarter::run() {
             set_environment_variable(
                 "RAPPELETTE_LANCEMENTS",
                 std::to_string(generations_left_ > 0 ? generations_left_ - 1 : 0));
-            if (journal::parse_local_time(environment("RAPPELETTE_HORLOGE"))) {
+            if (system::parse_local_time(environment("RAPPELETTE_HORLOGE"))) {
                 set_environment_variable("RAPPELETTE_HORLOGE",
-                                         journal::format_local_time(session_->clock.now()));
+                                         system::format_local_time(session_->clock.now()));
             }
             session_->journal.stream().flush();
         }

@@ -10,15 +10,17 @@
 
 #include <filesystem>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "runtime/runtime.h"
-#include "runtime/ui/journal/journal_window_layer.h"
 
 namespace rt {
+
+namespace ui::journal {
+struct Session;
+}
 
 // `directory` is where the store keeps the files.
 std::unique_ptr<Runtime> make_platform_runtime(const std::filesystem::path& directory);
@@ -27,13 +29,6 @@ std::unique_ptr<Runtime> make_platform_runtime(const std::filesystem::path& dire
 // program starts made for real once the run is over.
 std::unique_ptr<Runtime> make_screen_runtime(const std::filesystem::path& directory,
                                              std::unique_ptr<ui::WindowLayer> screen);
-
-// A journal runtime for tests: the script as lines, the journal into `journal` (which must
-// outlive the runtime), the virtual clock starting at `start`. Program starts are only recorded.
-std::unique_ptr<Runtime> make_journal_runtime(const std::filesystem::path& directory,
-                                              const std::vector<std::string>& actions,
-                                              std::ostream& journal, system::LocalTime start,
-                                              ui::journal::JournalOptions options = {});
 
 // Starts what the run asked for, in order, each once; then notes the end of the run in the
 // journal. main() calls it last, after the files are released.

@@ -1,10 +1,10 @@
+#include "calendar/regles.h"
 #include "data/fichiers.h"
 #include "data/globales.h"
 #include "data/ouvre_agenda.h"
 #include "data/ouvre_fichier.h"
 #include "runtime/runtime.h"
-#include "startup/demarrage.h"
-#include "startup/regles.h"
+#include "startup/debut.h"
 #include "windows/procedures.h"
 
 namespace rappelette {

@@ -4,7 +4,7 @@
 
 #include "runtime/runtime.h"
 #include "runtime/text/cp1252.h"
-#include "startup/demarrage.h"
+#include "calendar/reglages.h"
 
 namespace rappelette {
 

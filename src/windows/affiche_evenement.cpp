@@ -1,7 +1,7 @@
+#include "calendar/dates.h"
 #include "data/globales.h"
 #include "runtime/runtime.h"
 #include "runtime/text/cp1252.h"
-#include "startup/dates.h"
 #include "windows/cadre.h"
 #include "windows/definitions.h"
 #include "windows/procedures.h"

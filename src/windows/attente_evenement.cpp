@@ -4,10 +4,10 @@
 #include <string>
 #include <system_error>
 
+#include "calendar/dates.h"
 #include "data/fichiers.h"
 #include "data/globales.h"
 #include "runtime/runtime.h"
-#include "startup/dates.h"
 #include "windows/attente.h"
 #include "windows/cadre.h"
 #include "windows/definitions.h"
@@ -60,18 +60,18 @@ void RELANCER() {
 // stays as it is. The wait itself keeps the interval the scan acted on. Nothing is reported: a
 // lock that stays held (a writer that stopped) leaves the file as it was, and the store writes
 // no record that is gone or changed since it was read.
-void ECRIRE_DEMARRAGE(LONG demarrage) {
+void NOTER_DEBUT_ATTENTE(LONG debut_attente) {
     constexpr std::chrono::seconds PATIENCE{3};
     const LONG intervalle = G.RAP.RAPPELS;
-    G.RAP.DEMARRAGE = demarrage;
+    G.RAP.DEMARRAGE = debut_attente;
     if (!RAPPELS().lock(PATIENCE)) return;
     RAPPELS().get(1);
     if (rt::runtime().store->error_code() == 0) {
-        G.RAP.DEMARRAGE = demarrage;
+        G.RAP.DEMARRAGE = debut_attente;
         RAPPELS().put();
     }
     G.RAP.RAPPELS = intervalle;
-    G.RAP.DEMARRAGE = demarrage;
+    G.RAP.DEMARRAGE = debut_attente;
     RAPPELS().unlock();
 }
 
@@ -97,7 +97,7 @@ void ATTENTE_EVENEMENT() {
     BYTE INTERVALLE_HEURES = 0;
     BYTE INTERVALLE_MINUTES = 0;
     BYTE INTERVALLE_SECONDES = 0;
-    LONG JOUR_DEMARRAGE = 0;  // the day of RAP.DEMARRAGE; the file keeps only the time
+    LONG JOUR_DEBUT_ATTENTE = 0;  // the day of RAP.DEMARRAGE; the file keeps only the time
 
     ETAT_FENETRE f;
     CREER_FENETRE(f, DEFINITION_ATTENTE_EVENEMENT(),
@@ -106,9 +106,9 @@ void ATTENTE_EVENEMENT() {
                    Variable::byte(&G.RESTE_HEURES), Variable::byte(&G.RESTE_MINUTES),
                    Variable::byte(&G.RESTE_SECONDES), Variable::long_(&G.HEURE_ACTUELLE)},
                   UTILISE_RAPPELS);
-    LONG demarrage = 0;
-    LIRE_JOUR_ET_HEURE(JOUR_DEMARRAGE, demarrage);
-    ECRIRE_DEMARRAGE(demarrage);
+    LONG debut_attente = 0;
+    LIRE_JOUR_ET_HEURE(JOUR_DEBUT_ATTENTE, debut_attente);
+    NOTER_DEBUT_ATTENTE(debut_attente);
     G.RAP.RAPPELS = INTERVALLE_AJUSTE(G.RAP.RAPPELS);  // in memory only
     DECOUPER(G.RAP.RAPPELS, INTERVALLE_HEURES, INTERVALLE_MINUTES, INTERVALLE_SECONDES);
     EFFACER_CLIC_DROIT();
@@ -123,7 +123,7 @@ void ATTENTE_EVENEMENT() {
             LONG jour = 0;
             LIRE_JOUR_ET_HEURE(jour, G.HEURE_ACTUELLE);
             const LONG ecoule =
-                TEMPS_ECOULE(JOUR_DEMARRAGE, G.RAP.DEMARRAGE, jour, G.HEURE_ACTUELLE);
+                TEMPS_ECOULE(JOUR_DEBUT_ATTENTE, G.RAP.DEMARRAGE, jour, G.HEURE_ACTUELLE);
             // "T4" shows 0, a negative time and one beyond a day as blank fields.
             G.TEMPS_RESTANT = TEMPS_RESTANT_DE(G.RAP.RAPPELS, ecoule);
             DECOUPER(G.TEMPS_RESTANT, G.RESTE_HEURES, G.RESTE_MINUTES, G.RESTE_SECONDES);

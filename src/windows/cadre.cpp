@@ -1,10 +1,10 @@
 #include "windows/cadre.h"
 
+#include "calendar/dates.h"
 #include "data/fichiers.h"
 #include "data/globales.h"
 #include "data/ouvre_fichier.h"
 #include "runtime/runtime.h"
-#include "startup/dates.h"
 
 namespace rappelette {
 

@@ -30,18 +30,19 @@ public:
     bool CREEE = false;
 };
 
-// Entry step 1: the window object from its definition, the display variables bound in order.
+// Before anything else: the window object from its definition, the display variables bound in
+// order.
 void CREER_FENETRE(ETAT_FENETRE& f, const rt::ui::WindowDef& definition,
                    std::vector<rt::ui::Variable> variables, unsigned fichiers);
-// Entry step 2: a right click recorded before the procedure does not carry into it.
+// Then: a right click recorded before the procedure does not carry into it.
 void EFFACER_CLIC_DROIT();
-// Start step 1-2: one use of each file, opening it only when nobody holds one.
+// Before the window opens: one use of each file, opening it only when nobody holds one.
 void PRENDRE_FICHIERS(ETAT_FENETRE& f);
-// Start step 4.
+// Opens the window on the screen; the event loop then starts with OpenWindow.
 void OUVRIR_FENETRE(ETAT_FENETRE& f);
 // The standard branches (OpenWindow, GainFocus, Rejected); true when the event was one of them.
 bool BRANCHES_STANDARD(ETAT_FENETRE& f);
-// The end step: uses given back (closing a file whose counter reaches 0), the window closed and
+// On the way out: uses given back (closing a file whose counter reaches 0), the window closed and
 // released.
 void ETAPE_FIN(ETAT_FENETRE& f);
 // Releases the window object (closing the window if it is still open).

@@ -231,12 +231,4 @@ const WindowDef& DEFINITION_TRES_IMPORTANT() {
     return d;
 }
 
-const WindowDef* TROUVER_DEFINITION(std::string_view procedure, std::string_view label) {
-    for (const WindowDef* d : {&DEFINITION_AFFICHE_EVENEMENT(), &DEFINITION_ATTENTE_EVENEMENT(),
-                               &DEFINITION_TRES_IMPORTANT()}) {
-        if (d->procedure == procedure && d->label == label) return d;
-    }
-    return nullptr;
-}
-
 }  // namespace rappelette

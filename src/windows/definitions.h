@@ -1,8 +1,6 @@
 #pragma once
 // The three windows of the program, as data that every window backend interprets.
 
-#include <string_view>
-
 #include "runtime/ui/window_def.h"
 
 namespace rappelette {
@@ -11,8 +9,5 @@ const rt::ui::WindowDef& DEFINITION_AFFICHE_EVENEMENT();  // label AFFICHAGE
 const rt::ui::WindowDef&
 DEFINITION_ATTENTE_EVENEMENT();                        // label AFFICHAGE, a definition of its own
 const rt::ui::WindowDef& DEFINITION_TRES_IMPORTANT();  // label WINDOW
-
-// A definition by its procedure and label; null when there is none.
-const rt::ui::WindowDef* TROUVER_DEFINITION(std::string_view procedure, std::string_view label);
 
 }  // namespace rappelette

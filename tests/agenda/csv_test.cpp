@@ -5,8 +5,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "calendar/dates.h"
 #include "formats/lines.h"
-#include "startup/dates.h"
 
 namespace agenda {
 namespace {

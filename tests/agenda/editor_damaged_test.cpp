@@ -45,11 +45,6 @@ bool salvaged(const std::string& folder) {
                        [&](const SalvageCase& s) { return s.folder == folder; });
 }
 
-std::string bytes_of(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class Damaged : public EditorTest {};
 
 TEST_F(Damaged, TheCorpusIsThere) { EXPECT_GE(damaged_cases().size(), 10u); }
@@ -126,7 +121,8 @@ TEST_F(Damaged, ACutOrGarbledFileIsSalvagedIntoAFreshOneBesideTheOriginal) {
             contains(r.err, "fichier abîmé remplacé par un neuf : " + std::to_string(c.saved) +
                                 what + " sauvé(s), " + std::to_string(c.lost) + " perdu(s)"))
             << r.err;
-        EXPECT_EQ(bytes_of(d / (name + ".abime")), bytes_of(original));
+        EXPECT_EQ(testsupport::read_whole_file(d / (name + ".abime")),
+                  testsupport::read_whole_file(original));
         EXPECT_EQ(run_editor(d.path(), {"verifier"}).code, kSuccess);
         if (name == "EPHEMERI.rpl") {
             auto listed = lines_of(run_editor(d.path(), {"lister"}).out);
@@ -144,7 +140,7 @@ TEST_F(Damaged, EveryWholeRecordOfALargerAgendaIsSaved) {
         csv += "0" + std::to_string(1 + i % 9) + "/03/2025;u;Evenement " + std::to_string(i) + "\n";
     write_file("agenda.csv", csv);
     ASSERT_EQ(editor({"importer", path_text(file("agenda.csv"))}).code, kSuccess);
-    const std::string good = bytes_of(file("EPHEMERI.rpl"));
+    const std::string good = testsupport::read_whole_file(file("EPHEMERI.rpl"));
     const std::size_t header = 159;
     struct Cut {
         std::string damaged;

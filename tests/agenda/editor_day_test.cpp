@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "announcements.h"
+#include "calendar/dates.h"
 #include "editor_fixture.h"
-#include "startup/dates.h"
-#include "startup/demarrage.h"
+#include "startup/debut.h"
 #include "support/journal_fixture.h"
 #include "text/user_text.h"
 

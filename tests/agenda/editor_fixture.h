@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "calendar/dates.h"
 #include "commands/commands.h"
 #include "files/file_io.h"
 #include "formats/interchange.h"
-#include "startup/dates.h"
 #include "support/temp_dir.h"
 
 namespace agenda {

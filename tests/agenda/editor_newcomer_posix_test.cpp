@@ -10,8 +10,8 @@
 #include <random>
 #include <sstream>
 
+#include "calendar/dates.h"
 #include "editor_fixture.h"
-#include "startup/dates.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 

@@ -2,10 +2,10 @@
 
 #include <span>
 
+#include "calendar/dates.h"
 #include "data/fichiers.h"
 #include "editor_fixture.h"
 #include "files/agenda_files.h"
-#include "startup/dates.h"
 
 namespace agenda {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <span>
 
+#include "calendar/dates.h"
 #include "editor_fixture.h"
 #include "files/agenda_files.h"
-#include "startup/dates.h"
 
 namespace agenda {
 namespace {

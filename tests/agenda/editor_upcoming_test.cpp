@@ -3,8 +3,8 @@
 
 #include <random>
 
+#include "calendar/dates.h"
 #include "editor_fixture.h"
-#include "startup/dates.h"
 
 namespace agenda {
 namespace {

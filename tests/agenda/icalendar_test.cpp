@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "startup/dates.h"
+#include "calendar/dates.h"
 
 namespace agenda {
 namespace {

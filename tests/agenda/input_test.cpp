@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "startup/dates.h"
+#include "calendar/dates.h"
 
 namespace agenda {
 namespace {

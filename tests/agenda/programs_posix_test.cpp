@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "announcements.h"
+#include "calendar/dates.h"
 #include "data/fichiers.h"
 #include "data/globales.h"
 #include "runtime/store/store.h"
-#include "startup/dates.h"
 #include "support/journal_json.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

@@ -20,7 +20,7 @@ using rappelette::RAPPELS;
 namespace store = rt::store;
 
 class OuvreFichier : public datatest::OnRealFiles {
-  protected:
+protected:
     bool exists_on_disk(store::File& f) { return std::filesystem::exists(f.path()); }
 };
 
@@ -93,11 +93,6 @@ TEST_F(OuvreFichier, AlreadyOpenReturnsAndKeepsTheFirstMode) {
     EXPECT_EQ(store().error_code(), store::kAccessDenied);
 }
 
-std::vector<char> octets(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<rappelette::LONG> dates(store::File& f, store::Order ordre) {
     std::vector<rappelette::LONG> d;
     f.set(ordre);
@@ -134,13 +129,13 @@ TEST_F(OuvreFichier, DamagedKeyRebuiltOnOuiThenOpenedSilently) {
 
 TEST_F(OuvreFichier, DamagedKeyLeftAloneOnNonAndTheProgramEnds) {
     copy_damaged("ephemeri-damaged-key");
-    const auto avant = octets(EPHEMERI().path());
+    const auto avant = testsupport::read_whole_file(EPHEMERI().path());
     ui().answers.push_back(rt::ui::kNo);
 
     EXPECT_EQ(ouvre(EPHEMERI()), W("Clé invalide!"));
     EXPECT_EQ(ui().boxes.size(), 1u);
     EXPECT_FALSE(EPHEMERI().is_open());
-    EXPECT_EQ(octets(EPHEMERI().path()), avant);
+    EXPECT_EQ(testsupport::read_whole_file(EPHEMERI().path()), avant);
 }
 
 TEST_F(OuvreFichier, AvertissementQuotesTheInstalledStoresError) {

@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "calendar/dates.h"
 #include "data/fichiers.h"
 #include "data/globales.h"
 #include "runtime/runtime.h"
 #include "runtime/store/file_system.h"
-#include "startup/dates.h"
-#include "startup/demarrage.h"
+#include "startup/debut.h"
 #include "support/journal_fixture.h"
 #include "support/store_peer_process.h"
 

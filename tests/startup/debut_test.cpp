@@ -1,13 +1,14 @@
 // DEBUT's own settings, as the user meets them: a fresh runtime with the localisation layer's
 // defaults, then DEBUT on an empty folder whose settings ask for a wait.
 
+#include "startup/debut.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "runtime/runtime.h"
-#include "startup/demarrage.h"
 #include "support/journal_fixture.h"
 
 namespace rappelette {

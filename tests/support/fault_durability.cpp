@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "support/files.h"
 
 namespace rt::store {
 namespace {
 
 std::vector<std::byte> read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string chars = testsupport::read_whole_file(p);
     std::vector<std::byte> out(chars.size());
     std::transform(chars.begin(), chars.end(), out.begin(),
                    [](char c) { return static_cast<std::byte>(c); });

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "calendar/dates.h"
 #include "data/fichiers.h"
-#include "runtime/platform_runtime.h"
+#include "runtime/journal_runtime.h"
 #include "runtime/runtime.h"
 #include "runtime/text/cp1252.h"
-#include "startup/dates.h"
 
 namespace testsupport {
 

@@ -72,11 +72,4 @@ std::filesystem::path beside_this_program(const std::string& name) {
 #endif
 }
 
-std::string read_whole_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 }  // namespace testsupport

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace testsupport {
 
 struct ChildOptions {
@@ -95,8 +97,5 @@ inline std::filesystem::path built_program(const std::string& relative) {
     return std::filesystem::path(RAPPELETTE_BINARY_DIR) / relative;
 #endif
 }
-
-// The whole file, byte for byte; "" when it cannot be read.
-std::string read_whole_file(const std::filesystem::path& file);
 
 }  // namespace testsupport

@@ -1,4 +1,4 @@
-// The POSIX part of ChildProcess (every test program links all of tests/support).
+// The POSIX part of ChildProcess (tests/support is one library that every test program links).
 #ifndef _WIN32
 
 #include <fcntl.h>

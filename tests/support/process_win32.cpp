@@ -1,4 +1,4 @@
-// The Windows part of ChildProcess (every test program links all of tests/support).
+// The Windows part of ChildProcess (tests/support is one library that every test program links).
 #ifdef _WIN32
 
 #ifndef NOMINMAX

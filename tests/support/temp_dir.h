@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "support/files.h"
+
 namespace testsupport {
 
 class TempDir {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "calendar/dates.h"
 #include "data/fichiers.h"
 #include "data/globales.h"
 #include "runtime/runtime.h"
-#include "startup/dates.h"
 #include "support/journal_fixture.h"
 #include "windows/procedures.h"
 

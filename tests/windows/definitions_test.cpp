@@ -31,13 +31,19 @@ const rt::ui::Control& control(const WindowDef& d, int number) {
     return d.controls.at(static_cast<std::size_t>(rt::ui::index_of(d, number)));
 }
 
-TEST(Definitions, FoundByProcedureAndLabel) {
-    EXPECT_EQ(TROUVER_DEFINITION("AFFICHE_EVENEMENT", "AFFICHAGE"),
-              &DEFINITION_AFFICHE_EVENEMENT());
-    EXPECT_EQ(TROUVER_DEFINITION("ATTENTE_EVENEMENT", "AFFICHAGE"),
-              &DEFINITION_ATTENTE_EVENEMENT());
-    EXPECT_EQ(TROUVER_DEFINITION("TRES_IMPORTANT", "WINDOW"), &DEFINITION_TRES_IMPORTANT());
-    EXPECT_EQ(TROUVER_DEFINITION("TRES_IMPORTANT", "AFFICHAGE"), nullptr);
+TEST(Definitions, EachNamesItsProcedureAndLabel) {
+    struct Case {
+        const WindowDef& d;
+        std::string_view procedure, label;
+    };
+    // The waiting window has a definition of its own, though its label is the event window's.
+    for (const Case& c : {Case{DEFINITION_AFFICHE_EVENEMENT(), "AFFICHE_EVENEMENT", "AFFICHAGE"},
+                          Case{DEFINITION_ATTENTE_EVENEMENT(), "ATTENTE_EVENEMENT", "AFFICHAGE"},
+                          Case{DEFINITION_TRES_IMPORTANT(), "TRES_IMPORTANT", "WINDOW"}}) {
+        EXPECT_EQ(c.d.procedure, c.procedure);
+        EXPECT_EQ(c.d.label, c.label) << c.procedure;
+    }
+    EXPECT_NE(&DEFINITION_AFFICHE_EVENEMENT(), &DEFINITION_ATTENTE_EVENEMENT());
 }
 
 TEST(Definitions, TheEventWindow) {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <random>
 
-#include "startup/dates.h"
+#include "calendar/dates.h"
 #include "support/journal_fixture.h"
 #include "windows/programme_posix.h"
 
@@ -31,7 +31,7 @@ TEST(ProgrammeJournal, AnUnknownBackendABadClockAndAMissingScriptFallBackWithANo
     ASSERT_TRUE(run_program(dir.path(), {"RAPPELETTE_FENETRES=qt", "RAPPELETTE_HORLOGE=demain",
                                          "RAPPELETTE_ACTIONS=" + (dir.path() / "absent").string(),
                                          "RAPPELETTE_JOURNAL=" + journal.string()}));
-    auto lines = testsupport::parse_journal(read_file(journal));
+    auto lines = testsupport::parse_journal(testsupport::read_whole_file(journal));
     EXPECT_EQ(count(lines, "begin"), 1u);
     EXPECT_EQ(count(lines, "note"), 3u);
     EXPECT_EQ(count(lines, "end"), 1u);
@@ -54,7 +54,7 @@ TEST(ProgrammeJournal, AHostileScriptNeitherCrashesNorHangsTheProgram) {
     ASSERT_TRUE(run_program(dir.path(), {"RAPPELETTE_ACTIONS=" + (dir.path() / "actions").string(),
                                          "RAPPELETTE_JOURNAL=" + journal.string(),
                                          "RAPPELETTE_HORLOGE=2025-03-03T10:00:00"}));
-    auto lines = testsupport::parse_journal(read_file(journal));
+    auto lines = testsupport::parse_journal(testsupport::read_whole_file(journal));
     EXPECT_EQ(count(lines, "end"), 1u);
     EXPECT_EQ(count(lines, "halt"), 0u);
     std::size_t opened = 0;
@@ -76,7 +76,7 @@ TEST(ProgrammeJournal, AHugeScriptIsReadOnlyToItsBoundWithANote) {
     ASSERT_TRUE(run_program(dir.path(), {"RAPPELETTE_ACTIONS=" + actions.string(),
                                          "RAPPELETTE_JOURNAL=" + journal.string(),
                                          "RAPPELETTE_HORLOGE=2025-03-03T10:00:00"}));
-    auto lines = testsupport::parse_journal(read_file(journal));
+    auto lines = testsupport::parse_journal(testsupport::read_whole_file(journal));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].num("actions"), 3);
     std::size_t notes = 0;

@@ -13,10 +13,6 @@ namespace rappelette {
 
 inline const char* const kProgram = RAPPELETTE_BINARY_DIR "/src/ravelot";
 
-inline std::string read_file(const std::filesystem::path& p) {
-    return testsupport::read_whole_file(p);
-}
-
 inline std::size_t count(const std::vector<testsupport::Entry>& v, const std::string& type) {
     std::size_t n = 0;
     for (const auto& e : v) n += e.type() == type ? 1u : 0u;

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "startup/dates.h"
+#include "calendar/dates.h"
 #include "support/journal_fixture.h"
 #include "windows/programme_posix.h"
 
@@ -23,12 +23,12 @@ using testsupport::Entry;
 std::vector<Entry> both_copies(const std::filesystem::path& journal) {
     std::vector<Entry> lines;
     for (int i = 0; i < 600; ++i) {
-        lines = testsupport::parse_journal(read_file(journal));
+        lines = testsupport::parse_journal(testsupport::read_whole_file(journal));
         if (count(lines, "end") + count(lines, "halt") >= 2) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a third copy would show now
-    return testsupport::parse_journal(read_file(journal));
+    return testsupport::parse_journal(testsupport::read_whole_file(journal));
 }
 
 class Relaunch : public ::testing::TestWithParam<std::vector<std::string>> {};

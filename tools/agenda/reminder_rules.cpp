@@ -1,9 +1,9 @@
 #include "reminder_rules.h"
 
+#include "calendar/dates.h"
+#include "calendar/reglages.h"
+#include "calendar/regles.h"
 #include "runtime/text/cp1252.h"
-#include "startup/dates.h"
-#include "startup/demarrage.h"
-#include "startup/regles.h"
 #include "text/user_text.h"
 
 namespace agenda {

@@ -1,5 +1,5 @@
 #pragma once
-// What the reminder makes of an event, asked of the reminder's own code (src/startup/regles.h)
+// What the reminder makes of an event, asked of the reminder's own code (src/calendar/regles.h)
 // so that the editor can never disagree with it.
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // The local clock and the user's regional long-date setting.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,14 @@ public:
 
 // The system's local time.
 std::unique_ptr<Clock> make_system_clock();
+
+// "AAAA-MM-JJTHH:MM:SS" (a blank may stand for the T), with or without ".cc" hundredths as
+// format_local_time writes them; nothing when malformed, before 1801 or not a real date. The form
+// in which a time is handed to a program on its command line or in its environment.
+std::optional<LocalTime> parse_local_time(std::string_view text);
+
+// "2025-03-03T10:00:00.00".
+std::string format_local_time(const LocalTime& t);
 
 // A clock that stands still until told otherwise; for tests.
 class FixedClock final : public Clock {

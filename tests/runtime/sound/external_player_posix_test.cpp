@@ -19,7 +19,7 @@ namespace {
 
 // A stand-in for the system's player: records its arguments beside itself.
 class FakePlayer : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         player_ = dir_ / "player";
         std::ofstream(player_) << "#!/bin/sh\n"
@@ -32,10 +32,7 @@ class FakePlayer : public ::testing::Test {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
             if (std::filesystem::exists(dir_ / "played.txt")) {
-                std::ifstream in(dir_ / "played.txt");
-                std::stringstream s;
-                s << in.rdbuf();
-                return s.str();
+                return testsupport::read_whole_file(dir_ / "played.txt");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

@@ -23,8 +23,7 @@ namespace pages = rt::store::pages;
 using Bytes = std::vector<std::byte>;
 
 Bytes read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string raw = testsupport::read_whole_file(p);
     Bytes out(raw.size());
     std::transform(raw.begin(), raw.end(), out.begin(), [](char c) { return std::byte(c); });
     return out;
@@ -111,16 +110,16 @@ TEST_F(StoreFormatTest, HeaderStartsAsDocumented) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + page_at), 4), "KPG2");
     EXPECT_EQ(format::get_u32(b, page_at + 4), 4u);
     // Key order: records 2 and 4 (date 10, in record order), 3 (20), 1 (30).
-    const std::vector<std::uint32_t> entries{format::get_u32(b, page_at + 8),
-                                             format::get_u32(b, page_at + 12),
-                                             format::get_u32(b, page_at + 16),
-                                             format::get_u32(b, page_at + 20)};
+    const std::vector<std::uint32_t> entries{
+        format::get_u32(b, page_at + 8), format::get_u32(b, page_at + 12),
+        format::get_u32(b, page_at + 16), format::get_u32(b, page_at + 20)};
     EXPECT_EQ(entries, (std::vector<std::uint32_t>{2, 4, 3, 1}));
-    EXPECT_EQ(format::get_u32(b, page_at + 4092), format::crc32(std::span(b).subspan(page_at, 4092)));
+    EXPECT_EQ(format::get_u32(b, page_at + 4092),
+              format::crc32(std::span(b).subspan(page_at, 4092)));
     const std::uint32_t dir_at = page_at + 4096;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + dir_at), 4), "KDIR");
-    EXPECT_EQ(format::get_u32(b, dir_at + 4), 1u);  // one page
-    EXPECT_EQ(format::get_u32(b, dir_at + 8), 0u);  // no gap after the records
+    EXPECT_EQ(format::get_u32(b, dir_at + 4), 1u);   // one page
+    EXPECT_EQ(format::get_u32(b, dir_at + 8), 0u);   // no gap after the records
     EXPECT_EQ(format::get_u32(b, dir_at + 12), 0u);  // in slot 0
 }
 
@@ -195,32 +194,39 @@ TEST_F(StoreFormatTest, TheSameOperationsGiveTheSameBytesOnEveryPlatform) {
 TEST_F(StoreFormatTest, AVersion1AgendaIsReadAndMovesToPagesWithItsFirstWrite) {
     using Write = std::function<void(File&, Event&)>;
     const std::pair<const char*, Write> writes[] = {
-        {"add", [](File& f, Event& e) {
+        {"add",
+         [](File& f, Event& e) {
              e = event(25, "d");
              f.add();
          }},
-        {"put of the same key", [](File& f, Event& e) {
+        {"put of the same key",
+         [](File& f, Event& e) {
              f.get(1);
              e = event(30, "c!");
              f.put();
          }},
-        {"put of another key", [](File& f, Event& e) {
+        {"put of another key",
+         [](File& f, Event& e) {
              f.get(1);
              e = event(5, "c");
              f.put();
          }},
-        {"erase of the last record", [](File& f, Event&) {
+        {"erase of the last record",
+         [](File& f, Event&) {
              f.get(4);
              f.erase();
          }},
-        {"erase of the first record", [](File& f, Event&) {
+        {"erase of the first record",
+         [](File& f, Event&) {
              f.get(1);
              f.erase();
          }},
     };
-    const std::vector<std::vector<std::string>> key_orders = {
-        {"a", "a2", "b", "d", "c"}, {"a", "a2", "b", "c!"}, {"c", "a", "a2", "b"},
-        {"a", "b", "c"}, {"a", "a2", "b"}};
+    const std::vector<std::vector<std::string>> key_orders = {{"a", "a2", "b", "d", "c"},
+                                                              {"a", "a2", "b", "c!"},
+                                                              {"c", "a", "a2", "b"},
+                                                              {"a", "b", "c"},
+                                                              {"a", "a2", "b"}};
     for (std::size_t i = 0; i < std::size(writes); ++i) {
         SCOPED_TRACE(writes[i].first);
         make_version_1_agenda();
@@ -419,9 +425,15 @@ TEST_F(StorePagedFormatTest, DamagedPagedKeysAreRecognised) {
         {"directory magic", [](Bytes& b) { b[kDirectory + 1] = std::byte{'Q'}; }, 46},
         {"directory checksum", [](Bytes& b) { b[kDirectory + 12] ^= std::byte{1}; }, 46},
         {"directory listing a slot twice with a good checksum",
-         [](Bytes& b) { put_directory(b, {0, 0}); }, 46},
+         [](Bytes& b) {
+             put_directory(b, {0, 0});
+         },
+         46},
         {"directory listing a slot beyond the pages with a good checksum",
-         [](Bytes& b) { put_directory(b, {0, 2}); }, 46},
+         [](Bytes& b) {
+             put_directory(b, {0, 2});
+         },
+         46},
         {"a page with fewer entries than a page may have, good checksums",
          [](Bytes& b) {
              auto e0 = page_entries(b, kPage0);
@@ -444,7 +456,10 @@ TEST_F(StorePagedFormatTest, DamagedPagedKeysAreRecognised) {
          },
          46},
         {"pages out of key order with good checksums",
-         [](Bytes& b) { put_directory(b, {1, 0}); }, 46},
+         [](Bytes& b) {
+             put_directory(b, {1, 0});
+         },
+         46},
         {"a page listing a record twice with a good checksum",
          [](Bytes& b) {
              auto e = page_entries(b, kPage1);

@@ -69,10 +69,6 @@ public:
         }
         return out;
     }
-    static std::string read_bytes(const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     int open_code() {
         Settings buf;
         File f(store, plain_layout(), buf.span());
@@ -126,7 +122,7 @@ TEST_F(StoreJournalTest, AStaleJournalIsThrownAwayNotRolledBack) {
 TEST_F(StoreJournalTest, AJournalCutWhileItWasWrittenIsThrownAway) {
     make_plain({settings(1, 0)});
     put_and_die_before_the_commit(6);
-    const std::string whole = read_bytes(journal());
+    const std::string whole = testsupport::read_whole_file(journal());
     EXPECT_EQ(intervals(), (std::vector<std::int32_t>{1}));  // rolled back
     // The journal is made durable before the file is touched: one that is not whole while the
     // file still shows the generation before its change belongs to a change that never began.
@@ -171,7 +167,7 @@ TEST_F(StoreJournalTest, ADamagedJournalIsSetAsideAndReportedNeverRemoved) {
         make_plain({settings(1, 0)});
         put_and_die_before_the_commit(6);  // the change is all on the file, the journal beside
         c.apply(journal());
-        const std::string kept = read_bytes(journal());
+        const std::string kept = testsupport::read_whole_file(journal());
 
         // A reader, too, meets it first; the journal is not deleted behind anybody's back.
         Settings buf;
@@ -182,7 +178,7 @@ TEST_F(StoreJournalTest, ADamagedJournalIsSetAsideAndReportedNeverRemoved) {
         EXPECT_FALSE(std::filesystem::exists(journal()));
         const auto aside = set_aside();
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(read_bytes(aside[0]), kept);
+        EXPECT_EQ(testsupport::read_whole_file(aside[0]), kept);
         EXPECT_EQ(store.error().system_text,
                   "A damaged journal was set aside as " + aside[0].filename().string());
         // Once told, the file is read as it stands.
@@ -193,7 +189,7 @@ TEST_F(StoreJournalTest, ADamagedJournalIsSetAsideAndReportedNeverRemoved) {
 TEST_F(StoreJournalTest, AJournalThatDoesNotFitItsFileIsNotRolledBack) {
     make_plain({settings(1, 0)});
     const auto before = std::filesystem::file_size(data());
-    const auto header = read_bytes(data()).substr(0, 64);
+    const auto header = testsupport::read_whole_file(data()).substr(0, 64);
     auto journal_of = [&](std::uint32_t gen_before, std::uint64_t old_size, std::uint64_t offset,
                           const std::string& image) {
         std::vector<std::byte> j;
@@ -230,13 +226,13 @@ TEST_F(StoreJournalTest, AJournalThatDoesNotFitItsFileIsNotRolledBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         journal_of(c.gen_before, c.old_size, c.offset, c.image);
-        const std::string kept = read_bytes(journal());
+        const std::string kept = testsupport::read_whole_file(journal());
         EXPECT_EQ(open_code(), rt::store::kFileSystemError);
         EXPECT_EQ(std::filesystem::file_size(data()), before);
         EXPECT_FALSE(std::filesystem::exists(journal()));
         auto aside = set_aside();
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(read_bytes(aside[0]), kept);
+        EXPECT_EQ(testsupport::read_whole_file(aside[0]), kept);
         std::filesystem::remove(aside[0]);
         EXPECT_EQ(intervals(), (std::vector<std::int32_t>{1}));
     }

@@ -23,12 +23,7 @@ namespace fs = std::filesystem;
 
 const std::string kFresh = "rappelette-lock 1\npid 4242\nhost third\ntoken 00000000000000ff\n";
 
-std::string contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::read_whole_file;
 
 // Passes everything on; the first time the mark is about to be removed or moved, the mark is
 // first replaced by a fresh one, as an unlock and another process's lock would do just then.
@@ -89,7 +84,7 @@ TEST_F(StoreLockReleaseTest, AnUnlockLeavesTheMarkOfTheNextHolder) {
     f.unlock();
     EXPECT_EQ(s.error_code(), 0);
     EXPECT_TRUE(slip->slipped);
-    EXPECT_EQ(contents(mark()), kFresh);
+    EXPECT_EQ(read_whole_file(mark()), kFresh);
     // Nothing is left beside the file but the new holder's mark.
     int others = 0;
     for (const auto& e : fs::directory_iterator(dir.path())) {
@@ -105,7 +100,7 @@ TEST_F(StoreLockReleaseTest, ReleasingAMarkThatIsNoLongerOursLeavesIt) {
     SlipInALock slip(rt::store::platform_file_system(), mark());
     EXPECT_TRUE(rt::store::lock_mark::release(slip, data(), old).ok());
     EXPECT_TRUE(slip.slipped);
-    EXPECT_EQ(contents(mark()), kFresh);
+    EXPECT_EQ(read_whole_file(mark()), kFresh);
     // Without the slip, the same release removes the mark it was given.
     std::ofstream(mark(), std::ios::binary | std::ios::trunc) << old;
     EXPECT_TRUE(rt::store::lock_mark::release(slip, data(), old).ok());
@@ -121,7 +116,7 @@ TEST_F(StoreLockReleaseTest, ATakeoverSparesAMarkMadeJustBeforeIt) {
     std::shared_ptr<SlipInALock> slip;
     fault->use_virtual_clock([&](std::chrono::milliseconds) {
         if (slip && slip->slipped && !fresh_seen_after_slip) {
-            fresh_seen_after_slip = contents(mark()) == kFresh;
+            fresh_seen_after_slip = read_whole_file(mark()) == kFresh;
         }
     });
     slip = std::make_shared<SlipInALock>(fault, mark());

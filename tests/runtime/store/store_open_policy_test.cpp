@@ -20,11 +20,6 @@ using rt::store::OpenPolicy;
 using rt::store::Order;
 namespace format = rt::store::format;
 
-std::string file_bytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 OpenPolicy despite_key() {
     OpenPolicy p;
     p.despite_damaged_key = true;
@@ -65,7 +60,7 @@ TEST_F(StoreOpenPolicyTest, AKeyToRebuildDoesNotStopAWalkInRecordOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         make_agenda();
-        std::string bytes = file_bytes(agenda());
+        std::string bytes = testsupport::read_whole_file(agenda());
         c.apply(bytes);
         std::ofstream(agenda(), std::ios::binary | std::ios::trunc) << bytes;
 
@@ -99,7 +94,7 @@ TEST_F(StoreOpenPolicyTest, AKeyToRebuildDoesNotStopAWalkInRecordOrder) {
         f.add();
         EXPECT_EQ(code(), rt::store::kKeyMustBeRebuilt);
         f.close();
-        EXPECT_EQ(file_bytes(agenda()), bytes) << "the walk changed the file";
+        EXPECT_EQ(testsupport::read_whole_file(agenda()), bytes) << "the walk changed the file";
 
         // Mended, the file opens as any other, whatever policy it is opened with.
         f.build();
@@ -115,7 +110,7 @@ TEST_F(StoreOpenPolicyTest, AKeyToRebuildDoesNotStopAWalkInRecordOrder) {
 
 TEST_F(StoreOpenPolicyTest, RecordsOfAnotherLayoutStayRefusedWhateverThePolicy) {
     make_agenda();
-    std::string bytes = file_bytes(agenda());
+    std::string bytes = testsupport::read_whole_file(agenda());
     // Cut inside the records: 100 bytes into the first one, after the 159 bytes of the header.
     bytes.resize(159 + 100);
     std::ofstream(agenda(), std::ios::binary | std::ios::trunc) << bytes;

@@ -24,7 +24,8 @@ namespace pages = rt::store::pages;
 // The paged key's logic is the same on every platform; its long runs of changes on thousands of
 // events take minutes under Wine, so the Windows build leaves those to the native ones.
 #ifdef _WIN32
-#define LONG_RUN_ONLY_NATIVE() GTEST_SKIP() << "the paged key's long runs are left to the native builds"
+#define LONG_RUN_ONLY_NATIVE() \
+    GTEST_SKIP() << "the paged key's long runs are left to the native builds"
 #else
 #define LONG_RUN_ONLY_NATIVE() (void)0
 #endif
@@ -129,16 +130,19 @@ TEST_F(StorePagedKeyTest, LongRunsOfChangesKeepASoundKeyInOrder) {
                 m.records.emplace_back(date, name);
             } else if (pick < r.add + r.erase_last + r.erase_any) {
                 const bool last = pick < r.add + r.erase_last;
-                const std::int32_t which = last ? n : 1 + static_cast<std::int32_t>(gen() % static_cast<unsigned>(n));
+                const std::int32_t which =
+                    last ? n : 1 + static_cast<std::int32_t>(gen() % static_cast<unsigned>(n));
                 f.get(which);
                 ASSERT_EQ(code(), 0) << i;
                 f.erase();
                 ASSERT_EQ(code(), 0) << i;
                 m.records.erase(m.records.begin() + (which - 1));
             } else {
-                const std::int32_t which = 1 + static_cast<std::int32_t>(gen() % static_cast<unsigned>(n));
-                const auto date = r.put_low + static_cast<std::int32_t>(
-                                                  gen() % static_cast<unsigned>(r.put_high - r.put_low));
+                const std::int32_t which =
+                    1 + static_cast<std::int32_t>(gen() % static_cast<unsigned>(n));
+                const auto date =
+                    r.put_low + static_cast<std::int32_t>(
+                                    gen() % static_cast<unsigned>(r.put_high - r.put_low));
                 f.get(which);
                 ASSERT_EQ(code(), 0) << i;
                 const std::string name = m.records[static_cast<std::size_t>(which - 1)].second;
@@ -229,19 +233,18 @@ TEST_F(StorePagedKeyTest, OneEventAddedToALargeAgendaRewritesOnlyAFewPages) {
     File f(store, keyed_layout(), buf.span());
     start(f, m, 20000, gen);
     const auto before = std::filesystem::file_size(agenda());
-    std::ifstream in0(agenda(), std::ios::binary);
-    std::vector<char> old((std::istreambuf_iterator<char>(in0)), std::istreambuf_iterator<char>());
+    const std::string old = testsupport::read_whole_file(agenda());
     buf = event(2500, "new");
     f.add();
     ASSERT_EQ(code(), 0);
     m.records.emplace_back(2500, "new");
-    std::ifstream in1(agenda(), std::ios::binary);
-    std::vector<char> now((std::istreambuf_iterator<char>(in1)), std::istreambuf_iterator<char>());
+    const std::string now = testsupport::read_whole_file(agenda());
     // Bytes that differ, in whole pages: the new record, the header, the page it went into, the
     // one the records grew into (moved to the end) and the directory. The twenty pages of this
     // key are not all rewritten.
     std::size_t differing = 0;
-    for (std::size_t i = 0; i < std::min(old.size(), now.size()); ++i) differing += old[i] != now[i];
+    for (std::size_t i = 0; i < std::min(old.size(), now.size()); ++i)
+        differing += old[i] != now[i];
     EXPECT_LT(differing, 6 * pages::kPageSize);
     EXPECT_GT(now.size(), before);
     expect_sound(m);

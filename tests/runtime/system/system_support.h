@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "support/files.h"
+
 namespace systemtest {
 
 // The contents of `file` once it exists, or nothing after `limit`.
@@ -18,10 +20,7 @@ inline std::optional<std::string> wait_for_file(
     while (std::chrono::steady_clock::now() < end) {
         std::error_code ec;
         if (std::filesystem::exists(file, ec)) {
-            std::ifstream in(file, std::ios::binary);
-            std::stringstream s;
-            s << in.rdbuf();
-            return s.str();
+            return testsupport::read_whole_file(file);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

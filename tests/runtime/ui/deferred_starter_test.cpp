@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/platform_runtime.h"
+#include "runtime/ui/journal/journal_session.h"
 
 namespace rt {
 namespace {
@@ -50,22 +51,16 @@ private:
     std::optional<std::string> old_;
 };
 
-system::LocalTime ten_o_clock() {
-    system::LocalTime t;
-    t.year = 2025;
-    t.month = 3;
-    t.day = 3;
-    t.hour = 10;
-    return t;
-}
+// Ten o'clock on a Monday.
+constexpr system::LocalTime kTenOClock{.year = 2025, .month = 3, .day = 3, .hour = 10};
 
 std::vector<SeenStarter::Seen> run_with_clock_variable(const std::string& value,
                                                        long long hundredths_gone) {
     ScopedVariable clock("RAPPELETTE_HORLOGE", value);
     ScopedVariable starts("RAPPELETTE_LANCEMENTS", "3");
     std::ostringstream out;
-    auto session = std::make_shared<ui::journal::Session>(out, ten_o_clock(),
-                                                          std::vector<ui::journal::Action>{});
+    auto session =
+        std::make_shared<ui::journal::Session>(out, kTenOClock, std::vector<ui::journal::Action>{});
     session->clock.advance(hundredths_gone);
     std::vector<SeenStarter::Seen> seen;
     DeferredStarter d(std::make_unique<SeenStarter>(seen), session, 3);
@@ -80,9 +75,9 @@ TEST(DeferredStarter, AVirtualClockGoesOnInTheCopyFromWhereThisOneStopped) {
     for (long long gone : {359'900LL, 359'900LL + 12'960'000LL + 37}) {
         auto seen = run_with_clock_variable("2025-03-03T10:00:00", gone);
         ASSERT_EQ(seen.size(), 1u);
-        ui::journal::VirtualClock expected(ten_o_clock());
+        ui::journal::VirtualClock expected(kTenOClock);
         expected.advance(gone);
-        EXPECT_EQ(seen[0].clock, ui::journal::format_local_time(expected.now()));
+        EXPECT_EQ(seen[0].clock, system::format_local_time(expected.now()));
         EXPECT_EQ(seen[0].starts, "2");
     }
 }

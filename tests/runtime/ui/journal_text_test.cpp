@@ -49,14 +49,8 @@ bool well_formed_utf8(std::string_view s) {
     return true;
 }
 
-system::LocalTime ten_o_clock() {
-    system::LocalTime t;
-    t.year = 2025;
-    t.month = 3;
-    t.day = 3;
-    t.hour = 10;
-    return t;
-}
+// Ten o'clock on a Monday.
+constexpr system::LocalTime kTenOClock{.year = 2025, .month = 3, .day = 3, .hour = 10};
 
 WindowDef one_button_window() {
     WindowDef d;
@@ -139,7 +133,7 @@ TEST(JournalText, EveryJournalLineIsUtf8WhateverTheScriptSays) {
     std::vector<std::string> in_box = script;
     script.push_back("OK");
     std::ostringstream out;
-    JournalWindowLayer ui(script, out, ten_o_clock());
+    JournalWindowLayer ui(script, out, kTenOClock);
     WindowId w = ui.create(one_button_window(), {});
     ui.open(w);
     int events = 0;

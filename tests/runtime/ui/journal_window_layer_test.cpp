@@ -13,14 +13,8 @@ namespace {
 using testsupport::Entry;
 using testsupport::parse_journal;
 
-system::LocalTime ten_o_clock() {
-    system::LocalTime t;
-    t.year = 2025;
-    t.month = 3;
-    t.day = 3;
-    t.hour = 10;
-    return t;
-}
+// Ten o'clock on a Monday.
+constexpr system::LocalTime kTenOClock{.year = 2025, .month = 3, .day = 3, .hour = 10};
 
 Control button(int n, const char* text, bool is_default = false) {
     Control c;
@@ -62,7 +56,7 @@ protected:
     std::unique_ptr<JournalWindowLayer> ui;
 
     void make(const std::vector<std::string>& actions, JournalOptions options = {}) {
-        ui = std::make_unique<JournalWindowLayer>(actions, out, ten_o_clock(), options);
+        ui = std::make_unique<JournalWindowLayer>(actions, out, kTenOClock, options);
         ui->set_button_captions({"OK", "&Oui", "&Non", "A&bandonner",
                                  "&R\xE9"
                                  "essayer",

@@ -5,6 +5,9 @@
 namespace rt::ui::journal {
 namespace {
 
+using system::format_local_time;
+using system::parse_local_time;
+
 system::LocalTime t(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
     system::LocalTime x;
     x.year = y;

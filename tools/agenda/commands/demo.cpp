@@ -4,11 +4,11 @@
 #include <span>
 #include <vector>
 
+#include "calendar/dates.h"
 #include "chime.h"
 #include "commands.h"
 #include "files/agenda_files.h"
 #include "files/file_io.h"
-#include "startup/dates.h"
 #include "support.h"
 #include "text/user_text.h"
 

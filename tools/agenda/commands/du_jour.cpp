@@ -1,9 +1,9 @@
 // du-jour: what the reminder announces on a day, asked of the reminder's own rules.
 
+#include "calendar/dates.h"
 #include "commands.h"
 #include "files/agenda_files.h"
 #include "reminder_rules.h"
-#include "startup/dates.h"
 #include "support.h"
 #include "text/input.h"
 #include "text/user_text.h"

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "calendar/dates.h"
 #include "commands.h"
 #include "files/agenda_files.h"
 #include "reminder_rules.h"
-#include "startup/dates.h"
 #include "support.h"
 #include "text/input.h"
 

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "calendar/dates.h"
 #include "formats/lines.h"
 #include "reminder_rules.h"
 #include "runtime/text/cp1252.h"
 #include "runtime/text/fixed_string.h"
-#include "startup/dates.h"
 #include "text/input.h"
 #include "text/user_text.h"
 

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
+#include "calendar/dates.h"
 #include "lines.h"
-#include "startup/dates.h"
 #include "text/input.h"
 #include "text/user_text.h"
 

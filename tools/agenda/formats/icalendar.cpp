@@ -6,9 +6,9 @@
 #include <optional>
 #include <sstream>
 
+#include "calendar/dates.h"
 #include "lines.h"
 #include "reminder_rules.h"
-#include "startup/dates.h"
 #include "text/input.h"
 #include "text/user_text.h"
 

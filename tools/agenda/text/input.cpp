@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "calendar/dates.h"
 #include "formats/lines.h"
-#include "runtime/ui/journal/virtual_clock.h"
-#include "startup/dates.h"
+#include "runtime/system/clock.h"
 
 namespace agenda {
 
@@ -282,7 +282,7 @@ Parsed<std::int32_t> parse_duration(std::string_view text) {
 
 Parsed<rt::system::LocalTime> parse_clock(std::string_view text) {
     // The journal's own reading, so that du-jour stands on the day the reminder would.
-    if (auto t = rt::ui::journal::parse_local_time(text)) {
+    if (auto t = rt::system::parse_local_time(text)) {
         return Parsed<rt::system::LocalTime>::ok(*t);
     }
     return Parsed<rt::system::LocalTime>::fail(

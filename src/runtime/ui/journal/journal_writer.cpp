@@ -149,7 +149,7 @@ Journal::Journal(std::unique_ptr<std::ostream> owned)
     : owned_(std::move(owned)), out_(owned_.get()) {}
 
 void Journal::write(const Line& line) {
-    std::string at = clock_ != nullptr ? format_local_time(clock_->now()) : std::string();
+    std::string at = clock_ != nullptr ? system::format_local_time(clock_->now()) : std::string();
     *out_ << line.json(at) << '\n';
     out_->flush();
 }

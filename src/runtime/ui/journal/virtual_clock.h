@@ -2,9 +2,6 @@
 // The journal's clock: starts at a given local time and moves only when told to, so that an
 // hour's wait runs in an instant and a test decides exactly when each tick comes.
 
-#include <optional>
-#include <string_view>
-
 #include "runtime/system/clock.h"
 
 namespace rt::ui::journal {
@@ -26,12 +23,5 @@ private:
     mutable long long read_at_ = -1;
     mutable system::LocalTime read_;
 };
-
-// "AAAA-MM-JJTHH:MM:SS" (a blank may stand for the T), with or without ".cc" hundredths as
-// format_local_time writes them; nothing when malformed or not a real date.
-std::optional<system::LocalTime> parse_local_time(std::string_view text);
-
-// "2025-03-03T10:00:00.00".
-std::string format_local_time(const system::LocalTime& t);
 
 }  // namespace rt::ui::journal

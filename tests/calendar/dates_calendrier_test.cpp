@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "startup/dates.h"
+#include "calendar/dates.h"
 
 namespace rappelette {
 namespace {

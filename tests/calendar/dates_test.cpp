@@ -1,14 +1,14 @@
 // Day serials, time values, the pictures "d06", "T4" and "N2B", and VALEUR_TEXTE.
 
-#include "startup/dates.h"
+#include "calendar/dates.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "calendar/dates_calendrier.h"
 #include "dates_fixture.h"
-#include "startup/dates_calendrier.h"
 
 namespace rappelette {
 namespace {

@@ -1,16 +1,16 @@
 // Deriving the "d18" picture from a long-date pattern (d, dd day; M to MMMM month; y to yyyy
 // year; single quotes around literal text), and writing a date under it.
 
-#include "startup/dates_image_d18.h"
+#include "calendar/dates_image_d18.h"
 
 #include <array>
 #include <optional>
 #include <string_view>
 
+#include "calendar/dates.h"
+#include "calendar/dates_calendrier.h"
 #include "data/globales.h"
 #include "runtime/runtime.h"
-#include "startup/dates.h"
-#include "startup/dates_calendrier.h"
 
 namespace rappelette {
 

@@ -1,12 +1,12 @@
 // Day serials and time values, and reading a number back out of a text.
 
-#include "startup/dates.h"
+#include "calendar/dates.h"
 
 #include <cstdint>
 #include <limits>
 
+#include "calendar/dates_calendrier.h"
 #include "runtime/runtime.h"
-#include "startup/dates_calendrier.h"
 
 namespace rappelette {
 

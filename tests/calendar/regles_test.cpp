@@ -1,15 +1,15 @@
 // The recurrence rules against a fixed day, one record at a time.
 
-#include "startup/regles.h"
+#include "calendar/regles.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "calendar/dates.h"
 #include "data/globales.h"
 #include "runtime/runtime.h"
-#include "startup/dates.h"
 
 namespace rappelette {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "calendar/dates.h"
 #include "data/globales.h"
-#include "startup/dates.h"
 
 namespace rappelette {
 

@@ -1,11 +1,11 @@
-#include "startup/regles.h"
+#include "calendar/regles.h"
 
 #include <string>
 
+#include "calendar/dates.h"
+#include "calendar/dates_calendrier.h"
 #include "data/globales.h"
 #include "runtime/text/cp1252.h"
-#include "startup/dates.h"
-#include "startup/dates_calendrier.h"
 
 namespace rappelette {
 

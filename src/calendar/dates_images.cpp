@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "calendar/dates.h"
+#include "calendar/dates_calendrier.h"
+#include "calendar/dates_image_d18.h"
 #include "runtime/text/fixed_string.h"
-#include "startup/dates.h"
-#include "startup/dates_calendrier.h"
-#include "startup/dates_image_d18.h"
 
 namespace rappelette {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "calendar/dates.h"
 #include "dates_fixture.h"
-#include "startup/dates.h"
 
 namespace rappelette {
 namespace {
