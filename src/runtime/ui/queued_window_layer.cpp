@@ -29,6 +29,7 @@ WindowId QueuedWindowLayer::create(const WindowDef& def, std::vector<Variable> v
     // one of another type than declared, leaves its control showing its own text rather than
     // reading memory of another size; a surplus one is not shown.
     s.bound.assign(s.def.controls.size(), nullptr);
+    s.states.assign(s.def.controls.size(), {});
     std::size_t next = 0;
     for (std::size_t i = 0; i < s.def.controls.size() && next < s.variables.size(); ++i) {
         if (!s.def.controls[i].binds_variable) continue;
@@ -49,6 +50,9 @@ void QueuedWindowLayer::open(WindowId w) {
     s->focus = first_focus(s->def);
     s->alert_keys = s->def.alert_keys;
     on_open(*s);
+    for (std::size_t i = 0; i < s->def.controls.size(); ++i) {
+        if (s->def.controls[i].type == ControlType::List) on_list(*s, i);
+    }
     s->timer = 0;
     if (s->def.timer > 0) set_timer(w, s->def.timer);
     if (gain_focus_first_) {
@@ -220,6 +224,7 @@ void QueuedWindowLayer::user_key(WindowState& s, int code) {
         }
     }
     set_key_code(code);
+    if (focused_takes(s, code)) return;
     if (code == kKeyEnter) {
         int i = index_of(s.def, s.focus);
         if (i >= 0 && s.def.controls[static_cast<std::size_t>(i)].type == ControlType::Button) {
@@ -237,6 +242,13 @@ void QueuedWindowLayer::user_key(WindowState& s, int code) {
 }
 
 void QueuedWindowLayer::user_letter(WindowState& s, char letter, int code) {
+    // A focused entry takes what is typed into it; only with Alt does a letter reach a mnemonic.
+    if (const int f = index_of(s.def, s.focus); f >= 0 && (code & (kAlt | kCtrl)) == 0 &&
+                                                editable(s, static_cast<std::size_t>(f)) &&
+                                                static_cast<unsigned char>(letter) >= 0x20) {
+        user_type(s, static_cast<std::size_t>(f), std::string_view(&letter, 1));
+        return;
+    }
     const auto lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     for (std::size_t i = 0; i < s.def.controls.size(); ++i) {
         const Control& c = s.def.controls[i];
@@ -272,6 +284,10 @@ bool QueuedWindowLayer::take_due_timer(WindowState& s) {
 }
 
 std::string QueuedWindowLayer::shown(const WindowState& s, std::size_t index) const {
+    // A check box draws its own box beside its caption.
+    if (index < s.def.controls.size() && s.def.controls[index].type == ControlType::Check) {
+        return s.def.controls[index].text;
+    }
     return screen_text(recorded(s, index));
 }
 
@@ -281,7 +297,16 @@ std::string QueuedWindowLayer::shown_caption(const WindowState& s) const {
 
 std::string QueuedWindowLayer::recorded(const WindowState& s, std::size_t index) const {
     if (index >= s.def.controls.size()) return {};
-    return shown_text(s.def.controls[index], s.bound[index], format_);
+    const Control& c = s.def.controls[index];
+    if (c.type == ControlType::Check) return (checked(s, index) ? "[x] " : "[ ] ") + c.text;
+    if (c.type == ControlType::Combo) {
+        const int k = chosen(s, index);
+        return k >= 0 && static_cast<std::size_t>(k) < c.choices.size()
+                   ? c.choices[static_cast<std::size_t>(k)]
+                   : std::string();
+    }
+    if (c.type == ControlType::List) return c.text;
+    return shown_text(c, s.bound[index], format_);
 }
 
 MessageBoxModel QueuedWindowLayer::box_model(int buttons, int default_button) const {

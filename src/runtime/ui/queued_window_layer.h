@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ui/controls.h"
 #include "runtime/ui/window_layer.h"
 #include "runtime/ui/window_rules.h"
 
@@ -31,6 +32,7 @@ struct WindowState {
     WindowDef def;
     std::vector<const Variable*> bound;  // per control index; null when none
     std::vector<Variable> variables;
+    std::vector<ControlState> states;  // per control index
     bool open = false;
     int focus = 0;
     std::string caption;
@@ -74,6 +76,12 @@ public:
     void add_alert_key(WindowId w, int key_code) override;
     int focus(WindowId w) const override;
 
+    void set_rows(WindowId w, int list, const RowSource* rows) override;
+    void rows_changed(WindowId w, int list) override;
+    void set_selection(WindowId w, int list, int row) override;
+    int selection(WindowId w, int list) const override;
+    int remaining(WindowId w, int entry) const override;
+
 protected:
     // Called with an empty queue of an open window: queue events (or change nothing and be
     // called again). Returns false to end the loop at once; the window is then closed.
@@ -91,6 +99,12 @@ protected:
     virtual void on_timer_set(WindowState&) {}
     virtual void on_event(const WindowState&, const QueuedEvent&) {}
     virtual void on_beep() {}
+    // A list's rows, selection or first row shown have changed (and once as its window opens).
+    // A user's change of a combo, a check box or an entry comes as on_redisplay of its control.
+    virtual void on_list(const WindowState&, std::size_t /*index*/) {}
+    // How many rows list `index` shows at once: what Page up/down move by. By default from its
+    // height (list_page_rows); a screen that lays rows out otherwise says its own.
+    virtual int list_page(const WindowState& s, std::size_t index) const;
 
     // Which event comes first when a window opens: OpenWindow (then GainFocus) by default.
     void set_gain_focus_first(bool v) { gain_focus_first_ = v; }
@@ -131,7 +145,36 @@ protected:
     int default_button_index(const WindowState& s) const;
     void close_window(WindowState& s, std::string_view how);
 
+    // The controls beyond buttons, by control index. What they show:
+    int row_count(const WindowState& s, std::size_t index) const;
+    std::string cell(const WindowState& s, std::size_t index, int row, std::size_t column) const;
+    bool checked(const WindowState& s, std::size_t index) const;
+    int chosen(const WindowState& s, std::size_t index) const;  // -1 = none
+    bool editable(const WindowState& s, std::size_t index) const;
+    std::string edited_text(const WindowState& s, std::size_t index) const;
+    std::size_t edited_length(const WindowState& s, std::size_t index) const;
+    // What the user does to them. Each takes the focus for its control as a click does (Selected),
+    // then raises the control's event when its value changed: a row clicked (NewSelection; then
+    // Accepted with kLeftDoubleClick when `double_click`), the list scrolled (no event), a
+    // combo's choice (NewSelection), a check box set (Accepted), an entry's whole new text from
+    // a screen that edits it natively or text typed at its cursor (Changed; cut at its length,
+    // with a beep when something did not fit). Disabled or hidden controls take none of them.
+    void user_row(WindowState& s, std::size_t index, int row, bool double_click);
+    void user_scroll(WindowState& s, std::size_t index, int top);
+    void user_choose(WindowState& s, std::size_t index, int choice);
+    void user_tick(WindowState& s, std::size_t index, bool on);
+    void user_text(WindowState& s, std::size_t index, std::string_view text);
+    void user_type(WindowState& s, std::size_t index, std::string_view typed);
+
 private:
+    // The focused control's own keys: a list's, a combo's, a check box's, an entry's. True when
+    // it took `code`.
+    bool focused_takes(WindowState& s, int code);
+    // A list's selection set (and scrolled into view); true when it moved.
+    bool apply_selection(WindowState& s, std::size_t index, int row);
+    bool takes_gesture(WindowState& s, std::size_t index);
+    void set_entry(WindowState& s, std::size_t index, EntryEdit e);
+
     std::map<WindowId, WindowState> windows_;
     WindowId next_id_ = 1;
     long open_counter_ = 0;

@@ -26,9 +26,21 @@ enum class ControlType : std::uint8_t {
     String,   // static text
     Entry,    // single-line entry field
     Panel,    // bevelled panel, no text
+    List,     // rows in columns from a RowSource the program binds (WindowLayer::set_rows)
+    Combo,    // a drop-down list of fixed `choices`; the chosen index in a bound LONG
+    Check,    // a check box captioned `text`; its state in a bound BYTE (0 or 1)
 };
+// An Entry that is not read_only, bound to a writable text variable, is edited by the user: its
+// length is the picture's ("s10") when shorter than the variable, else the variable's.
 
 enum class Align : std::uint8_t { Left, Centre, Right };
+
+// A column of a List: its title (Windows-1252), its width in dialog units, how its cells align.
+struct Column {
+    std::string title;
+    int width = 40;
+    Align align = Align::Left;
+};
 
 struct Control {
     int number = 0;  // 1, 2, ... in definition order; 0 = never addressed by the code
@@ -52,8 +64,10 @@ struct Control {
     std::uint32_t line_colour = Font::kNoColour;  // panels: kNoColour = no line
     std::uint32_t fill_colour = Font::kNoColour;  // panels: kNoColour = no fill
     std::vector<int> alert_keys;                  // key codes that raise AlertKey on this control
-    bool binds_variable = false;  // shows a display variable (bound in control order)
-    std::string declared;         // its declared type: "STRING(120)", "LONG", "BYTE"
+    bool binds_variable = false;       // shows a display variable (bound in control order)
+    std::string declared;              // its declared type: "STRING(120)", "LONG", "BYTE"
+    std::vector<Column> columns;       // List: at least one
+    std::vector<std::string> choices;  // Combo: Windows-1252, in the order shown
 };
 
 enum class Frame : std::uint8_t { Double, None };

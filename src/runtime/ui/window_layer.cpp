@@ -14,6 +14,10 @@ std::string event_name(int event) {
             return "Accepted";
         case kAlertKey:
             return "AlertKey";
+        case kNewSelection:
+            return "NewSelection";
+        case kChanged:
+            return "Changed";
         case kRejected:
             return "Rejected";
         case kSelected:

@@ -4,8 +4,10 @@
 // start-up.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +19,10 @@ namespace rt::ui {
 // Event codes.
 enum Event : int {
     kNoEvent = 0,
-    kAccepted = 1,
+    kAccepted = 1,      // a button pressed; a check box toggled; Enter or a double click on a
+                        // list's row (the key code says which: kKeyEnter, kLeftDoubleClick)
+    kNewSelection = 5,  // the user moved a list's selection or changed a combo's choice
+    kChanged = 6,       // the user changed the text of an editable entry (its variable holds it)
     kAlertKey = 15,
     kRejected = 26,
     kSelected = 257,  // a control has just taken the focus (Tab, a click, select())
@@ -39,9 +44,20 @@ enum KeyCode : int {
     kShift = 256,
     kCtrl = 512,
     kAlt = 1024,
+    kKeyBackspace = 8,
     kKeyTab = 9,
     kKeyEnter = 13,
     kKeyEscape = 27,
+    kKeySpace = 32,
+    kKeyPageUp = 33,
+    kKeyPageDown = 34,
+    kKeyEnd = 35,
+    kKeyHome = 36,
+    kKeyLeft = 37,
+    kKeyUp = 38,
+    kKeyRight = 39,
+    kKeyDown = 40,
+    kKeyDelete = 46,  // on a focused list: AlertKey for the list (the program's "delete")
     kKeyF1 = 112,
     kKeyF10 = 121,
     kKeyF12 = 123,
@@ -50,14 +66,43 @@ enum KeyCode : int {
 // A short English name of an event code ("Timer", "CloseWindow", ...), for journals and messages.
 std::string event_name(int event);
 
-// A display variable: where a bound control reads its value. Texts are Windows-1252.
+// A display variable: where a bound control reads its value. Texts are Windows-1252. A
+// writable one also takes what the user enters: an editable entry's text (blank-filled to its
+// length), a combo's chosen index, a check box's 0 or 1.
 struct Variable {
     enum class Type : std::uint8_t { Text, Long, Byte } type = Type::Text;
     const void* address = nullptr;
     std::size_t size = 0;  // Text: length in bytes
+    bool writable = false;
     static Variable text(const char* p, std::size_t n) { return {Type::Text, p, n}; }
     static Variable long_(const std::int32_t* p) { return {Type::Long, p, 4}; }
     static Variable byte(const std::uint8_t* p) { return {Type::Byte, p, 1}; }
+    static Variable edit_text(char* p, std::size_t n) { return {Type::Text, p, n, true}; }
+    static Variable edit_long(std::int32_t* p) { return {Type::Long, p, 4, true}; }
+    static Variable edit_byte(std::uint8_t* p) { return {Type::Byte, p, 1, true}; }
+};
+
+// The rows of a List, supplied by the program and read lazily: a screen asks only for the
+// cells it shows, so a list of many thousand rows costs nothing until they are seen.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual std::size_t row_count() const = 0;
+    // Windows-1252; `row` < row_count(), `column` < the list's number of columns.
+    virtual std::string cell(std::size_t row, std::size_t column) const = 0;
+};
+
+// What a file chooser asks. Texts are Windows-1252; paths are the platform's.
+struct FileFilter {
+    std::string label;    // "Agenda CSV (*.csv)"
+    std::string pattern;  // "*.csv", several separated by ";"
+};
+struct FileRequest {
+    enum class Mode : std::uint8_t { Open, Save } mode = Mode::Open;
+    std::string title;
+    std::vector<FileFilter> filters;  // the first is chosen at first
+    std::filesystem::path folder;     // empty: the current folder
+    std::string name;                 // the name proposed (Save), Windows-1252
 };
 
 // Formats a number under a picture ("N2B", "T4", "d06" ...). Installed by the program at
@@ -119,6 +164,23 @@ public:
 
     // The control that has the focus (0 = none, or no such window). For tests and journals.
     virtual int focus(WindowId /*w*/) const { return 0; }
+
+    // Lists. `rows` stays the program's and must outlive the window (or the next set_rows);
+    // null = no rows. Rows are numbered from 0; -1 = no selection. The program's own changes
+    // raise no event; the user's give NewSelection (see Event).
+    virtual void set_rows(WindowId /*w*/, int /*list*/, const RowSource* /*rows*/) {}
+    // The rows have changed (added, removed, rewritten): the list reads them again and keeps
+    // its selection within them.
+    virtual void rows_changed(WindowId /*w*/, int /*list*/) {}
+    virtual void set_selection(WindowId /*w*/, int /*list*/, int /*row*/) {}
+    virtual int selection(WindowId /*w*/, int /*list*/) const { return -1; }
+    // How many more characters an editable entry takes (0 for any other control).
+    virtual int remaining(WindowId /*w*/, int /*entry*/) const { return 0; }
+
+    // Modal file chooser: the path chosen, or nothing when the user gave up.
+    virtual std::optional<std::filesystem::path> choose_file(const FileRequest& /*request*/) {
+        return std::nullopt;
+    }
 
     // Modal message box; returns the value of the button pressed. Escape and the close box act
     // as Cancel only when Cancel is shown. `buttons` 0 shows OK alone.

@@ -12,6 +12,9 @@ bool can_take_focus(const Control& c) noexcept {
         case ControlType::Button:
         case ControlType::Entry:
         case ControlType::TextBox:
+        case ControlType::List:
+        case ControlType::Combo:
+        case ControlType::Check:
             return !c.disabled && !c.hidden && c.in_tab_order;
         default:
             return false;

@@ -11,8 +11,8 @@
 
 namespace rt::ui {
 
-// Push buttons, entries and text boxes can hold the focus, unless disabled, hidden or kept out of
-// the tab order; prompts, static texts and panels never can.
+// Push buttons, entries, text boxes, lists, combos and check boxes can hold the focus, unless
+// disabled, hidden or kept out of the tab order; prompts, static texts and panels never can.
 bool can_take_focus(const Control& c) noexcept;
 
 // Index of the control numbered `number`, or -1.

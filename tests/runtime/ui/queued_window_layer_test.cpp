@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/control_window.h"
+
 namespace rt::ui {
 namespace {
 
@@ -22,6 +24,7 @@ public:
     using QueuedWindowLayer::user_close;
     using QueuedWindowLayer::user_key;
     using QueuedWindowLayer::user_letter;
+    using QueuedWindowLayer::user_row;
 
 protected:
     long long now_hundredths() const override { return clock; }
@@ -162,6 +165,47 @@ TEST(QueuedWindowLayer, TheHaltBoxShowsOkInTheProgramsCaptionOrElseOk) {
     EXPECT_FALSE(m.cancel_shown);
     ui.set_button_captions({});
     EXPECT_EQ(ui.halt_box().buttons[0].caption, "OK");
+}
+
+TEST(QueuedWindowLayer, LettersGoIntoAFocusedEntryAndReachMnemonicsOnlyWithAlt) {
+    CoreOnly ui;
+    testsupport::ControlValues values;
+    WindowId w = ui.create(testsupport::control_window(), values.variables());
+    ui.open(w);
+    WindowState& s = ui.state(w);
+    events(s);
+    ui.select(w, 3);
+    ui.user_letter(s, 'o', 'O');  // "&OK"'s mnemonic, typed into the entry
+    ui.user_letter(s, 'k', 'K');
+    EXPECT_EQ(values.entered(), "ok");
+    EXPECT_EQ(events(s), (std::vector<int>{kSelected, kChanged, kChanged}));
+    ui.user_letter(s, 'o', 'O' + kAlt);
+    EXPECT_EQ(values.entered(), "ok");
+    EXPECT_EQ(events(s), (std::vector<int>{kSelected, kAccepted}));
+    EXPECT_EQ(ui.remaining(w, 3), 8);
+}
+
+TEST(QueuedWindowLayer, SpaceTicksAFocusedCheckBoxAndAClickBelowTheRowsSelectsNothing) {
+    CoreOnly ui;
+    testsupport::ControlValues values;
+    testsupport::CountingRows rows(3);
+    WindowId w = ui.create(testsupport::control_window(), values.variables());
+    ui.set_rows(w, 1, &rows);
+    ui.open(w);
+    WindowState& s = ui.state(w);
+    events(s);
+    ui.select(w, 5);
+    ui.user_letter(s, ' ', kKeySpace);
+    EXPECT_EQ(values.important, 1);
+    ui.user_key(s, kKeySpace);
+    EXPECT_EQ(values.important, 0);
+    EXPECT_EQ(events(s), (std::vector<int>{kSelected, kAccepted, kAccepted}));
+    ui.user_row(s, 0, 7, false);
+    EXPECT_EQ(ui.selection(w, 1), -1);
+    EXPECT_EQ(events(s), (std::vector<int>{kSelected}));  // the list took the focus, no row
+    ui.user_row(s, 0, 2, true);
+    EXPECT_EQ(ui.selection(w, 1), 2);
+    EXPECT_EQ(events(s), (std::vector<int>{kNewSelection, kAccepted}));
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <optional>
 
 #include "runtime/text/cp1252.h"
+#include "runtime/text/utf8.h"
 #include "runtime/ui/window_layer.h"
 
 namespace rt::ui::journal {
@@ -41,6 +43,19 @@ int key_code_of(std::string_view name) {
             return kKeyF1 + n - 1;
         }
     }
+    struct Named {
+        std::string_view name;
+        int code;
+    };
+    static constexpr Named kNames[] = {
+        {"haut", kKeyUp},      {"bas", kKeyDown},         {"gauche", kKeyLeft},
+        {"droite", kKeyRight}, {"page-haut", kKeyPageUp}, {"page-bas", kKeyPageDown},
+        {"debut", kKeyHome},   {"fin", kKeyEnd},          {"suppr", kKeyDelete},
+        {"espace", kKeySpace}, {"retour", kKeyBackspace},
+    };
+    for (const Named& k : kNames) {
+        if (name == k.name) return k.code;
+    }
     return 0;
 }
 
@@ -74,6 +89,59 @@ Action parse_action(std::string_view raw) {
         if (code == 0) return invalid(line, "unknown key");
         a.kind = Action::Kind::Key;
         a.key_code = code;
+        return a;
+    }
+    // The rest of a line after its verb, as typed: "saisir" alone empties an entry.
+    auto after = [&](std::string_view verb) -> std::optional<std::string_view> {
+        if (line == verb) return std::string_view{};
+        if (line.size() > verb.size() && line.starts_with(verb) && line[verb.size()] == ' ') {
+            return trim(line.substr(verb.size() + 1));
+        }
+        return std::nullopt;
+    };
+    auto cp1252 = [](std::string_view t) {
+        auto converted = text::from_utf8(t);
+        return converted ? *converted : std::string(t);
+    };
+    for (bool twice : {false, true}) {
+        auto n = after(twice ? "double-clic ligne" : "ligne");
+        if (!n) continue;
+        int row = 0;
+        auto r = std::from_chars(n->data(), n->data() + n->size(), row);
+        if (n->empty() || r.ec != std::errc{} || r.ptr != n->data() + n->size() || row < 1) {
+            return invalid(line, "not a row number");
+        }
+        a.kind = twice ? Action::Kind::RowDouble : Action::Kind::Row;
+        a.row = row;
+        return a;
+    }
+    if (auto t = after("saisir")) {
+        a.kind = Action::Kind::Type;
+        a.text = cp1252(*t);
+        return a;
+    }
+    struct Named {
+        std::string_view verb;
+        Action::Kind kind;
+    };
+    static constexpr Named kWithText[] = {
+        {"cocher", Action::Kind::Tick},
+        {"decocher", Action::Kind::Untick},
+        {"choisir", Action::Kind::Choose},
+    };
+    for (const Named& v : kWithText) {
+        auto t = after(v.verb);
+        if (!t) continue;
+        if (t->empty()) return invalid(line, "nothing named");
+        a.kind = v.kind;
+        a.text = cp1252(*t);
+        return a;
+    }
+    if (auto t = after("fichier")) {
+        if (t->empty()) return invalid(line, "no path");
+        if (!text::utf8::valid(*t)) return invalid(line, "not UTF-8");
+        a.kind = Action::Kind::File;
+        a.text = std::string(*t);
         return a;
     }
     if (line.starts_with("attendre ")) {

@@ -20,18 +20,27 @@ struct Action {
         RightClick,   // clic-droit
         DoubleClick,  // double-clic: a click, then a double click
         ShiftClick,   // maj-clic: left click with Shift held down
-        Key,          // touche F1..F12
+        Key,          // touche F1..F12, touche haut, bas, ... (key_code_of)
         Enter,        // entree
         Escape,       // echap
         Tab,          // tab
         Close,        // fermer: the window's close box
         Wait,         // attendre N: N seconds pass
+        Row,          // ligne N: clicks row N (from 1) of a list
+        RowDouble,    // double-clic ligne N: the same, then a double click on it
+        Type,         // saisir TEXTE: an entry's text becomes TEXTE
+        Tick,         // cocher LIBELLE: ticks the check box of that caption
+        Untick,       // decocher LIBELLE
+        Choose,       // choisir TEXTE: a combo's choice
+        File,         // fichier CHEMIN: a file chooser's answer
         Invalid,      // anything else; reported and skipped
     };
     Kind kind = Kind::Invalid;
-    std::string text;       // Button: the caption (Windows-1252); Invalid: why
+    std::string text;       // Button, Tick, Untick: the caption; Type, Choose: the text
+                            // (Windows-1252); File: the path (UTF-8); Invalid: why
     int key_code = 0;       // Key: the virtual-key code
     long long seconds = 0;  // Wait
+    int row = 0;            // Row, RowDouble: from 1
     std::string line;       // the line as read (UTF-8), for the journal
 };
 
@@ -63,7 +72,7 @@ std::vector<Action> read_actions_file(const std::filesystem::path& file,
                                       ScriptReport* report = nullptr);
 std::vector<Action> parse_actions(const std::vector<std::string>& lines);
 
-// The name of a key for `touche`: "F10" -> 121; 0 when unknown.
+// The name of a key for `touche`: "F10" -> 121, "bas" -> the Down arrow; 0 when unknown.
 int key_code_of(std::string_view name);
 
 class ActionQueue {

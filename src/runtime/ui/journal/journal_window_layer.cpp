@@ -1,5 +1,7 @@
 #include "runtime/ui/journal/journal_window_layer.h"
 
+#include <algorithm>
+
 #include "runtime/ui/window_rules.h"
 
 namespace rt::ui::journal {
@@ -82,6 +84,98 @@ void JournalWindowLayer::on_event(const WindowState& s, const QueuedEvent& e) {
 
 void JournalWindowLayer::on_beep() { session_->journal.write(Line("beep")); }
 
+void JournalWindowLayer::on_list(const WindowState& s, std::size_t index) {
+    const Control& c = s.def.controls[index];
+    const ControlState& st = s.states[index];
+    const int count = row_count(s, index);
+    // Only the page shown is read: a long list costs the rows on screen, not all of them.
+    std::vector<std::vector<std::string>> rows;
+    const int end = std::min(count, st.top + list_page(s, index));
+    for (int r = st.top; r < end; ++r) {
+        std::vector<std::string> cells;
+        for (std::size_t k = 0; k < c.columns.size(); ++k) cells.push_back(cell(s, index, r, k));
+        rows.push_back(std::move(cells));
+    }
+    session_->journal.write(about("list", s)
+                                .number("control", c.number)
+                                .number("rows", count)
+                                .number("selected", st.selected + 1)
+                                .number("top", count == 0 ? 0 : st.top + 1)
+                                .table("shown", rows));
+}
+
+int JournalWindowLayer::control_for(const WindowState& s, const Action& a) const {
+    using K = Action::Kind;
+    auto fits = [&](std::size_t i) {
+        const Control& c = s.def.controls[i];
+        if (c.number <= 0 || c.hidden) return false;
+        switch (a.kind) {
+            case K::Row:
+            case K::RowDouble:
+                return c.type == ControlType::List;
+            case K::Type:
+                return editable(s, i);
+            case K::Tick:
+            case K::Untick:
+                return c.type == ControlType::Check && caption_reads(c.text, a.text);
+            case K::Choose:
+                return c.type == ControlType::Combo &&
+                       std::find(c.choices.begin(), c.choices.end(), a.text) != c.choices.end();
+            default:
+                return false;
+        }
+    };
+    const int f = index_of(s.def, s.focus);
+    if (f >= 0 && fits(static_cast<std::size_t>(f))) return f;
+    for (std::size_t i = 0; i < s.def.controls.size(); ++i) {
+        if (fits(i)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void JournalWindowLayer::apply_to_control(WindowState& s, const Action& a) {
+    using K = Action::Kind;
+    const int found = control_for(s, a);
+    if (found < 0) {
+        ignored(a, a.kind == K::Row || a.kind == K::RowDouble ? "no list in this window"
+                   : a.kind == K::Type                        ? "no entry in this window"
+                   : a.kind == K::Choose                      ? "no combo offers this choice"
+                                                              : "no such check box in this window");
+        return;
+    }
+    const auto i = static_cast<std::size_t>(found);
+    if (s.def.controls[i].disabled) {
+        ignored(a, "the control is disabled");
+        return;
+    }
+    set_key_code(kLeftClick);  // each of these answers is a click on the control first
+    switch (a.kind) {
+        case K::Row:
+        case K::RowDouble:
+            if (a.row > row_count(s, i)) {
+                ignored(a, "no such row");
+                return;
+            }
+            user_row(s, i, a.row - 1, a.kind == K::RowDouble);
+            return;
+        case K::Type:
+            user_text(s, i, a.text);
+            return;
+        case K::Tick:
+        case K::Untick:
+            user_tick(s, i, a.kind == K::Tick);
+            return;
+        case K::Choose: {
+            const auto& choices = s.def.controls[i].choices;
+            const auto it = std::find(choices.begin(), choices.end(), a.text);
+            user_choose(s, i, static_cast<int>(it - choices.begin()));
+            return;
+        }
+        default:
+            return;
+    }
+}
+
 void JournalWindowLayer::ignored(const Action& a, std::string_view reason) {
     session_->journal.write(Line("ignored").utf8("action", a.line).utf8("reason", reason));
 }
@@ -137,6 +231,17 @@ void JournalWindowLayer::apply(WindowState& s, const Action& a) {
         case K::Wait:
             waiting_ = true;
             wait_until_ = session_->clock.elapsed() + a.seconds * 100;
+            return;
+        case K::Row:
+        case K::RowDouble:
+        case K::Type:
+        case K::Tick:
+        case K::Untick:
+        case K::Choose:
+            apply_to_control(s, a);
+            return;
+        case K::File:
+            ignored(a, "no file chooser is open");
             return;
         case K::Invalid:
             ignored(a, a.text);
@@ -288,6 +393,53 @@ void JournalWindowLayer::show_halt_box(std::string_view message) {
                                 .texts("buttons", {ok[0].caption})
                                 .text("answer", ok[0].caption)
                                 .number("exit_code", 0));
+}
+
+}  // namespace rt::ui::journal
+
+namespace rt::ui::journal {
+
+std::optional<std::filesystem::path> JournalWindowLayer::choose_file(const FileRequest& request) {
+    using K = Action::Kind;
+    std::optional<std::filesystem::path> answer;
+    bool by_default = true;
+    while (!session_->actions.empty()) {
+        Action a = session_->actions.take();
+        if (a.kind == K::File) {
+            answer = chosen_path(request, a.text);
+            by_default = false;
+            break;
+        }
+        if (a.kind == K::Escape || a.kind == K::Close ||
+            (a.kind == K::Button &&
+             caption_reads(box_model(kCancel, kCancel).buttons.front().caption, a.text))) {
+            by_default = false;
+            break;
+        }
+        if (a.kind == K::Wait) {
+            session_->clock.advance(a.seconds * 100);
+            continue;
+        }
+        ignored(a,
+                a.kind == K::Invalid ? a.text : std::string("a file chooser takes no such action"));
+    }
+    std::vector<std::string> filters;
+    for (const FileFilter& f : request.filters) filters.push_back(f.label);
+    const auto u8 = [](const std::filesystem::path& p) {
+        const std::u8string s = p.u8string();
+        return std::string(s.begin(), s.end());
+    };
+    session_->journal.write(
+        Line("chooser")
+            .utf8("mode", request.mode == FileRequest::Mode::Save ? "save" : "open")
+            .text("title", request.title)
+            .texts("filters", filters)
+            .utf8("folder", u8(request.folder))
+            .text("name", request.name)
+            .utf8("answer", answer ? u8(*answer) : std::string())
+            .boolean("chosen", answer.has_value())
+            .boolean("by_default", by_default));
+    return answer;
 }
 
 }  // namespace rt::ui::journal

@@ -32,6 +32,7 @@ public:
 
     int message_box(std::string_view text, std::string_view caption, Icon icon, int buttons,
                     int default_button, int style) override;
+    std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
 
     const std::shared_ptr<Session>& session() const noexcept { return session_; }
 
@@ -46,12 +47,17 @@ protected:
     void on_caption(const WindowState& s) override;
     void on_event(const WindowState& s, const QueuedEvent& e) override;
     void on_beep() override;
+    void on_list(const WindowState& s, std::size_t index) override;
 
 private:
     Line about(std::string_view type, const WindowState& s) const;
     std::vector<std::pair<int, std::string>> texts(const WindowState& s, int only) const;
     void apply(WindowState& s, const Action& a);
     void ignored(const Action& a, std::string_view reason);
+    // The control an answer about a list, an entry, a combo or a check box acts on: the focused
+    // one when it fits, else the first that does; -1 when none.
+    int control_for(const WindowState& s, const Action& a) const;
+    void apply_to_control(WindowState& s, const Action& a);
     bool close_at_limit(WindowState& s, std::string_view reason);
     // Answers a box from the script (or by its default); returns the value chosen.
     int answer_box(const std::vector<ShownButton>& buttons, int default_button, bool cancel_shown,

@@ -122,6 +122,22 @@ Line& Line::texts(std::string_view key, const std::vector<std::string>& cp1252) 
     return *this;
 }
 
+Line& Line::table(std::string_view key, const std::vector<std::vector<std::string>>& cp1252) {
+    key_into(body_, key);
+    body_ += '[';
+    for (std::size_t r = 0; r < cp1252.size(); ++r) {
+        if (r > 0) body_ += ',';
+        body_ += '[';
+        for (std::size_t i = 0; i < cp1252[r].size(); ++i) {
+            if (i > 0) body_ += ',';
+            body_ += json_string_cp1252(cp1252[r][i]);
+        }
+        body_ += ']';
+    }
+    body_ += ']';
+    return *this;
+}
+
 Line& Line::numbered(std::string_view key, const std::vector<std::pair<int, std::string>>& cp1252) {
     key_into(body_, key);
     body_ += '{';

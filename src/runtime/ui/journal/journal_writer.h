@@ -22,6 +22,8 @@ public:
     Line& number(std::string_view key, long long value);
     Line& boolean(std::string_view key, bool value);
     Line& texts(std::string_view key, const std::vector<std::string>& cp1252);
+    // [["...","..."],...]: rows of texts.
+    Line& table(std::string_view key, const std::vector<std::vector<std::string>>& cp1252);
     // {"1":"...","4":"..."}: numbered texts, in the order given.
     Line& numbered(std::string_view key, const std::vector<std::pair<int, std::string>>& cp1252);
     const std::string& type() const noexcept { return type_; }

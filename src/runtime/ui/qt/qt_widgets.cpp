@@ -138,6 +138,9 @@ QWidget* make_control(QWidget* parent, const WindowDef& def, const Control& c,
             break;
         }
         case ControlType::Panel:
+        case ControlType::List:
+        case ControlType::Combo:
+        case ControlType::Check:
             w = new Panel(parent, c.bevel_outer, c.bevel_inner);
             break;
     }

@@ -68,6 +68,9 @@ TemplateItem item_of(const Control& c, int id) {
         case ControlType::Prompt:
         case ControlType::String:
         case ControlType::Panel:
+        case ControlType::List:
+        case ControlType::Combo:
+        case ControlType::Check:
             it.class_atom = kStaticClass;
             it.style |= c.align == Align::Centre  ? SS_CENTER
                         : c.align == Align::Right ? SS_RIGHT
