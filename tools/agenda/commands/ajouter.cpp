@@ -1,14 +1,12 @@
 // ajouter: one event added, the number it got written out.
 
 #include "commands.h"
-#include "files/agenda_files.h"
+#include "operations/events.h"
 #include "support.h"
 #include "text/input.h"
 #include "text/user_text.h"
 
 namespace agenda {
-
-using rt::store::kOk;
 
 int run_ajouter(Context& c) {
     const auto& pos = c.line.positional;
@@ -41,22 +39,8 @@ int run_ajouter(Context& c) {
         return kRefused;
     }
 
-    AgendaFiles files(c.folder);
-    if (!files.open_agenda(Access::Write, c.msg)) return kRefused;
-    files.age.DATEEVENEMENT = *date;
-    files.age.UNIQUE = *code;
-    files.age.COMMENTAIRE = *text;
-    files.agenda().add();
-    if (files.store().error_code() != kOk) {
-        c.msg.error("EPHEMERI : l'évènement n'a pas pu être ajouté (" +
-                    files.last_error(files.agenda(), true) + ").");
-        return kRefused;
-    }
-    std::int32_t n = files.agenda().current_record();
-    files.agenda().close();
-    if (cut) c.msg.warning(record_name(n) + " : le texte a été coupé à 120 caractères");
-    warn_if_never_announced(c.msg, record_name(n), *date, *code);
-    warn_about_surprises(c.msg, record_name(n), *date, *code, today(c));
+    const std::int32_t n = add_event(c.folder, {*date, *code, *text}, cut, today(c), c.msg);
+    if (n == 0) return kRefused;
     c.out << n << '\n';
     return kSuccess;
 }

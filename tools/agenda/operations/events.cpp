@@ -1,0 +1,110 @@
+#include "events.h"
+
+#include "commands/support.h"
+#include "files/agenda_files.h"
+
+namespace agenda {
+
+using rt::store::kOk;
+
+void warn_about_event(Messages& msg, std::string_view where, const EventValues& e,
+                      std::int32_t today) {
+    warn_if_never_announced(msg, where, e.serial, e.code);
+    warn_about_surprises(msg, where, e.serial, e.code, today);
+}
+
+std::int32_t add_event(const std::filesystem::path& folder, const EventValues& e, bool cut,
+                       std::int32_t today, Messages& msg) {
+    AgendaFiles files(folder);
+    if (!files.open_agenda(Access::Write, msg)) return 0;
+    files.age.DATEEVENEMENT = e.serial;
+    files.age.UNIQUE = e.code;
+    files.age.COMMENTAIRE = e.comment;
+    files.agenda().add();
+    if (files.store().error_code() != kOk) {
+        msg.error("EPHEMERI : l'évènement n'a pas pu être ajouté (" +
+                  files.last_error(files.agenda(), true) + ").");
+        return 0;
+    }
+    std::int32_t n = files.agenda().current_record();
+    files.agenda().close();
+    if (cut) msg.warning(record_name(n) + " : le texte a été coupé à 120 caractères");
+    warn_about_event(msg, record_name(n), e, today);
+    return n;
+}
+
+bool change_event(const std::filesystem::path& folder, std::int32_t n, const EventChange& change,
+                  bool cut, std::int32_t today, Messages& msg) {
+    AgendaFiles files(folder);
+    if (!open_to_change(files, n, msg)) return false;
+    if (!read_record(files, n, msg)) return false;
+    if (change.serial) files.age.DATEEVENEMENT = *change.serial;
+    if (change.code) files.age.UNIQUE = *change.code;
+    if (change.comment) files.age.COMMENTAIRE = *change.comment;
+    files.agenda().put();
+    if (files.store().error_code() == rt::store::kRecordChanged) {
+        msg.error(moved_meanwhile(n, "modifié"));
+        return false;
+    }
+    if (files.store().error_code() != kOk) {
+        msg.error(record_name(n) + " : la modification n'a pas pu être écrite (" +
+                  files.last_error(files.agenda(), true) +
+                  ") ; l'enregistrement est resté tel qu'il était.");
+        return false;
+    }
+    files.agenda().close();
+    if (cut) msg.warning(record_name(n) + " : le texte a été coupé à 120 caractères");
+    warn_about_event(msg, record_name(n),
+                     {files.age.DATEEVENEMENT, std::string(files.age.UNIQUE.view()),
+                      std::string(files.age.COMMENTAIRE.view())},
+                     today);
+    msg.note(record_name(n) + " modifié : " + describe(files.age));
+    return true;
+}
+
+bool delete_event(const std::filesystem::path& folder, std::int32_t n, Messages& msg,
+                  EventValues* removed) {
+    AgendaFiles files(folder);
+    if (!open_to_change(files, n, msg)) return false;
+    if (!read_record(files, n, msg)) return false;
+    std::int32_t count = files.agenda().records();
+    files.agenda().erase();
+    if (files.store().error_code() == rt::store::kRecordChanged) {
+        msg.error(moved_meanwhile(n, "supprimé"));
+        return false;
+    }
+    if (files.store().error_code() != kOk) {
+        msg.error(record_name(n) + " : la suppression a échoué (" +
+                  files.last_error(files.agenda(), true) + ") ; l'enregistrement est toujours là.");
+        return false;
+    }
+    files.agenda().close();
+    if (removed) {
+        *removed = {files.age.DATEEVENEMENT, std::string(files.age.UNIQUE.view()),
+                    std::string(files.age.COMMENTAIRE.view())};
+    }
+    msg.note(record_name(n) + " supprimé : " + describe(files.age) +
+             (n < count ? " (les enregistrements suivants avancent d'un numéro)" : ""));
+    return true;
+}
+
+std::optional<std::vector<EventRow>> read_events(const std::filesystem::path& folder,
+                                                 Messages& msg) {
+    AgendaFiles files(folder);
+    std::vector<EventRow> rows;
+    if (!files.open_agenda(Access::Read, msg)) {
+        if (files.missing()) return rows;
+        return std::nullopt;
+    }
+    bool read_all = files.walk(rt::store::Order::Record, msg, [&](std::int32_t n) {
+        rows.push_back({n,
+                        {files.age.DATEEVENEMENT, std::string(files.age.UNIQUE.view()),
+                         std::string(files.age.COMMENTAIRE.view())}});
+        return true;
+    });
+    files.agenda().close();
+    if (!read_all) return std::nullopt;
+    return rows;
+}
+
+}  // namespace agenda
