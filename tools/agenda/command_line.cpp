@@ -116,6 +116,12 @@ const std::vector<CommandSpec>& command_specs() {
          1,
          "demarrage [activer|desactiver|etat]",
          "lance Rappelette à l'ouverture de session, dans le dossier de l'agenda"},
+        {"fenetre",
+         {},
+         0,
+         0,
+         "fenetre",
+         "ouvre la fenêtre « Agenda de Rappelette », qui fait tout cela à la souris"},
     };
     return specs;
 }
