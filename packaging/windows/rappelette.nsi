@@ -27,18 +27,29 @@ VIAddVersionKey /LANG=1036 "LegalCopyright" "Rappelette"
 !define MUI_FINISHPAGE_RUN_FUNCTION LaunchInDataFolder
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\Lisez-moi.txt"
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Afficher le Lisez-moi"
+; Esc, Annuler or the close box ask before leaving an installation half made; Non is the default.
+!define MUI_ABORTWARNING
+!define MUI_ABORTWARNING_CANCEL_DEFAULT
+!define MUI_ABORTWARNING_TEXT "Voulez-vous vraiment quitter l'installation de Rappelette ?"
+!define MUI_UNABORTWARNING
+!define MUI_UNABORTWARNING_CANCEL_DEFAULT
+!define MUI_UNABORTWARNING_TEXT "Voulez-vous vraiment quitter la désinstallation de Rappelette ?"
+; The program reads its files from the current folder: every shortcut starts it in the data folder.
+!define DATA "$APPDATA\Rappelette"
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "Rappelette va être retiré de votre ordinateur. Votre agenda et vos réglages sont gardés : ils restent dans ${DATA}."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+!define MUI_FINISHPAGE_TITLE "Rappelette est désinstallé"
+!define MUI_FINISHPAGE_TEXT "Le programme est retiré. Votre agenda et vos réglages sont gardés dans ${DATA} : une nouvelle installation les retrouvera."
+!insertmacro MUI_UNPAGE_FINISH
 !insertmacro MUI_LANGUAGE "French"
 
-; The program reads its files from the current folder: every shortcut starts it in the data folder.
-!define DATA "$APPDATA\Rappelette"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Rappelette"
 
 Section "Rappelette (obligatoire)" SecProgram
@@ -69,7 +80,8 @@ Section "Rappelette (obligatoire)" SecProgram
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
-Section "Raccourci dans le menu Démarrer" SecStartMenu
+; Short names: the list of the components page is narrow.
+Section "Menu Démarrer" SecStartMenu
   SetShellVarContext current
   CreateDirectory "$SMPROGRAMS\Rappelette"
   SetOutPath "${DATA}"
@@ -80,7 +92,7 @@ Section "Raccourci dans le menu Démarrer" SecStartMenu
   CreateShortCut "$SMPROGRAMS\Rappelette\Désinstaller Rappelette.lnk" "$INSTDIR\Desinstaller.exe"
 SectionEnd
 
-Section "Lancer Rappelette au démarrage de Windows" SecStartup
+Section "Ouverture de session" SecStartup
   SetShellVarContext current
   SetOutPath "${DATA}"
   CreateShortCut "$SMSTARTUP\Rappelette.lnk" "$INSTDIR\ravelot.exe" "" "$INSTDIR\ravelot.exe" 0
@@ -100,6 +112,7 @@ Section "Uninstall"
   Delete "$INSTDIR\Lisez-moi.txt"
   Delete "$INSTDIR\Desinstaller.exe"
   RMDir "$INSTDIR"
+  DetailPrint "Agenda et réglages gardés dans ${DATA}"
   Delete "$SMPROGRAMS\Rappelette\Rappelette.lnk"
   Delete "$SMPROGRAMS\Rappelette\Dossier de l'agenda.lnk"
   Delete "$SMPROGRAMS\Rappelette\Lisez-moi.lnk"
@@ -111,8 +124,8 @@ Section "Uninstall"
 SectionEnd
 
 LangString DESC_Program ${LANG_FRENCH} "Le programme, l'éditeur d'agenda, le son d'accueil et le Lisez-moi."
-LangString DESC_StartMenu ${LANG_FRENCH} "Une entrée Rappelette dans le menu Démarrer."
-LangString DESC_Startup ${LANG_FRENCH} "Rappelette annonce les évènements du jour à chaque ouverture de session."
+LangString DESC_StartMenu ${LANG_FRENCH} "Un dossier Rappelette dans le menu Démarrer : le programme, le dossier de l'agenda, le Lisez-moi, la désinstallation."
+LangString DESC_Startup ${LANG_FRENCH} "Rappelette se lance à chaque ouverture de session et annonce les évènements du jour."
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} $(DESC_Program)
   !insertmacro MUI_DESCRIPTION_TEXT ${SecStartMenu} $(DESC_StartMenu)

@@ -52,14 +52,17 @@ std::unique_ptr<Runtime> assemble(const std::filesystem::path& directory,
 std::unique_ptr<Runtime> make_screen_runtime(const std::filesystem::path& directory,
                                              std::unique_ptr<ui::WindowLayer> screen) {
     std::unique_ptr<system::ProgramStarter> starter;
+    bool on_terminal = false;
 #ifdef RAPPELETTE_HAVE_TERMINAL
     // From a terminal the new copy takes this one's place in it (runtime/ui/terminal).
-    if (ui::terminal::is_terminal_layer(*screen)) starter = ui::terminal::make_relaunch_starter();
+    on_terminal = ui::terminal::is_terminal_layer(*screen);
+    if (on_terminal) starter = ui::terminal::make_relaunch_starter();
 #endif
     if (!starter) starter = system::make_system_starter();
     auto r = std::make_unique<Runtime>();
     r->ui = std::move(screen);
-    r->sound = sound::make_system_sound();
+    // The sound's notes go to standard error, but not over the text windows drawn there.
+    r->sound = sound::make_system_sound(!on_terminal);
     r->clock = system::make_system_clock();
     r->starter = std::make_unique<DeferredStarter>(std::move(starter), nullptr);
     r->store = std::make_unique<store::Store>(directory);

@@ -54,13 +54,13 @@ struct Case {
 
 const Case kCases[] = {
     {"BesideTheProgram", "bin", "real", "qt", nullptr},
-    {"InstalledFolder", "lib/rappelette", "real", "qt", nullptr},
-    {"ChosenWithoutBeingAsked", "lib/rappelette", "real", "", nullptr},
+    {"InstalledFolder", RAPPELETTE_QT_MODULE_DIR, "real", "qt", nullptr},
+    {"ChosenWithoutBeingAsked", RAPPELETTE_QT_MODULE_DIR, "real", "", nullptr},
     {"Missing", "", "", "qt",
      "its Qt module rappelette-qt.so is neither beside the program nor in "},
     {"MissingWithoutBeingAsked", "", "", "", ""},
     {"NotALibrary", "bin", "not a library", "qt", "its Qt module cannot be loaded ("},
-    {"FromAnotherBuild", "lib/rappelette", "other build", "qt", "is from another build"},
+    {"FromAnotherBuild", RAPPELETTE_QT_MODULE_DIR, "other build", "qt", "is from another build"},
     {"InTheAgendaFolderIsNeverLoaded", "agenda", "real", "qt", "is neither beside the program"},
 };
 

@@ -1,8 +1,9 @@
-# cmake -DBUILD=<build> -DOUT=<scratch> [-DQT_MODULE_DIR=lib/rappelette] -P check_install.cmake
+# cmake -DBUILD=<build> -DOUT=<scratch> [-DQT_MODULE_DIR=lib/x86_64-linux-gnu/rappelette] -P check_install.cmake
 # A fresh `cmake --install` into a prefix holds every file of the desktop; the installed reminder
 # finds its desktop screen module (QT_MODULE_DIR, when the build has one); the installed editor's
 # autostart entry names the installed reminder, which starts in the agenda's folder; and the
-# Debian package holds the same files under /usr.
+# Debian package holds the same files under /usr, with nothing for lintian to report, and its
+# AppStream file is valid.
 cmake_minimum_required(VERSION 3.25)
 
 set(files
@@ -10,6 +11,10 @@ set(files
   bin/rappelette-agenda
   share/rappelette/ravelot.wav
   share/applications/rappelette.desktop
+  share/metainfo/rappelette.metainfo.xml
+  share/doc/rappelette/copyright
+  share/doc/rappelette/changelog.gz
+  share/doc/rappelette/guide.md.gz
   share/man/man1/ravelot.1.gz
   share/man/man1/rappelette-agenda.1.gz)
 foreach(size 16 32 48 256)
@@ -100,4 +105,35 @@ foreach(f ${files})
     message(FATAL_ERROR "missing from the package: /usr/${f}\n${out}")
   endif()
 endforeach()
+
+# Software centres: the only remark allowed is the id's, which is not a reversed domain name (the
+# project has none of its own).
+find_program(APPSTREAMCLI appstreamcli)
+if(APPSTREAMCLI)
+  execute_process(COMMAND ${APPSTREAMCLI} validate --no-net --no-color
+                          ${prefix}/share/metainfo/rappelette.metainfo.xml
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REGEX MATCHALL "(^|\n)[EWI]: [^\n]*" remarks "${out}${err}")
+  list(FILTER remarks EXCLUDE REGEX "cid-desktopapp-is-not-rdns")
+  if(remarks)
+    message(FATAL_ERROR "appstreamcli:\n${out}${err}")
+  endif()
+elseif("$ENV{CI}" STREQUAL "true")
+  message(FATAL_ERROR "appstreamcli is missing (scripts/deps installs it)")
+endif()
+
+find_program(LINTIAN lintian)
+if(LINTIAN)
+  execute_process(COMMAND ${LINTIAN} --info ${debs} OUTPUT_VARIABLE out ERROR_VARIABLE err
+                  RESULT_VARIABLE rc)
+  # Its notice about running as root is no remark on the package.
+  string(REGEX REPLACE "running with root privileges is not recommended!\n?" "" err "${err}")
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL "" OR NOT err STREQUAL "")
+    message(FATAL_ERROR "lintian (${rc}):\n${out}${err}")
+  endif()
+elseif("$ENV{CI}" STREQUAL "true")
+  message(FATAL_ERROR "lintian is missing (scripts/deps installs it)")
+else()
+  message(STATUS "lintian is missing: the Debian package is not judged")
+endif()
 message(STATUS "installed and packaged: ${files}")

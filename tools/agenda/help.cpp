@@ -68,9 +68,16 @@ constexpr std::string_view kDetails[][2] = {
      "et un réglage sans re-vérification, avec le son ravelot.wav : lancez ensuite ravelot\n"
      "dans ce dossier.\n"},
     {"demarrage",
+#ifdef _WIN32
+     "activer : un raccourci Rappelette dans le dossier Démarrage de la session (celui que\n"
+     "l'installateur propose) lance ravelot à chaque ouverture de session, dans le dossier de\n"
+     "l'agenda (--dossier, sinon le dossier courant).\n"
+     "desactiver le supprime ; etat (par défaut) dit s'il existe et pour quel dossier.\n"},
+#else
      "activer : une entrée de démarrage du bureau (XDG autostart) lance ravelot à chaque\n"
      "ouverture de session, dans le dossier de l'agenda (--dossier, sinon le dossier courant).\n"
      "desactiver la supprime ; etat (par défaut) dit si elle existe et pour quel dossier.\n"},
+#endif
 };
 
 }  // namespace

@@ -12,10 +12,10 @@
 namespace rt::sound {
 
 // libcanberra on the desktop's sound server, or null when it cannot be loaded or reach one.
-// Every call of play_async() returns at once: the sound is looked up and played on a thread of
-// its own. A file that is missing or not a wave file, or that the server cannot play, gives the
-// desktop's own event sound; nothing is ever reported.
-std::unique_ptr<Sound> make_canberra_sound();
+// Every call of play_async() returns at once: the files are tried in order (files_to_try) on a
+// thread of its own, then the desktop theme's bell; each failure is noted on standard error
+// when `log_notes`.
+std::unique_ptr<Sound> make_canberra_sound(bool log_notes = true);
 
 // The file a bare name stands for: an absolute path in the current folder, when it is a regular
 // file that starts as a RIFF wave file does; nothing otherwise.

@@ -1,43 +1,59 @@
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
-#include <cstring>
-#include <deque>
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <type_traits>
+#include <vector>
 
 #include "runtime/sound/canberra_sound.h"
-#include "runtime/text/cp1252.h"
-
-#if __has_include(<canberra.h>)
-#include <canberra.h>
-#define RAPPELETTE_CANBERRA 1
-#endif
+#include "runtime/sound/sound_queue.h"
 
 namespace rt::sound {
 
-#if RAPPELETTE_CANBERRA
 namespace {
+
+// What we call of libcanberra, declared by us from its documented interface: the library is
+// opened at run time, so the program starts where it is missing.
+extern "C" {
+struct ca_context;
+struct ca_proplist;
+using ca_finish_callback = void (*)(ca_context*, std::uint32_t id, int error, void* userdata);
+using ca_context_create_fn = int (*)(ca_context**);
+using ca_context_set_driver_fn = int (*)(ca_context*, const char*);
+using ca_context_open_fn = int (*)(ca_context*);
+using ca_context_change_props_fn = int (*)(ca_context*, ...);
+using ca_context_play_full_fn = int (*)(ca_context*, std::uint32_t, ca_proplist*,
+                                        ca_finish_callback, void*);
+using ca_context_destroy_fn = int (*)(ca_context*);
+using ca_proplist_create_fn = int (*)(ca_proplist**);
+using ca_proplist_sets_fn = int (*)(ca_proplist*, const char*, const char*);
+using ca_proplist_destroy_fn = int (*)(ca_proplist*);
+using ca_strerror_fn = const char* (*)(int);
+}
+constexpr int kSuccess = 0;
 
 // The desktop theme's default event sound, as Windows' own default sound stands in for a file
 // it cannot play.
-constexpr const char* kDefaultEvent = "bell";
+constexpr const char* kBell = "bell";
+
+// A sound that never reports its end (a stalled server) does not hold the thread for ever.
+constexpr auto kLongestSound = std::chrono::minutes(2);
 
 struct Library {
-    decltype(&ca_context_create) context_create = nullptr;
-    decltype(&ca_context_set_driver) set_driver = nullptr;
-    decltype(&ca_context_open) open = nullptr;
-    decltype(&ca_context_change_props) change_props = nullptr;
-    decltype(&ca_context_play_full) play_full = nullptr;
-    decltype(&ca_proplist_create) proplist_create = nullptr;
-    decltype(&ca_proplist_sets) proplist_sets = nullptr;
-    decltype(&ca_proplist_destroy) proplist_destroy = nullptr;
-    decltype(&ca_context_destroy) context_destroy = nullptr;
+    ca_context_create_fn context_create = nullptr;
+    ca_context_set_driver_fn set_driver = nullptr;
+    ca_context_open_fn open = nullptr;
+    ca_context_change_props_fn change_props = nullptr;
+    ca_context_play_full_fn play_full = nullptr;
+    ca_context_destroy_fn context_destroy = nullptr;
+    ca_proplist_create_fn proplist_create = nullptr;
+    ca_proplist_sets_fn proplist_sets = nullptr;
+    ca_proplist_destroy_fn proplist_destroy = nullptr;
+    ca_strerror_fn strerror = nullptr;
 
     bool load() {
         void* h = ::dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
@@ -50,130 +66,142 @@ struct Library {
                get(set_driver, "ca_context_set_driver") && get(open, "ca_context_open") &&
                get(change_props, "ca_context_change_props") &&
                get(play_full, "ca_context_play_full") &&
+               get(context_destroy, "ca_context_destroy") &&
                get(proplist_create, "ca_proplist_create") &&
                get(proplist_sets, "ca_proplist_sets") &&
-               get(proplist_destroy, "ca_proplist_destroy") &&
-               get(context_destroy, "ca_context_destroy");
+               get(proplist_destroy, "ca_proplist_destroy") && get(strerror, "ca_strerror");
     }
 };
 
-// One context and one thread for the whole process. It is never torn down: a sound may still be
+// One context for the whole process. It is never torn down: a sound may still be
 // playing, or its callback still due, while the process ends.
 class Player {
 public:
     bool start() {
-        if (!lib_.load() || lib_.context_create(&ctx_) != CA_SUCCESS) return false;
-        lib_.change_props(ctx_, CA_PROP_APPLICATION_NAME, "Rappelette", CA_PROP_APPLICATION_ID,
-                          "rappelette", nullptr);
+        if (!lib_.load() || lib_.context_create(&ctx_) != kSuccess) return false;
+        lib_.change_props(ctx_, "application.name", "Rappelette", "application.id", "rappelette",
+                          static_cast<const char*>(nullptr));
         // The sound server only: libcanberra's other drivers write ALSA's complaints on a
         // terminal where our text windows may be drawn.
-        if (lib_.set_driver(ctx_, "pulse") != CA_SUCCESS || lib_.open(ctx_) != CA_SUCCESS) {
+        if (lib_.set_driver(ctx_, "pulse") != kSuccess || lib_.open(ctx_) != kSuccess) {
             lib_.context_destroy(ctx_);
             ctx_ = nullptr;
             return false;
         }
-        std::thread([this] { run(); }).detach();
         return true;
     }
 
-    void request(std::optional<std::filesystem::path> file) {
-        {
-            std::lock_guard<std::mutex> l(m_);
-            // A burst of announcements plays the last few, not a queue that lasts for minutes.
-            if (queue_.size() >= 4) queue_.pop_front();
-            queue_.push_back(std::move(file));
+    // Tries the files in order, then the bell; `note` gets each failure.
+    void play_first(const std::vector<std::filesystem::path>& files,
+                    const std::function<void(const std::string&)>& note) {
+        std::lock_guard<std::mutex> one_at_a_time(play_m_);
+        for (const auto& named : files) {
+            // The sound server reads the file: a name relative to our folder means nothing there.
+            std::error_code ec;
+            const std::filesystem::path f = std::filesystem::absolute(named, ec);
+            if (ec) continue;
+            if (std::string why = why_not_a_wave_file(f); !why.empty()) {
+                note("« " + shown_path(f) + " » " + why);
+                continue;
+            }
+            const int e = play("media.filename", shown_path(f));
+            if (e == kSuccess) return;
+            note("« " + shown_path(f) + " » n'a pas pu être joué (" + reason(e) + ")");
         }
-        cv_.notify_one();
+        if (const int e = play("event.id", kBell); e != kSuccess) {
+            note("la sonnerie du bureau n'a pas pu être jouée non plus (" + reason(e) + ")");
+        }
     }
 
 private:
-    void run() {
-        while (true) {
-            std::optional<std::filesystem::path> file;
-            {
-                std::unique_lock<std::mutex> l(m_);
-                cv_.wait(l, [this] { return !queue_.empty(); });
-                file = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            if (!file || !play(CA_PROP_MEDIA_FILENAME, file->c_str(), &Player::failed)) {
-                play(CA_PROP_EVENT_ID, kDefaultEvent, nullptr);
-            }
-        }
+    std::string reason(int error) const {
+        const char* s = lib_.strerror(error);
+        return s != nullptr ? s : "erreur " + std::to_string(error);
     }
 
-    bool play(const char* key, const char* value, ca_finish_callback_t done) {
+    // Plays one sound to its end, or until it fails; gives libcanberra's error code.
+    int play(const char* key, const std::string& value) {
         ca_proplist* p = nullptr;
-        if (lib_.proplist_create(&p) != CA_SUCCESS) return false;
-        lib_.proplist_sets(p, key, value);
-        lib_.proplist_sets(p, CA_PROP_EVENT_DESCRIPTION, "Rappelette");
-        const int r = lib_.play_full(ctx_, 1, p, done, this);
+        if (const int e = lib_.proplist_create(&p); e != kSuccess) return e;
+        lib_.proplist_sets(p, key, value.c_str());
+        lib_.proplist_sets(p, "event.description", "Rappelette");
+        std::uint32_t id = 0;
+        {
+            std::lock_guard<std::mutex> l(done_m_);
+            id = ++current_;
+            done_ = false;
+        }
+        // The callback needs its user data: libcanberra refuses one without the other.
+        const int r = lib_.play_full(ctx_, id, p, &Player::finished, this);
         lib_.proplist_destroy(p);
-        return r == CA_SUCCESS;
+        if (r != kSuccess) return r;
+        std::unique_lock<std::mutex> l(done_m_);
+        if (!done_cv_.wait_for(l, kLongestSound, [this] { return done_; })) return kSuccess;
+        return error_;
     }
 
-    // Called on libcanberra's own thread when a file could not be played to its end.
-    static void failed(ca_context*, std::uint32_t, int error, void* self) {
-        if (error != CA_SUCCESS && error != CA_ERROR_CANCELED) {
-            static_cast<Player*>(self)->request(std::nullopt);
+    // Called on libcanberra's own thread when a sound ended or could not be played.
+    static void finished(ca_context*, std::uint32_t id, int error, void* self) {
+        auto* p = static_cast<Player*>(self);
+        {
+            std::lock_guard<std::mutex> l(p->done_m_);
+            if (id != p->current_) return;  // a sound given up on already
+            p->done_ = true;
+            p->error_ = error;
         }
+        p->done_cv_.notify_one();
     }
 
     Library lib_;
     ca_context* ctx_ = nullptr;
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<std::optional<std::filesystem::path>> queue_;
+    std::mutex play_m_;
+
+    std::mutex done_m_;
+    std::condition_variable done_cv_;
+    std::uint32_t current_ = 0;
+    bool done_ = false;
+    int error_ = kSuccess;
 };
+
+void note_on_stderr(const std::string& what) {
+    const std::string line = note_line(what);
+    (void)!::write(STDERR_FILENO, line.data(), line.size());
+}
 
 class CanberraSound final : public Sound {
 public:
-    explicit CanberraSound(Player* p) : player_(p) {}
+    explicit CanberraSound(SoundQueue* q) : queue_(q) {}
     void play_async(std::string_view file_name) override {
-        player_->request(wave_file_in_current_folder(file_name));
+        queue_->request(files_to_try(file_name));
     }
 
 private:
-    Player* player_;
+    SoundQueue* queue_;
 };
 
 }  // namespace
-#endif
 
-std::optional<std::filesystem::path> wave_file_in_current_folder(std::string_view cp1252_name) {
-    const std::string name = text::to_utf8(cp1252_name);
-    if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(name, ec);
-    if (ec) return std::nullopt;
-    // A pipe or a device in its place must not hold the thread up.
-    const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    char head[12] = {};
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                    ::read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head) &&
-                    std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
-    ::close(fd);
-    if (!ok) return std::nullopt;
-    return p;
-}
-
-std::unique_ptr<Sound> make_canberra_sound() {
-#if RAPPELETTE_CANBERRA
-    static Player* player = [] {
-        auto* p = new Player;
-        if (!p->start()) {
-            delete p;  // no thread was started for it
-            return static_cast<Player*>(nullptr);
+std::unique_ptr<Sound> make_canberra_sound(bool log_notes) {
+    // One context and one queue for each way of noting: the terminal screen notes nothing.
+    struct Shared {
+        Player player;
+        std::unique_ptr<SoundQueue> noted, quiet;
+    };
+    static Shared* shared = [] {
+        auto* s = new Shared;
+        if (!s->player.start()) {
+            delete s;
+            return static_cast<Shared*>(nullptr);
         }
-        return p;
+        s->noted = std::make_unique<SoundQueue>(
+            [s](const SoundQueue::Files& f) { s->player.play_first(f, note_on_stderr); });
+        s->quiet = std::make_unique<SoundQueue>([s](const SoundQueue::Files& f) {
+            s->player.play_first(f, [](const std::string&) {});
+        });
+        return s;
     }();
-    if (player == nullptr) return nullptr;
-    return std::make_unique<CanberraSound>(player);
-#else
-    return nullptr;
-#endif
+    if (shared == nullptr) return nullptr;
+    return std::make_unique<CanberraSound>(log_notes ? shared->noted.get() : shared->quiet.get());
 }
 
 }  // namespace rt::sound

@@ -1,6 +1,7 @@
 // demarrage activer|desactiver|etat: starting the reminder at login, in the agenda's folder,
-// through an XDG autostart entry of the user's; activer also remembers that folder as the one
-// the user chose (files/chosen_folder.h) and makes it when it is missing.
+// through the platform's own entry (StartupEntry: an XDG autostart entry of the user's on
+// Linux, a shortcut in the Startup folder on Windows); activer also makes that folder when it is
+// missing and remembers it as the one the user chose (files/chosen_folder.h).
 
 #include <system_error>
 
@@ -12,39 +13,26 @@
 
 namespace agenda {
 
-namespace {
-
-constexpr std::size_t kMaxEntryBytes = 64 * 1024;
-
-}  // namespace
-
 int run_demarrage(Context& c) {
-#ifdef _WIN32
-    c.msg.error(
-        "« demarrage » règle l'ouverture de session d'un bureau Linux ; sous Windows, "
-        "l'installateur de Rappelette s'en charge.");
-    return kRefused;
-#else
     const std::string action = c.line.positional.empty() ? "etat" : c.line.positional[0];
     if (action != "activer" && action != "desactiver" && action != "etat") {
         c.msg.error("« demarrage » attend activer, desactiver ou etat");
         return kUsage;
     }
-    const auto entry = autostart_entry_path();
+    std::string why;
+    const auto entry = StartupEntry::place(why);
     if (!entry) {
-        c.msg.error(
-            "ni XDG_CONFIG_HOME ni HOME ne donnent un dossier absolu : l'entrée de "
-            "démarrage n'a pas de place");
+        c.msg.error(why);
         return kRefused;
     }
+    const std::string kind = StartupEntry::kind();
     std::error_code ec;
     if (action == "etat") {
         if (!std::filesystem::exists(*entry, ec)) {
             c.out << "désactivé\n";
             return kSuccess;
         }
-        auto text = read_file_capped(*entry, kMaxEntryBytes);
-        auto folder = text.value ? autostart_folder(*text.value) : std::nullopt;
+        auto folder = StartupEntry::folder(*entry);
         c.out << "activé : ravelot démarre à l'ouverture de session dans "
               << (folder ? *folder : std::string("(dossier non indiqué)")) << "\n";
         return kSuccess;
@@ -52,8 +40,8 @@ int run_demarrage(Context& c) {
     if (action == "desactiver") {
         if (!std::filesystem::remove(*entry, ec)) {
             if (ec) {
-                c.msg.error("l'entrée de démarrage " + path_text(*entry) +
-                            " n'a pas pu être supprimée (" + ec.message() + ")");
+                c.msg.error("impossible de supprimer " + kind + " " + path_text(*entry) + " (" +
+                            ec.message() + ")");
                 return kRefused;
             }
             c.msg.note("le démarrage à l'ouverture de session n'était pas activé");
@@ -71,18 +59,14 @@ int run_demarrage(Context& c) {
         return kRefused;
     }
     const std::string folder = path_text(c.folder);
-    const std::string exe = path_text(*program);
-    if (!fits_an_entry(folder) || !fits_an_entry(exe)) {
+    if (!fits_an_entry(folder) || !fits_an_entry(path_text(*program))) {
         c.msg.error("le nom du dossier « " + printable(folder) +
-                    " » contient des caractères de contrôle qu'une entrée de démarrage ne "
-                    "peut pas porter");
+                    " » contient des caractères de contrôle que " + kind + " ne peut pas porter");
         return kRefused;
     }
     if (!make_folder(c.folder, c.msg)) return kRefused;
-    std::filesystem::create_directories(entry->parent_path(), ec);
-    if (std::string why = write_file_atomically(*entry, autostart_entry(exe, folder));
-        !why.empty()) {
-        c.msg.error(why);
+    if (std::string failed = StartupEntry::write(*entry, *program, folder); !failed.empty()) {
+        c.msg.error(failed);
         return kRefused;
     }
     // Remembered, so that the menus and a command typed elsewhere find the same agenda; the
@@ -93,7 +77,6 @@ int run_demarrage(Context& c) {
         "de " +
         folder + " (" + path_text(*entry) + ")");
     return kSuccess;
-#endif
 }
 
 }  // namespace agenda

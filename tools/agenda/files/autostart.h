@@ -1,6 +1,7 @@
 #pragma once
-// The XDG autostart entry that starts the reminder at login in the agenda's folder: its place,
-// its text, and reading back which folder an entry names.
+// What starts the reminder at login in the agenda's folder: on Linux the XDG autostart entry (its
+// place, its text, reading back which folder an entry names); on Windows a shortcut in the
+// user's Startup folder, the one the installer makes.
 
 #include <filesystem>
 #include <optional>
@@ -26,5 +27,18 @@ std::optional<std::string> autostart_folder(std::string_view entry);
 
 // Whether a path can be written into an entry at all (no control characters).
 bool fits_an_entry(std::string_view utf8);
+
+// The platform's own entry, as `demarrage` handles it.
+struct StartupEntry {
+    // Where it is, or nothing (and `why`, in French) when the system gives it no place.
+    static std::optional<std::filesystem::path> place(std::string& why);
+    // The folder an existing entry starts the reminder in; nothing when it names none.
+    static std::optional<std::string> folder(const std::filesystem::path& entry);
+    // Writes it: `program` started in `folder` (UTF-8). Gives why not, in French, or "".
+    static std::string write(const std::filesystem::path& entry,
+                             const std::filesystem::path& program, const std::string& folder);
+    // How the help and the messages call it.
+    static const char* kind();
+};
 
 }  // namespace agenda
