@@ -71,7 +71,7 @@ int run_demarrage(Context& c) {
     }
     // Remembered, so that the menus and a command typed elsewhere find the same agenda; the
     // entry works without it, so a setting that cannot be written is only a warning.
-    if (std::string why = remember_folder(c.folder); !why.empty()) c.msg.warning(why);
+    if (std::string unsaid = remember_folder(c.folder); !unsaid.empty()) c.msg.warning(unsaid);
     c.msg.note(
         "démarrage à l'ouverture de session activé : ravelot annoncera les évènements "
         "de " +
