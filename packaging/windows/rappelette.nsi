@@ -87,6 +87,8 @@ Section "Menu Démarrer" SecStartMenu
   SetOutPath "${DATA}"
   CreateShortCut "$SMPROGRAMS\Rappelette\Rappelette.lnk" "$INSTDIR\ravelot.exe" "--menu" \
     "$INSTDIR\ravelot.exe" 0 SW_SHOWNORMAL "" "Les évènements du jour"
+  CreateShortCut "$SMPROGRAMS\Rappelette\Agenda Rappelette.lnk" "$INSTDIR\rappelette-agenda.exe" \
+    "fenetre" "$INSTDIR\ravelot.exe" 0 SW_SHOWMINIMIZED "" "Ajouter et modifier les évènements"
   CreateShortCut "$SMPROGRAMS\Rappelette\Dossier de l'agenda.lnk" "${DATA}"
   CreateShortCut "$SMPROGRAMS\Rappelette\Lisez-moi.lnk" "$INSTDIR\Lisez-moi.txt"
   CreateShortCut "$SMPROGRAMS\Rappelette\Désinstaller Rappelette.lnk" "$INSTDIR\Desinstaller.exe"
@@ -114,6 +116,7 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   DetailPrint "Agenda et réglages gardés dans ${DATA}"
   Delete "$SMPROGRAMS\Rappelette\Rappelette.lnk"
+  Delete "$SMPROGRAMS\Rappelette\Agenda Rappelette.lnk"
   Delete "$SMPROGRAMS\Rappelette\Dossier de l'agenda.lnk"
   Delete "$SMPROGRAMS\Rappelette\Lisez-moi.lnk"
   Delete "$SMPROGRAMS\Rappelette\Désinstaller Rappelette.lnk"
