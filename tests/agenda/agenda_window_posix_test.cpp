@@ -119,6 +119,20 @@ TEST_F(AgendaWindow, SearchIgnoresCaseAndAccentsAndTheOrderByDate) {
     EXPECT_EQ(shown[2].items[1].text, "Chaque semaine");
 }
 
+TEST_F(AgendaWindow, UpcomingDaysAndTheCheckSayWhatTheirCommandsSay) {
+    ASSERT_EQ(editor({"ajouter", "06/02/2020", "a", "Anniversaire de Léa"}).code, 0);
+    ASSERT_EQ(editor({"ajouter", "05/02/2025", "u!", "Dentiste"}).code, 0);
+    auto boxes = window("Prochains jours…\nOK\nVérifier l'agenda…\nOK\nFermer\n");
+    ASSERT_EQ(boxes.size(), 2u);
+    std::string upcoming = editor({"prochains"}).out;
+    while (!upcoming.empty() && upcoming.back() == '\n') upcoming.pop_back();
+    EXPECT_EQ(boxes[0], upcoming);
+    EXPECT_TRUE(contains(boxes[0], "Anniversaire de Léa") && contains(boxes[0], "Dentiste"))
+        << boxes[0];
+    const auto check = editor({"verifier"});
+    EXPECT_TRUE(contains(boxes[1], check.out.substr(0, check.out.find('\n')))) << boxes[1];
+}
+
 TEST_F(AgendaWindow, AChangeWhileTheReminderHoldsTheAgendaIsRefusedWithTheCommandLinesMessage) {
     ASSERT_EQ(editor({"ajouter", "03/03/2022", "a", "Garder"}).code, 0);
     const auto ready = scratch_ / "ready", stop = scratch_ / "stop";

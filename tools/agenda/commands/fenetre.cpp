@@ -15,7 +15,7 @@ int run_fenetre(Context& c) {
     rt::install(rt::make_platform_runtime(c.folder));
     rt::runtime().ui->init();
     rappelette::APPLIQUER_REGLAGES();
-    window::run_agenda_window(c.folder, today(c));
+    window::run_agenda_window(c);
     rt::run_deferred_starts();
     rt::uninstall();
     if (before) rt::install(std::move(before));

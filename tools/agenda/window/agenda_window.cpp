@@ -5,6 +5,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "commands/support.h"
 #include "definitions.h"
 #include "operations/events.h"
 #include "reminder_rules.h"
@@ -213,8 +214,8 @@ bool edit_event(EventValues& event, bool is_new, std::int32_t today) {
 
 class AgendaWindow {
 public:
-    AgendaWindow(std::filesystem::path folder, std::int32_t today)
-        : folder_(std::move(folder)), today_(today), ui_(*rt::runtime().ui) {
+    explicit AgendaWindow(const Context& c)
+        : context_(c), folder_(c.folder), today_(today(c)), ui_(*rt::runtime().ui) {
         fill(search_, sizeof search_, "");
         fill(status_, sizeof status_, "");
     }
@@ -243,6 +244,22 @@ private:
         if (c == kDelete) remove();
         if (c == kUndo) undo();
         if (c == kClose) ui_.post(w_, rt::ui::kCloseWindow);
+        if (c == kUpcoming) report("prochains", run_prochains);
+        if (c == kVerify) report("verifier", run_verifier);
+    }
+
+    // A command's own report, in a box: the same code and the same words as on the command line.
+    void report(std::string_view name, int (*command)(Context&)) {
+        CommandLine line;
+        line.command = find_command(name);
+        std::ostringstream out;
+        Told t;
+        Context c{line, folder_, out, t.msg, context_.now, context_.long_date_pattern};
+        const int code = command(c);
+        std::string text = out.str();
+        if (!t.str().empty()) text += (text.empty() ? "" : "\n") + t.str();
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        box(text, code == kSuccess ? rt::ui::Icon::None : rt::ui::Icon::Exclamation);
     }
 
     void reload() {
@@ -369,6 +386,7 @@ private:
         ui_.set_selection(w_, kList, rows_.row_of(n));
     }
 
+    const Context& context_;
     std::filesystem::path folder_;
     std::int32_t today_;
     WindowLayer& ui_;
@@ -383,8 +401,6 @@ private:
 
 }  // namespace
 
-void run_agenda_window(const std::filesystem::path& folder, std::int32_t today) {
-    AgendaWindow(folder, today).run();
-}
+void run_agenda_window(const Context& c) { AgendaWindow(c).run(); }
 
 }  // namespace agenda::window

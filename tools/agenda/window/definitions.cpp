@@ -63,7 +63,7 @@ WindowDef agenda_window() {
     d.x = rt::ui::kDefault;
     d.y = rt::ui::kDefault;
     d.width = 360;
-    d.height = 230;
+    d.height = 246;
     d.icon = "RAPPELETTE";
     d.controls.push_back(prompt(kSearchPrompt, 6, 8, 40, "&Chercher :"));
     d.controls.push_back(entry(kSearch, 48, 6, 140, "s40", "STRING(40)"));
@@ -79,8 +79,12 @@ WindowDef agenda_window() {
     d.controls.push_back(make(kDelete, ControlType::Button, 126, 190, 56, 14, "&Supprimer"));
     d.controls.push_back(
         make(kUndo, ControlType::Button, 186, 190, 100, 14, "A&nnuler la suppression"));
-    d.controls.push_back(make(kClose, ControlType::Button, 298, 190, 56, 14, "&Fermer"));
-    d.controls.push_back(shown(kStatus, 6, 210, 348, "s120", "STRING(120)"));
+    d.controls.push_back(make(kClose, ControlType::Button, 298, 208, 56, 14, "&Fermer"));
+    d.controls.push_back(shown(kStatus, 6, 228, 348, "s120", "STRING(120)"));
+    d.controls.push_back(
+        make(kUpcoming, ControlType::Button, 6, 208, 76, 14, "&Prochains jours\x85"));
+    d.controls.push_back(
+        make(kVerify, ControlType::Button, 86, 208, 76, 14, "&V\xE9rifier l'agenda\x85"));
     return d;
 }
 

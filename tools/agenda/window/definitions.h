@@ -17,6 +17,8 @@ enum AgendaControl : int {
     kUndo = 8,
     kClose = 9,
     kStatus = 10,  // shows a 120-byte text
+    kUpcoming = 11,
+    kVerify = 12,
 };
 inline constexpr int kSearchLength = 40;
 inline constexpr int kStatusLength = 120;
