@@ -133,6 +133,26 @@ TEST_F(AgendaWindow, UpcomingDaysAndTheCheckSayWhatTheirCommandsSay) {
     EXPECT_TRUE(contains(boxes[1], check.out.substr(0, check.out.find('\n')))) << boxes[1];
 }
 
+TEST_F(AgendaWindow, TheStartupBoxIsTheDemarrageCommand) {
+    EXPECT_EQ(editor({"demarrage", "etat"}).out, "désactivé\n");
+    window("cocher Lancer Rappelette à l'ouverture de session\nFermer\n");
+    auto state = editor({"demarrage", "etat"}).out;
+    EXPECT_TRUE(contains(state, "activé : ravelot démarre") && contains(state, agenda_.string()))
+        << state;
+    // The window shows it ticked, and clears it.
+    window("Fermer\n");
+    auto f = editor({"fenetre"}, "decocher Lancer Rappelette à l'ouverture de session\nFermer\n");
+    ASSERT_EQ(f.code, 0);
+    bool shown_ticked = false;
+    for (const auto& e : testsupport::parse_journal(read_whole_file(journal_))) {
+        if (e.type() == "open" && e.control("controls", 13).rfind("[x] ", 0) == 0) {
+            shown_ticked = true;
+        }
+    }
+    EXPECT_TRUE(shown_ticked);
+    EXPECT_EQ(editor({"demarrage", "etat"}).out, "désactivé\n");
+}
+
 TEST_F(AgendaWindow, AChangeWhileTheReminderHoldsTheAgendaIsRefusedWithTheCommandLinesMessage) {
     ASSERT_EQ(editor({"ajouter", "03/03/2022", "a", "Garder"}).code, 0);
     const auto ready = scratch_ / "ready", stop = scratch_ / "stop";

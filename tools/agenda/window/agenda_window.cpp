@@ -223,7 +223,9 @@ public:
     void run() {
         w_ = ui_.create(agenda_window(), {rt::ui::Variable::edit_text(search_, sizeof search_),
                                           rt::ui::Variable::edit_long(&order_),
-                                          rt::ui::Variable::text(status_, sizeof status_)});
+                                          rt::ui::Variable::text(status_, sizeof status_),
+                                          rt::ui::Variable::edit_byte(&startup_)});
+        startup_ = startup("etat") == kSuccess && last_out_.rfind("activ\xC3\xA9", 0) == 0;
         reload();
         ui_.set_rows(w_, kList, &rows_);
         ui_.open(w_);
@@ -246,6 +248,32 @@ private:
         if (c == kClose) ui_.post(w_, rt::ui::kCloseWindow);
         if (c == kUpcoming) report("prochains", run_prochains);
         if (c == kVerify) report("verifier", run_verifier);
+        if (c == kStartup) toggle_startup();
+    }
+
+    // demarrage, as the command line runs it; its output kept in last_out_, its messages in
+    // last_told_.
+    int startup(const std::string& action) {
+        CommandLine line;
+        line.command = find_command("demarrage");
+        line.positional = {action};
+        std::ostringstream out;
+        Told t;
+        Context c{line, folder_, out, t.msg, context_.now, context_.long_date_pattern};
+        const int code = run_demarrage(c);
+        last_out_ = out.str();
+        last_told_ = t.str();
+        return code;
+    }
+    void toggle_startup() {
+        if (startup(startup_ ? "activer" : "desactiver") != kSuccess) {
+            box(last_told_, rt::ui::Icon::Stop);
+            startup_ = startup_ ? 0 : 1;
+            ui_.redisplay(w_, kStartup);
+            return;
+        }
+        status(startup_ ? "Rappelette sera lanc\xE9 \xE0 l'ouverture de session"
+                        : "Rappelette ne sera plus lanc\xE9 \xE0 l'ouverture de session");
     }
 
     // A command's own report, in a box: the same code and the same words as on the command line.
@@ -394,6 +422,8 @@ private:
     char search_[kSearchLength];
     char status_[kStatusLength];
     std::int32_t order_ = 0;
+    std::uint8_t startup_ = 0;
+    std::string last_out_, last_told_;
     EventList rows_;
     Stamp stamp_;
     std::vector<EventValues> undo_;

@@ -85,6 +85,11 @@ WindowDef agenda_window() {
         make(kUpcoming, ControlType::Button, 6, 208, 76, 14, "&Prochains jours\x85"));
     d.controls.push_back(
         make(kVerify, ControlType::Button, 86, 208, 76, 14, "&V\xE9rifier l'agenda\x85"));
+    Control startup = make(kStartup, ControlType::Check, 168, 209, 128, 12,
+                           "&Lancer Rappelette \xE0 l'ouverture de session");
+    startup.declared = "BYTE";
+    startup.binds_variable = true;
+    d.controls.push_back(startup);
     return d;
 }
 

@@ -19,6 +19,7 @@ enum AgendaControl : int {
     kStatus = 10,  // shows a 120-byte text
     kUpcoming = 11,
     kVerify = 12,
+    kStartup = 13,  // « Lancer Rappelette à l'ouverture de session », a BYTE
 };
 inline constexpr int kSearchLength = 40;
 inline constexpr int kStatusLength = 120;
