@@ -7,6 +7,28 @@ namespace agenda {
 
 using rt::store::kOk;
 
+namespace {
+
+// The record just read is the event the caller saw under its number, blanks aside.
+bool still_the_event(AgendaFiles& files, std::int32_t n, const EventValues* expected,
+                     std::string_view done, Messages& msg) {
+    if (!expected) return true;
+    auto same = [](std::string_view a, std::string_view b) {
+        a = a.substr(0, a.find_last_not_of(' ') + 1);
+        b = b.substr(0, b.find_last_not_of(' ') + 1);
+        return a == b;
+    };
+    if (files.age.DATEEVENEMENT == expected->serial &&
+        same(files.age.UNIQUE.view(), expected->code) &&
+        same(files.age.COMMENTAIRE.view(), expected->comment)) {
+        return true;
+    }
+    msg.error(moved_meanwhile(n, done));
+    return false;
+}
+
+}  // namespace
+
 void warn_about_event(Messages& msg, std::string_view where, const EventValues& e,
                       std::int32_t today) {
     warn_if_never_announced(msg, where, e.serial, e.code);
@@ -34,10 +56,11 @@ std::int32_t add_event(const std::filesystem::path& folder, const EventValues& e
 }
 
 bool change_event(const std::filesystem::path& folder, std::int32_t n, const EventChange& change,
-                  bool cut, std::int32_t today, Messages& msg) {
+                  bool cut, std::int32_t today, Messages& msg, const EventValues* expected) {
     AgendaFiles files(folder);
     if (!open_to_change(files, n, msg)) return false;
     if (!read_record(files, n, msg)) return false;
+    if (!still_the_event(files, n, expected, "modifié", msg)) return false;
     if (change.serial) files.age.DATEEVENEMENT = *change.serial;
     if (change.code) files.age.UNIQUE = *change.code;
     if (change.comment) files.age.COMMENTAIRE = *change.comment;
@@ -63,10 +86,11 @@ bool change_event(const std::filesystem::path& folder, std::int32_t n, const Eve
 }
 
 bool delete_event(const std::filesystem::path& folder, std::int32_t n, Messages& msg,
-                  EventValues* removed) {
+                  EventValues* removed, const EventValues* expected) {
     AgendaFiles files(folder);
     if (!open_to_change(files, n, msg)) return false;
     if (!read_record(files, n, msg)) return false;
+    if (!still_the_event(files, n, expected, "supprimé", msg)) return false;
     std::int32_t count = files.agenda().records();
     files.agenda().erase();
     if (files.store().error_code() == rt::store::kRecordChanged) {

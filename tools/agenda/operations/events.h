@@ -43,13 +43,17 @@ struct EventChange {
     std::optional<std::string> comment;
 };
 
-// Changes record `n`, refused when it moved meanwhile; false after telling why.
+// Changes record `n`, refused when it moved meanwhile; false after telling why. With
+// `expected` (what a list showed under that number), refused too when the record read is no
+// longer that event: another program's change must not be written over.
 bool change_event(const std::filesystem::path& folder, std::int32_t n, const EventChange& change,
-                  bool cut, std::int32_t today, Messages& msg);
+                  bool cut, std::int32_t today, Messages& msg,
+                  const EventValues* expected = nullptr);
 
-// Removes record `n`; what it held goes into `removed` (for an undo). False after telling why.
+// Removes record `n`; what it held goes into `removed` (for an undo). False after telling why;
+// `expected` as for change_event.
 bool delete_event(const std::filesystem::path& folder, std::int32_t n, Messages& msg,
-                  EventValues* removed = nullptr);
+                  EventValues* removed = nullptr, const EventValues* expected = nullptr);
 
 // Every record in record order; nothing after telling why a read failed. A missing agenda is
 // an empty list (told as the note of a read).

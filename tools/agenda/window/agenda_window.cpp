@@ -357,7 +357,8 @@ private:
         const EventRow* r = selected();
         if (!r) return;
         const std::int32_t n = r->record;
-        EventValues e = r->event;
+        const EventValues shown = r->event;
+        EventValues e = shown;
         if (!edit_event(e, false, today_)) return;
         if (reload_if_changed()) {
             box("Un autre programme a chang\xC3\xA9 l'agenda pendant ce temps : rien n'a "
@@ -368,7 +369,7 @@ private:
         }
         Told t;
         const bool done =
-            change_event(folder_, n, {e.serial, e.code, e.comment}, false, today_, t.msg);
+            change_event(folder_, n, {e.serial, e.code, e.comment}, false, today_, t.msg, &shown);
         reload();
         ui_.set_selection(w_, kList, rows_.row_of(n));
         if (!done) box(t.str(), rt::ui::Icon::Stop);
@@ -379,6 +380,7 @@ private:
         const EventRow* r = selected();
         if (!r) return;
         const std::int32_t n = r->record;
+        const EventValues shown = r->event;
         const std::string question = "Supprimer l'\xC3\xA9v\xC3\xA8nement \xC2\xAB " +
                                      shown_store_text(r->event.comment) + " \xC2\xBB du " +
                                      format_date(r->event.serial) + " ?";
@@ -388,7 +390,7 @@ private:
         }
         Told t;
         EventValues removed;
-        if (delete_event(folder_, n, t.msg, &removed)) {
+        if (delete_event(folder_, n, t.msg, &removed, &shown)) {
             undo_.push_back(removed);
             reload();
             status("Supprim\xE9 : \xAB " + cp(shown_store_text(removed.comment)) +
