@@ -33,7 +33,7 @@ with open(f"{work}/big.ics", "w", encoding="utf-8", newline="") as f:
     f.write("END:VCALENDAR\r\n")
 PY
 for f in big.csv big.ics; do
-    mkdir "$work/${f%.*}"
+    mkdir "$work/${f//./-}"
     /usr/bin/time -f "$f ($(du -m "$work/$f" | cut -f1) MB): %e s, peak %M KiB" \
-        "$editor" --dossier "$work/${f%.*}" importer "$work/$f" 2>&1 | tail -2
+        "$editor" --dossier "$work/${f//./-}" importer "$work/$f" 2>&1 | tail -2
 done

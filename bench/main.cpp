@@ -70,8 +70,7 @@ Options parse(int argc, char** argv) {
             for (std::size_t at = 0; at < v.size();) {
                 std::size_t comma = v.find(',', at);
                 if (comma == std::string::npos) comma = v.size();
-                o.sizes.push_back(
-                    static_cast<std::uint32_t>(std::stoul(v.substr(at, comma - at))));
+                o.sizes.push_back(static_cast<std::uint32_t>(std::stoul(v.substr(at, comma - at))));
                 at = comma + 1;
             }
         } else {
@@ -113,9 +112,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--lire") return plain_read(argv[2]);
     try {
         const Options o = parse(argc, argv);
-        const std::vector<std::string> env = {std::string("RAPPELETTE_HORLOGE=") +
-                                                  bench::kBenchClock,
-                                              "RAPPELETTE_FENETRES=journal"};
+        const std::vector<std::string> env = {
+            std::string("RAPPELETTE_HORLOGE=") + bench::kBenchClock, "RAPPELETTE_FENETRES=journal"};
         auto editor = [&](const fs::path& folder, std::vector<std::string> args) {
             Command c;
             c.argv = {o.agenda, "--dossier", folder.string()};
@@ -155,8 +153,14 @@ int main(int argc, char** argv) {
             table.row("`ravelot` (journal backend)", n, bench::median_of(scan, o.times), t, 0);
             table.row("`du-jour`", n, bench::median_of(editor(work, {"du-jour"}), o.times), t, 0);
             table.row("`lister`", n, bench::median_of(editor(work, {"lister"}), o.times), t, 0);
-            table.row("`verifier`", n, bench::median_of(editor(work, {"verifier"}), o.times), t,
-                      0);
+            table.row("`verifier`", n, bench::median_of(editor(work, {"verifier"}), o.times), t, 0);
+            // The export is written as the agenda is read: its memory does not grow with it.
+            for (const char* target : {"export.csv", "export.ics"}) {
+                const std::string out = (work / target).string();
+                table.row(std::string("`exporter` to ") + target, n,
+                          bench::median_of(editor(work, {"exporter", out}), o.times), t, 0);
+                fs::remove(out);
+            }
             // The agenda window opened on the journal screen, its list shown, then closed.
             table.row("`fenetre` opened and closed (journal screen)", n,
                       bench::median_of(editor(work, {"fenetre"}), o.times), t, 0);

@@ -19,8 +19,8 @@
 #include "data/fichiers.h"
 #include "data/globales.h"
 #include "formats/icalendar.h"
-#include "support/fault_file_system.h"
 #include "runtime/store/store.h"
+#include "support/fault_file_system.h"
 
 namespace {
 
@@ -191,6 +191,33 @@ void text_seeds(const fs::path& corpus, const fs::path& fixtures) {
                     "BEGIN:VALARM\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VEVENT\r\n"
                     "BEGIN:VEVENT\r\nDTSTART:20251231T233000Z\r\nSUMMARY:R\xC3\xA9veillon\r\n"
                     "END:VEVENT\r\nEND:VCALENDAR\r\n"));
+    // What spreadsheets write: Windows-1252 with a header of their own, two-digit years; and a
+    // workbook that is no text.
+    write_seed(corpus / "csv", "spreadsheet-1252.csv",
+               std::string("Jour;R\xE9p\xE9tition;Description\r\n12/10/87;a;F\xEAte \x80 "
+                           "\x9C uvre\r\n14/7/25;h;Caf\xE9\r\n1/1/5;u;ann\xE9\x65 courte\r\n"));
+    write_seed(corpus / "csv", "header-comma.csv",
+               std::string("Date,Type,Libell\xC3\xA9\n31/12/69,u,fin\n01/01/70,m,\"un, deux\"\n"));
+    write_seed(corpus / "csv", "workbook.xlsx",
+               std::string("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0[Content_Types].xml", 33));
+    // Other calendar programs: time zones and times, a place, alarms, an emoji, a line end in a
+    // text, accents as a letter and a mark, LF line ends.
+    write_seed(
+        corpus / "icalendar", "other-programs.ics",
+        std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Web//FR\r\nBEGIN:VEVENT\r\n"
+                    "DTSTART;TZID=Europe/Paris:20250312T143000\r\nSUMMARY:kin\xC3\xA9\r\n"
+                    "LOCATION:Cabinet\\, 3 rue\r\nBEGIN:VALARM\r\nTRIGGER:-PT30M\r\nEND:VALARM\r\n"
+                    "END:VEVENT\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20250312\r\n"
+                    "RRULE:FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=12\r\nSUMMARY:Anniversaire d\xE2\x80"
+                    "\x99\xC3\r\n \x89lodie \xF0\x9F\x8E\x89\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\n"
+                    "DTSTART:20250305T173000Z\r\nRRULE:FREQ=WEEKLY;BYDAY=WE\r\n"
+                    "SUMMARY:Re\xCC\x81pe\xCC\x81tition\\nchorale\xE2\x80\xAF: salle\\; 1er\r\n"
+                    "END:VEVENT\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20250105\r\n"
+                    "RRULE:FREQ=MONTHLY;BYMONTHDAY=5\r\nSUMMARY:Loyer\\, charges\r\n"
+                    "PRIORITY:1\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
+    write_seed(corpus / "icalendar", "lf-lines.ics",
+               std::string("BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nDTSTART:20250206T090500\n"
+                           "SUMMARY:Appeler\\nmaman\nEND:VEVENT\nEND:VCALENDAR\n"));
 }
 
 void other_seeds(const fs::path& corpus) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <sstream>
 
@@ -66,6 +67,119 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{std::string("01/01/2025;u;\0\x01\x02", 16), 1, "octets binaires"},
                       BadLine{"serie:x;h;x\n", 1, "série"},
                       BadLine{"01/01/2025;u;" + std::string(5000, 'x') + "\n", 1, "5013 octets"}));
+
+// The years a spreadsheet writes: four digits, or two with date recognition on (a fixed pivot:
+// 00-69 are 20xx, 70-99 are 19xx); any other count is refused with what is expected.
+struct YearForm {
+    std::string date;
+    std::int32_t serial;  // 0: refused
+    std::string fragment;
+    friend std::ostream& operator<<(std::ostream& os, const YearForm& y) { return os << y.date; }
+};
+
+class CsvYearForm : public ::testing::TestWithParam<YearForm> {};
+
+TEST_P(CsvYearForm, IsReadWithThePivot) {
+    auto r = csv::read(GetParam().date + ";u;x\r\n");
+    if (GetParam().serial == 0) {
+        EXPECT_TRUE(r.events.empty());
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_NE(r.problems[0].message.find(GetParam().fragment), std::string::npos)
+            << r.problems[0].message;
+        return;
+    }
+    ASSERT_TRUE(r.problems.empty()) << r.problems[0].message;
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.events[0].serial, GetParam().serial);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CsvYearForm,
+                         ::testing::Values(YearForm{"12/10/87", SERIE_DE_DATE(1987, 10, 12), ""},
+                                           YearForm{"14/7/25", SERIE_DE_DATE(2025, 7, 14), ""},
+                                           YearForm{"1/1/00", SERIE_DE_DATE(2000, 1, 1), ""},
+                                           YearForm{"31/12/69", SERIE_DE_DATE(2069, 12, 31), ""},
+                                           YearForm{"01/01/70", SERIE_DE_DATE(1970, 1, 1), ""},
+                                           YearForm{"29/02/99", 0, "cette date n'existe pas"},
+                                           YearForm{"29/02/00", SERIE_DE_DATE(2000, 2, 29), ""},
+                                           YearForm{" 05/02/2025 ", SERIE_DE_DATE(2025, 2, 5), ""},
+                                           YearForm{"2025-02-05", SERIE_DE_DATE(2025, 2, 5), ""},
+                                           YearForm{"5/2/025", 0, "l'année doit avoir 4 chiffres"},
+                                           YearForm{"5/2/5", 0, "de 70 à 99 pour 1970 à 1999"},
+                                           YearForm{"05/02/1800", 0, "entre 1801 et 9999"},
+                                           YearForm{"32/01/25", 0, "cette date n'existe pas"},
+                                           YearForm{"05/13/25", 0, "cette date n'existe pas"}));
+
+// A first line of column names, as a user types them or a spreadsheet keeps them, is left out
+// (said so, unless it is the export's own); whatever the separator, it is still found.
+struct HeaderLine {
+    std::string first;  // the line, before "05/02/2025<sep>a<sep>Anniversaire"
+    char sep;
+    bool noted;  // a note says it was left out
+    friend std::ostream& operator<<(std::ostream& os, const HeaderLine& h) { return os << h.first; }
+};
+
+class CsvHeaderLine : public ::testing::TestWithParam<HeaderLine> {};
+
+TEST_P(CsvHeaderLine, IsLeftOut) {
+    const char sep = GetParam().sep;
+    const std::string row = std::string("05/02/2025") + sep + "a" + sep + "Anniversaire";
+    auto r = csv::read("\xEF\xBB\xBF" + GetParam().first + "\r\n" + row + "\r\n");
+    ASSERT_TRUE(r.problems.empty()) << r.problems[0].message;
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.events[0].line, 2);
+    EXPECT_EQ(r.events[0].text, "Anniversaire");
+    if (GetParam().noted) {
+        ASSERT_EQ(r.notes.size(), 1u);
+        EXPECT_EQ(r.notes[0].line, 1);
+        std::string shown = GetParam().first;  // tabs shown as blanks
+        std::replace(shown.begin(), shown.end(), '\t', ' ');
+        EXPECT_NE(r.notes[0].message.find("« " + shown + " » est une ligne d'en-tête"),
+                  std::string::npos)
+            << r.notes[0].message;
+    } else {
+        EXPECT_TRUE(r.notes.empty()) << r.notes[0].message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CsvHeaderLine,
+                         ::testing::Values(HeaderLine{"date;code;texte", ';', false},
+                                           HeaderLine{"Date;Code;Texte", ';', false},
+                                           HeaderLine{"Jour;Répétition;Description", ';', true},
+                                           HeaderLine{"Jour,Répétition,Description", ',', true},
+                                           HeaderLine{"Jour\tRépétition\tDescription", '\t', true},
+                                           HeaderLine{"Date;Type;Libellé;;", ';', true},
+                                           HeaderLine{"\"Date de l'évènement\";Code;\"Quoi, où\"",
+                                                      ';', true},
+                                           HeaderLine{"date,code,texte", ',', false}));
+
+TEST(CsvRead, AFirstLineThatIsNoHeaderIsStillAProblem) {
+    for (std::string first : {"serie:x;h;x", "5 février;a;x", "32/01/2025;u;x"}) {
+        auto r = csv::read(first + "\n05/02/2025;a;x\n");
+        ASSERT_EQ(r.problems.size(), 1u) << first;
+        EXPECT_EQ(r.problems[0].line, 1);
+        EXPECT_TRUE(r.notes.empty()) << first;
+    }
+    // A second line of names is no header: only the first line may be one.
+    auto r = csv::read("Jour;Code;Texte\nJour;Code;Texte\n");
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].line, 2);
+}
+
+TEST(CsvRead, AWorkbookIsToldOnceForWhatItIs) {
+    for (std::string head : {std::string("PK\x03\x04\x14\0\x06\0", 8),
+                             std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10)}) {
+        std::string bytes = head;
+        for (int i = 0; i < 5000; ++i) bytes += static_cast<char>(i * 7 % 256);
+        auto r = csv::read(bytes);
+        EXPECT_TRUE(r.events.empty());
+        EXPECT_TRUE(r.stopped);
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_EQ(r.problems[0].line, 0);
+        EXPECT_NE(r.problems[0].message.find("c'est un classeur : enregistrez-le en CSV"),
+                  std::string::npos)
+            << r.problems[0].message;
+    }
+}
 
 TEST(CsvRead, StopsAfterTooManyProblems) {
     std::string junk;

@@ -1,5 +1,7 @@
 // importer and exporter, through the real store, and hostile files.
 
+#include <set>
+
 #include "editor_fixture.h"
 
 namespace agenda {
@@ -65,6 +67,45 @@ TEST_F(Exchange, IcsRoundTripKeepsEveryEventThatHasADate) {
     ASSERT_EQ(i.code, kSuccess) << i.err;
     ASSERT_EQ(editor({"supprimer", "3"}).code, kSuccess);
     EXPECT_EQ(listing(other.path()), listing(dir_.path()));
+}
+
+// The UIDs of an export, in record order.
+std::vector<std::string> uids_of(const std::string& ics) {
+    std::vector<std::string> uids;
+    for (const auto& line : lines_of(ics)) {
+        if (line.rfind("UID:", 0) == 0) uids.push_back(line.substr(4, line.size() - 5));  // CR
+    }
+    return uids;
+}
+
+// A calendar that imported an export recognises its events by their UID when it imports the
+// next one: what an event is gives its UID, not where it stands.
+TEST_F(Exchange, UidsSurviveRenumberingAndTellTwinsApart) {
+    fill();  // records 7 and 8 are the same event
+    auto first = uids_of(editor({"exporter", "--format", "ics"}).out);
+    ASSERT_EQ(first.size(), 7u);  // record 3 has no date
+    std::set<std::string> distinct(first.begin(), first.end());
+    EXPECT_EQ(distinct.size(), first.size());
+    EXPECT_TRUE(first[5].ends_with("@rappelette-agenda")) << first[5];
+    EXPECT_EQ(first[6], first[5].substr(0, 16) + "-2@rappelette-agenda");
+    // The same agenda exported again, another day: the same UIDs.
+    EXPECT_EQ(uids_of(editor({"exporter", "--format", "ics"}).out), first);
+
+    // Record 1 deleted: every other record moves up one number, and keeps its UID.
+    ASSERT_EQ(editor({"supprimer", "1"}).code, kSuccess);
+    auto after = uids_of(editor({"exporter", "--format", "ics"}).out);
+    EXPECT_EQ(after, std::vector<std::string>(first.begin() + 1, first.end()));
+    // A change of its text gives an event another UID; the others keep theirs.
+    ASSERT_EQ(editor({"modifier", "1", "--texte", "Piscine couverte"}).code, kSuccess);
+    auto changed = uids_of(editor({"exporter", "--format", "ics"}).out);
+    EXPECT_NE(changed[0], after[0]);
+    EXPECT_EQ(std::vector<std::string>(changed.begin() + 1, changed.end()),
+              std::vector<std::string>(after.begin() + 1, after.end()));
+    // The file and standard output carry the same calendar.
+    ASSERT_EQ(editor({"exporter", path_text(file("agenda.ics"))}).code, kRefused);  // record 2
+    auto written = read_file_capped(file("agenda.ics"), 1 << 20);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(uids_of(*written), changed);
 }
 
 TEST_F(Exchange, ExportWithoutFileWritesToStandardOutput) {
@@ -179,10 +220,9 @@ TEST_P(Hostile, IsRefusedWithAMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Hostile,
-                         ::testing::Values("binaire.csv", "windows-1252.csv", "dates.csv",
-                                           "guillemets.csv", "champs.csv", "binaire.ics",
-                                           "rrule.ics", "tronque.ics", "imbrique.ics",
-                                           "pas-un-calendrier.ics"));
+                         ::testing::Values("binaire.csv", "dates.csv", "guillemets.csv",
+                                           "champs.csv", "binaire.ics", "rrule.ics", "tronque.ics",
+                                           "imbrique.ics", "pas-un-calendrier.ics"));
 
 TEST_F(Exchange, ALargeFileImportsAndHostileLinesAreRefused) {
     // 5 MiB of events: a file of any size is read as a stream.

@@ -303,6 +303,86 @@ INSTANTIATE_TEST_SUITE_P(
         UtcStart{"DTSTART:18010101T020000Z", new_york, 0, "sort de 1801 à 9999"},
         UtcStart{"DTSTART:20250205T200000Z", unknown_zone, 0, "ne se convertit pas"}));
 
+// What the agenda has no field for is given with the event, for the import to keep in the text
+// (the time of day) or to tell (the place, the alarms).
+struct Extras {
+    std::string body;  // after UID
+    int minutes;
+    std::vector<std::string> dropped;  // fragments, in order
+    friend std::ostream& operator<<(std::ostream& os, const Extras& c) {
+        return os << c.body.substr(0, 40);
+    }
+};
+
+class IcsExtras : public ::testing::TestWithParam<Extras> {};
+
+TEST_P(IcsExtras, AreGivenWithTheEvent) {
+    auto r = ics::read(calendar(vevent(GetParam().body + "SUMMARY:x\r\n")), new_york);
+    ASSERT_TRUE(r.problems.empty()) << r.problems[0].message;
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.events[0].minutes, GetParam().minutes);
+    ASSERT_EQ(r.events[0].dropped.size(), GetParam().dropped.size());
+    for (std::size_t i = 0; i < GetParam().dropped.size(); ++i) {
+        EXPECT_NE(r.events[0].dropped[i].find(GetParam().dropped[i]), std::string::npos)
+            << r.events[0].dropped[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IcsExtras,
+    ::testing::Values(
+        Extras{"DTSTART;VALUE=DATE:20250205\r\nDTEND;VALUE=DATE:20250206\r\n", -1, {}},
+        Extras{"DTSTART;TZID=Europe/Paris:20250205T143000\r\n", 14 * 60 + 30, {}},
+        Extras{"DTSTART;TZID=\"Romance Standard Time\":20250205T090500\r\n", 9 * 60 + 5, {}},
+        Extras{"DTSTART:20250205T180000\r\n", 18 * 60, {}},
+        // UTC: the local time, here five hours behind.
+        Extras{"DTSTART:20250205T190000Z\r\n", 14 * 60, {}},
+        Extras{"DTSTART:20250205T143000\r\nLOCATION:Cabinet Dupont\\, 3 rue des Lilas\r\n",
+               14 * 60 + 30,
+               {"son lieu (LOCATION « Cabinet Dupont, 3 rue des Lilas »)"}},
+        Extras{"DTSTART;VALUE=DATE:20250205\r\nLOCATION:\r\n", -1, {}},  // an empty place
+        Extras{"DTSTART;VALUE=DATE:20250205\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+               "TRIGGER:-PT15M\r\nEND:VALARM\r\nLOCATION:Mairie\r\n",
+               -1,
+               {"son lieu (LOCATION « Mairie »)", "son alarme (VALARM"}},
+        Extras{"DTSTART;VALUE=DATE:20250205\r\nBEGIN:VALARM\r\nTRIGGER:-P1D\r\nEND:VALARM\r\n"
+               "BEGIN:VALARM\r\nTRIGGER;RELATED=START:-PT1H\r\nEND:VALARM\r\n",
+               -1,
+               {"ses alarmes (VALARM"}}));
+
+TEST(IcsRead, NamesTheEventInItsProblemsAndCountsEventsNotLines) {
+    auto r = ics::read(calendar(
+        // Two problems, one event.
+        vevent("DTSTART:20250205\r\nSUMMARY:Piscine\r\nRRULE:FREQ=DAILY\r\nEXDATE:20250206\r\n") +
+        vevent("DTSTART:20250206\r\nSUMMARY:Chorale\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n") +
+        vevent("SUMMARY:Sans date\r\n") + vevent("DTSTART:20250207\r\n") +
+        // A line that cannot be read leaves its event out whole.
+        vevent("DTSTART:20250208\r\nSUMMARY:Ab\\nimé\r\nRRULE:FREQ=DAILY\x01\r\n") +
+        vevent("DTSTART:20250209\r\nSUMMARY:Gardé\r\n")));
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.refused_events, 5u);
+    ASSERT_GE(r.problems.size(), 5u);
+    std::stable_sort(r.problems.begin(), r.problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    EXPECT_NE(r.problems[0].message.find("« Piscine » du 05/02/2025 : RRULE FREQ=DAILY"),
+              std::string::npos)
+        << r.problems[0].message;
+    EXPECT_NE(r.problems[1].message.find("« Piscine » du 05/02/2025 : EXDATE"), std::string::npos)
+        << r.problems[1].message;
+    EXPECT_NE(r.problems[2].message.find("« Chorale » du 06/02/2025 : RRULE COUNT=3"),
+              std::string::npos)
+        << r.problems[2].message;
+    EXPECT_NE(r.problems[3].message.find("« Sans date » (sans date) : VEVENT sans DTSTART"),
+              std::string::npos)
+        << r.problems[3].message;
+    EXPECT_NE(r.problems[4].message.find("l'évènement du 07/02/2025 : VEVENT sans SUMMARY"),
+              std::string::npos)
+        << r.problems[4].message;
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_NE(r.notes[0].message.find("est refusée (« Ab imé » du 08/02/2025)"), std::string::npos)
+        << r.notes[0].message;
+}
+
 TEST(IcsRead, PassesOverCancelledEventsAndOtherComponents) {
     auto r = ics::read(calendar(
         "BEGIN:VTIMEZONE\r\nTZID:Europe/Paris\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"

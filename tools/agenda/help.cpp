@@ -49,9 +49,11 @@ constexpr std::string_view kDetails[][2] = {
      "seconde.\n"},
     {"importer",
      "CSV : une ligne date;code;texte par évènement (en-tête facultatif), séparée par « ; »,\n"
-     "« , » ou une tabulation (reconnu tout seul), en UTF-8 ou en UTF-16 (« texte Unicode »\n"
-     "d'un tableur) ; iCalendar (.ics) : chaque VEVENT, avec DTSTART et au plus une RRULE\n"
-     "FREQ=YEARLY, MONTHLY ou WEEKLY (sans RRULE : une fois ; PRIORITY 1 à 4 : très important).\n"
+     "« , » ou une tabulation (reconnu tout seul), en UTF-8, en UTF-16 (« texte Unicode »\n"
+     "d'un tableur) ou en Windows-1252 ; une année en deux chiffres : 00 à 69 pour 2000 à 2069,\n"
+     "70 à 99 pour 1970 à 1999. iCalendar (.ics) : chaque VEVENT, avec DTSTART et au plus une\n"
+     "RRULE FREQ=YEARLY, MONTHLY ou WEEKLY (sans RRULE : une fois ; PRIORITY 1 à 4 : très\n"
+     "important) ; une heure se met en tête du texte (« 14 h 30 — kiné »).\n"
      "Une ligne qui ne peut pas s'exprimer est signalée et rien n'est importé ; avec\n"
      "--partiel, le reste est importé. Un évènement déjà présent n'est pas ajouté deux fois.\n"},
     {"exporter",

@@ -9,7 +9,7 @@ char to_char(unsigned v) noexcept { return static_cast<char>(static_cast<unsigne
 
 }  // namespace
 
-std::size_t sequence_length(std::string_view s, std::size_t i) noexcept {
+std::size_t multibyte_length(std::string_view s, std::size_t i) noexcept {
     if (i >= s.size()) return 0;
     const unsigned lead = byte(s[i]);
     if (lead < 0x80) return 1;
@@ -38,8 +38,8 @@ std::size_t sequence_length(std::string_view s, std::size_t i) noexcept {
     return n;
 }
 
-std::optional<char32_t> decode(std::string_view s, std::size_t& i) noexcept {
-    const std::size_t n = sequence_length(s, i);
+std::optional<char32_t> decode_multibyte(std::string_view s, std::size_t& i) noexcept {
+    const std::size_t n = multibyte_length(s, i);
     if (n == 0) return std::nullopt;
     static constexpr unsigned kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
     char32_t cp = byte(s[i]) & kLeadBits[n];
@@ -50,6 +50,10 @@ std::optional<char32_t> decode(std::string_view s, std::size_t& i) noexcept {
 
 bool valid(std::string_view s) noexcept {
     for (std::size_t i = 0; i < s.size();) {
+        if (byte(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const std::size_t n = sequence_length(s, i);
         if (n == 0) return false;
         i += n;

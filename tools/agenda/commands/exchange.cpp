@@ -13,9 +13,12 @@
 #include "commands.h"
 #include "files/agenda_files.h"
 #include "files/file_io.h"
+#include "formats/calendar_fit.h"
 #include "formats/csv.h"
+#include "formats/encoding.h"
 #include "formats/icalendar.h"
 #include "formats/lines.h"
+#include "formats/occurrences.h"
 #include "reminder_rules.h"
 #include "support.h"
 #include "text/input.h"
@@ -101,16 +104,33 @@ void read_events(
     const std::function<void(int, const rappelette::AGE_Enregistrement&, bool)>& each) {
     rappelette::AGE_Enregistrement record;
     read.on_event = [&](ReadEvent&& e) {
+        // Another calendar program's event is named by its text and date: its lines are many.
+        const bool calendar = format == Format::Ics;
+        FittedText fit;
+        if (calendar) fit = fit_calendar_event(e);
+        const std::string& fitted = calendar ? fit.text : e.text;
+        auto label = [&] {
+            return calendar ? event_label(e.text, e.serial) + " : " : std::string();
+        };
+        auto refuse = [&](const std::string& why) {
+            add_problem(read, e.line, label() + why);
+            ++read.refused_events;
+        };
         auto code = store_code(e.code);
         if (!code) {
-            add_problem(read, e.line, code.error);
+            refuse(code.error);
             return;
         }
         bool cut = false;
-        auto text = store_comment(e.text, cut_allowed, &cut);
+        auto text = store_comment(fitted, cut_allowed, &cut);
         if (!text) {
-            add_problem(read, e.line, text.error);
+            refuse(text.error);
             return;
+        }
+        if (!fit.dropped.empty()) {
+            std::string without;
+            for (const auto& d : fit.dropped) without += (without.empty() ? "" : ", sans ") + d;
+            add_note(read, e.line, label() + "l'agenda le garde sans " + without);
         }
         record = {};
         record.DATEEVENEMENT = e.serial;
@@ -139,31 +159,30 @@ int run_importer(Context& c) {
         return kRefused;
     }
     // A spreadsheet's "Unicode text" (UTF-16 with its mark) is read as the UTF-8 it stands for.
-    std::istream* source = in->get();
-    std::unique_ptr<Utf16Decoder> utf16;
-    std::unique_ptr<std::istream> decoded;
-    {
-        char mark[2] = {};
-        source->read(mark, 2);
-        if (is_utf16(std::string_view(mark, static_cast<std::size_t>(source->gcount())))) {
-            utf16 = std::make_unique<Utf16Decoder>(*source);
-            decoded = std::make_unique<std::istream>(utf16.get());
-            source = decoded.get();
-        }
-        source->clear();
-        source->seekg(0);
-    }
+    DecodedInput input(**in);
+    std::istream* source = &input.stream();
     std::string head(64, '\0');
     source->read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(source->gcount()));
-    if (utf16 && !utf16->fault().empty()) {
-        c.msg.error(name + " : " + utf16->fault());
+    if (!input.fault().empty()) {
+        c.msg.error(name + " : " + input.fault());
         return kRefused;
     }
     auto format = choose_format(c.line.value("format"), &file, head);
     if (!format) {
         c.msg.error(format.error);
         return kUsage;
+    }
+    // Spreadsheets on Windows write CSV in Windows-1252 unless told otherwise. (A workbook is
+    // no text at all, which the CSV reader says.)
+    if (*format == Format::Csv && !csv::is_workbook(head)) {
+        input.windows1252_unless_utf8();
+        source = &input.stream();
+        if (input.encoding() == Encoding::Windows1252) {
+            c.msg.note(name +
+                       " n'est pas en UTF-8 : il est lu comme Windows-1252, le codage des "
+                       "tableurs sous Windows (vérifiez les accents avec « lister »)");
+        }
     }
     const bool cut_allowed = c.line.has("couper");
 
@@ -178,8 +197,8 @@ int run_importer(Context& c) {
                                       " : le texte a été coupé à 120 caractères");
                     }
                 });
-    if (utf16 && !utf16->fault().empty()) {
-        c.msg.error(name + " : " + utf16->fault());
+    if (!input.fault().empty()) {
+        c.msg.error(name + " : " + input.fault());
         return kRefused;
     }
     auto where = [&](int line) {
@@ -189,14 +208,48 @@ int run_importer(Context& c) {
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });
     for (const Problem& p : read.problems) c.msg.error(where(p.line) + " : " + p.message);
     for (const Problem& p : read.notes) c.msg.note(where(p.line) + " : " + p.message);
+    if (read.notes_left_out > 0) {
+        c.msg.note(name + " : " + std::to_string(read.notes_left_out) +
+                   " autres remarques de ce genre ne sont pas écrites");
+    }
     if (read.stopped && read.problems.size() >= kMaxProblems) {
         c.msg.error(name + " : trop de problèmes, la lecture s'est arrêtée là");
     }
     bool partial = c.line.has("partiel");
+    const bool about_the_file = std::all_of(read.problems.begin(), read.problems.end(),
+                                            [](const Problem& p) { return p.line == 0; });
+    // A calendar's events take many lines each: what is counted for it is events.
+    const std::size_t events_refused = read.refused_events;
+    const std::string events_words =
+        std::to_string(events_refused) +
+        (events_refused > 1 ? " évènements refusés" : " évènement refusé");
     if (!read.problems.empty() && (!partial || read.stopped)) {
-        c.msg.error("rien n'a été importé : corrigez ces lignes" +
-                    std::string(read.stopped ? "" : ", ou importez le reste avec --partiel") + ".");
+        const std::string rest =
+            std::string(read.stopped ? "" : ", ou importez le reste avec --partiel") + ".";
+        if (about_the_file) {
+            c.msg.error("rien n'a été importé.");
+        } else if (*format == Format::Ics && events_refused > 0) {
+            c.msg.error("rien n'a été importé : " + events_words +
+                        (events_refused > 1 ? " ; corrigez-les" : " ; corrigez-le") + rest);
+        } else {
+            c.msg.error("rien n'a été importé : corrigez ces lignes" + rest);
+        }
         return kRefused;
+    }
+    std::string refused;
+    if (*format == Format::Ics) {
+        if (events_refused > 0) refused = ", " + events_words;
+    } else if (!read.problems.empty()) {
+        refused = ", " + std::to_string(read.problems.size()) + " ligne(s) refusée(s)";
+    }
+    // Nothing to add: the agenda is neither touched nor, when missing, created.
+    if (usable == 0) {
+        if (read.problems.empty()) {
+            c.msg.error(name + " ne contient aucun évènement : rien n'a été importé.");
+            return kRefused;
+        }
+        c.msg.note("0 évènement(s) importé(s) de " + name + refused);
+        return kSuccess;
     }
 
     AgendaFiles files(c.folder);
@@ -268,9 +321,7 @@ int run_importer(Context& c) {
     }
     if (skipped > 0)
         summary += ", " + std::to_string(skipped) + " déjà présent(s) laissé(s) de côté";
-    if (!read.problems.empty()) {
-        summary += ", " + std::to_string(read.problems.size()) + " ligne(s) refusée(s)";
-    }
+    summary += refused;
     c.msg.note(summary);
     return kSuccess;
 }
@@ -297,40 +348,87 @@ int run_exporter(Context& c) {
         if (files.missing()) c.msg.error("rien à exporter : aucun fichier n'a été écrit.");
         return kRefused;
     }
-    std::vector<ExportEvent> events;
-    bool read_all = files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {
+    const bool ics = *format == Format::Ics;
+    auto event_of = [&](std::int32_t n, ExportEvent& e) {
         CodeMeaning m = meaning_of_code(files.age.UNIQUE.view());
-        events.push_back({n, files.age.DATEEVENEMENT, from_store_text(files.age.UNIQUE.view()),
-                          from_store_text(files.age.COMMENTAIRE.view()), m.recurrence,
-                          m.important});
-        return true;
+        e.record = n;
+        e.serial = files.age.DATEEVENEMENT;
+        e.code = from_store_text(files.age.UNIQUE.view());
+        e.text = from_store_text(files.age.COMMENTAIRE.view());
+        e.recurrence = m.recurrence;
+        e.important = m.important;
+    };
+    ExportEvent e;
+    // The UID of identical events tells them apart by their rank among them: a first walk
+    // finds which events have a twin, in bounded memory.
+    std::optional<Occurrences> occurrences;
+    if (ics) {
+        occurrences.emplace(static_cast<std::size_t>(std::max(files.agenda().records(), 0)));
+        if (!files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {
+                event_of(n, e);
+                occurrences->see(ics::identity_hash(e.serial, e.code, e.text));
+                return true;
+            })) {
+            return kRefused;
+        }
+        occurrences->seal();
+    }
+
+    // The export is written as the agenda is walked, a piece at a time: into a temporary file
+    // put in place of the target only once whole, or onto standard output.
+    std::optional<AtomicFile> target;
+    if (file) {
+        target.emplace(*file);
+        if (!target->error().empty()) {
+            c.msg.error("l'export n'a pas pu être écrit : " + target->error());
+            return kRefused;
+        }
+    }
+    std::string piece;
+    auto put = [&](bool last) {
+        if (!last && piece.size() < (64u << 10)) return true;
+        bool ok = target ? target->write(piece) : static_cast<bool>(c.out << piece);
+        piece.clear();
+        return ok;
+    };
+    const std::string stamp = ics ? utc_stamp() : std::string();
+    if (ics) {
+        piece += ics::calendar_head();
+    } else {
+        // Spreadsheets recognise UTF-8 by its byte-order mark; a pipe has no use for one.
+        if (file) piece += "\xEF\xBB\xBF";
+        piece += csv::header();
+    }
+    std::size_t written = 0, left_out = 0;
+    bool read_all = files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {
+        event_of(n, e);
+        if (std::string why = ics ? ics::unwritable(e) : csv::unwritable(e); !why.empty()) {
+            c.msg.error(record_name(n) + " : " + why);
+            ++left_out;
+            return true;
+        }
+        if (ics) {
+            ics::append_event(piece, e, stamp,
+                              occurrences->next(ics::identity_hash(e.serial, e.code, e.text)));
+        } else {
+            csv::append_event(piece, e);
+        }
+        ++written;
+        return put(false);  // a failed write ends the walk
     });
     files.agenda().close();
     if (!read_all) return kRefused;
-
-    std::string text;
-    std::vector<Problem> problems;
-    if (*format == Format::Ics) {
-        auto w = ics::write(events, utc_stamp());
-        text = std::move(w.text);
-        problems = std::move(w.problems);
-    } else {
-        // Spreadsheets recognise UTF-8 by its byte-order mark; a pipe has no use for one.
-        text = (file ? "\xEF\xBB\xBF" : "") + csv::write(events, &problems);
-    }
-    for (const Problem& p : problems) c.msg.error(record_name(p.line) + " : " + p.message);
-    std::size_t written = events.size() - problems.size();
-    if (file) {
-        std::string why = write_file_atomically(*file, text);
+    if (ics) piece += ics::calendar_tail();
+    put(true);
+    if (target) {
+        std::string why = target->commit();
         if (!why.empty()) {
             c.msg.error("l'export n'a pas pu être écrit : " + why);
             return kRefused;
         }
         c.msg.note(std::to_string(written) + " évènement(s) exporté(s) dans " + path_text(*file));
-    } else {
-        c.out << text;
     }
-    return problems.empty() ? kSuccess : kRefused;
+    return left_out == 0 ? kSuccess : kRefused;
 }
 
 }  // namespace agenda

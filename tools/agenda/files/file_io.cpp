@@ -163,43 +163,87 @@ std::string errno_text(int error) {
     }
 }
 
-std::string write_file_atomically(const std::filesystem::path& path, std::string_view content) {
+AtomicFile::AtomicFile(const std::filesystem::path& path) : path_(path) {
     const std::string name = "« " + path_text(path) + " »";
     std::error_code ec;
     // The usual mistakes, said plainly before the system has its say.
-    if (std::filesystem::is_directory(path, ec)) return name + " est un dossier";
+    if (std::filesystem::is_directory(path, ec)) {
+        error_ = name + " est un dossier";
+        return;
+    }
     std::filesystem::path folder = path.parent_path();
     if (!folder.empty()) {
         auto st = std::filesystem::status(folder, ec);
         if (!std::filesystem::exists(st)) {
-            return name + " ne peut pas être écrit : le dossier « " + path_text(folder) +
-                   " » n'existe pas";
+            error_ = name + " ne peut pas être écrit : le dossier « " + path_text(folder) +
+                     " » n'existe pas";
+            return;
         }
         if (!std::filesystem::is_directory(st)) {
-            return name + " ne peut pas être écrit : « " + path_text(folder) +
-                   " » n'est pas un dossier";
+            error_ = name + " ne peut pas être écrit : « " + path_text(folder) +
+                     " » n'est pas un dossier";
+            return;
         }
     }
     std::random_device rd;
-    std::filesystem::path temporary = path;
-    temporary += ".tmp-" + std::to_string(rd());
-    {
-        errno = 0;
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return name + " ne peut pas être écrit : " + errno_text(errno);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        if (!out) {
-            int error = errno;
-            out.close();
-            std::filesystem::remove(temporary, ec);
-            return name + " ne peut pas être écrit : " +
-                   (error != 0 ? errno_text(error) : "l'écriture a échoué (disque plein ?)");
-        }
+    temporary_ = path;
+    temporary_ += ".tmp-" + std::to_string(rd());
+    errno = 0;
+    out_.open(temporary_, std::ios::binary | std::ios::trunc);
+    if (!out_) {
+        error_ = name + " ne peut pas être écrit : " + errno_text(errno);
+        return;
     }
-    std::string why = flush_and_replace(temporary, path);
-    if (!why.empty()) std::filesystem::remove(temporary, ec);
-    return why;
+    open_ = true;
+}
+
+AtomicFile::~AtomicFile() {
+    if (!open_ || committed_) return;
+    out_.close();
+    std::error_code ec;
+    std::filesystem::remove(temporary_, ec);
+}
+
+void AtomicFile::fail(int error) {
+    if (!error_.empty()) return;
+    error_ = "« " + path_text(path_) + " » ne peut pas être écrit : " +
+             (error != 0 ? errno_text(error) : "l'écriture a échoué (disque plein ?)");
+}
+
+bool AtomicFile::write(std::string_view bytes) {
+    if (!error_.empty()) return false;
+    errno = 0;
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out_) fail(errno);
+    return error_.empty();
+}
+
+std::string AtomicFile::commit() {
+    if (!error_.empty()) return error_;
+    errno = 0;
+    out_.flush();
+    if (!out_) {
+        fail(errno);
+        return error_;
+    }
+    out_.close();
+    if (!out_) {
+        fail(errno);
+        return error_;
+    }
+    std::string why = flush_and_replace(temporary_, path_);
+    if (!why.empty()) {
+        error_ = why;
+        return why;  // the destructor removes the temporary file
+    }
+    committed_ = true;
+    return {};
+}
+
+std::string write_file_atomically(const std::filesystem::path& path, std::string_view content) {
+    AtomicFile file(path);
+    file.write(content);
+    return file.commit();
 }
 
 }  // namespace agenda

@@ -21,9 +21,35 @@ Parsed<std::unique_ptr<std::ifstream>> open_regular_input(const std::filesystem:
 // `max_bytes`, without reading more than max_bytes + 1 bytes of it.
 Parsed<std::string> read_file_capped(const std::filesystem::path& path, std::size_t max_bytes);
 
-// Writes `content` to a temporary file beside `path`, flushes it to disk and puts it in place of
-// `path` in one step. On failure `path` is untouched and the reason is returned (empty: success),
-// in French and naming `path`: the temporary file is the editor's business, not the user's.
+// A file written whole or not at all, of any size: the bytes go into a temporary file beside
+// `path` as they come; commit() flushes it to disk and puts it in place of `path` in one step.
+// Until then `path` is untouched, and a file never committed is removed. Reasons are in French
+// and name `path`: the temporary file is the editor's business, not the user's.
+class AtomicFile {
+public:
+    explicit AtomicFile(const std::filesystem::path& path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Why the file cannot be written (the first failure); empty while all goes well.
+    const std::string& error() const { return error_; }
+    // Appends `bytes`; false once a write has failed (the rest is then not written).
+    bool write(std::string_view bytes);
+    // Puts the file in place; empty on success, else the reason (and `path` is untouched).
+    std::string commit();
+
+private:
+    void fail(int error);
+
+    std::filesystem::path path_, temporary_;
+    std::ofstream out_;
+    std::string error_;
+    bool open_ = false, committed_ = false;
+};
+
+// Writes `content` through an AtomicFile: `path` is replaced whole or left untouched. The reason
+// of a failure is returned (empty: success).
 std::string write_file_atomically(const std::filesystem::path& path, std::string_view content);
 
 // Platform part: flush `temporary` to disk and rename it over `target` (replacing it).

@@ -1,5 +1,6 @@
 #include "csv.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "calendar/dates.h"
@@ -93,6 +94,36 @@ bool is_header(const std::vector<std::string>& fields) {
     return first == "date";
 }
 
+// A column name: words, without a digit (a date has some) or a colon (serie:N has one).
+bool is_column_name(std::string_view f) {
+    if (f.empty()) return false;
+    for (char ch : f) {
+        if ((ch >= '0' && ch <= '9') || ch == ':' || ch == '"') return false;
+    }
+    return true;
+}
+
+// A first line of column names that is not ours: its first field a name, and every other field
+// that is not empty a name too ("Jour;Répétition;Description").
+bool is_other_header(const std::vector<std::string>& fields) {
+    if (fields.size() < 2 || !is_column_name(fields[0])) return false;
+    for (const auto& f : fields) {
+        if (!f.empty() && !is_column_name(f)) return false;
+    }
+    return true;
+}
+
+// The header the export writes, which needs no word when read back.
+bool is_our_header(const std::vector<std::string>& fields) {
+    if (fields.size() != 3) return false;
+    std::string all;
+    for (const auto& f : fields) {
+        for (char ch : f) all += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch;
+        all += ';';
+    }
+    return all == "date;code;texte;";
+}
+
 Parsed<std::int32_t> parse_date_field(std::string_view field);
 
 // The separator of a file, from its first line that is not blank: the one that splits it into at
@@ -103,7 +134,9 @@ char separator_of(std::string_view first_line) {
     std::string why;
     for (char sep : {';', '\t', ','}) {
         if (!split_fields(first_line, sep, fields, why) || fields.size() < 3) continue;
-        if (is_header(fields) || parse_date_field(fields[0])) return sep;
+        if (is_header(fields) || is_other_header(fields) || parse_date_field(fields[0])) {
+            return sep;
+        }
     }
     return ';';
 }
@@ -115,7 +148,7 @@ Parsed<std::int32_t> parse_date_field(std::string_view field) {
         if (!n) return Parsed<std::int32_t>::fail("série : " + n.error);
         return n;
     }
-    return parse_date(f);
+    return parse_spreadsheet_date(f);
 }
 
 bool needs_quotes(std::string_view f) {
@@ -137,24 +170,22 @@ void append_field(std::string& out, std::string_view f) {
     out += '"';
 }
 
-// Why an event cannot be written as a CSV line that reads back the same; "" when it can.
-std::string unwritable(const ExportEvent& e) {
-    for (const auto& [field, what] :
-         {std::pair{&e.text, "le texte"}, std::pair{&e.code, "le code"}}) {
-        if (std::string c = control_character_in(*field); !c.empty()) {
-            return std::string(what) + " contient " + c +
-                   " ; le CSV ne peut pas le garder, l'évènement n'est pas exporté (« modifier » "
-                   "le corrige ; l'export iCalendar garde les sauts de ligne)";
-        }
-    }
-    return {};
-}
-
 }  // namespace
+
+bool is_workbook(std::string_view head) noexcept {
+    return head.starts_with("PK\x03\x04") || head.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+}
 
 void read(std::istream& in, ReadResult& result) {
     LineReader lines(in);
     if (!lines.start(result)) return;
+    if (is_workbook(lines.head())) {
+        add_problem(result, 0,
+                    "c'est un classeur : enregistrez-le en CSV (LibreOffice Calc : « Enregistrer "
+                    "sous », type « Texte CSV » ; Excel : « CSV (séparateur : point-virgule) »)");
+        result.stopped = true;
+        return;
+    }
     bool seen_row = false;
     std::vector<std::string> fields;
     // The separator comes from the first line that is not blank (blank ones before it split
@@ -174,7 +205,17 @@ void read(std::istream& in, ReadResult& result) {
         if (all_blank(fields)) continue;
         bool first_row = !seen_row;
         seen_row = true;
-        if (first_row && is_header(fields)) continue;
+        if (first_row && (is_header(fields) || is_other_header(fields))) {
+            if (!is_our_header(fields)) {
+                std::string shown(line.text);
+                std::replace(shown.begin(), shown.end(), '\t', ' ');
+                add_note(result, line.number,
+                         "« " + printable(shown, 60) +
+                             " » est une ligne d'en-tête (des noms de colonnes) : elle est "
+                             "laissée de côté");
+            }
+            continue;
+        }
         while (fields.size() > 3 && fields.back().empty()) fields.pop_back();
         if (fields.size() != 3) {
             std::string msg =
@@ -192,7 +233,7 @@ void read(std::istream& in, ReadResult& result) {
             if (!add_problem(result, line.number, serial.error)) break;
             continue;
         }
-        add_event(result, {line.number, *serial, fields[1], fields[2]});
+        add_event(result, {line.number, *serial, fields[1], fields[2], -1, {}});
     }
     if (lines.failed()) add_problem(result, 0, "la lecture du fichier a échoué avant sa fin");
 }
@@ -210,19 +251,38 @@ std::string date_field(std::int32_t serial) {
     return format_date(serial);
 }
 
+// Why an event cannot be written as a CSV line that reads back the same; "" when it can.
+std::string unwritable(const ExportEvent& e) {
+    for (const auto& [field, what] :
+         {std::pair{&e.text, "le texte"}, std::pair{&e.code, "le code"}}) {
+        if (std::string c = control_character_in(*field); !c.empty()) {
+            return std::string(what) + " contient " + c +
+                   " ; le CSV ne peut pas le garder, l'évènement n'est pas exporté (« modifier » "
+                   "le corrige ; l'export iCalendar garde les sauts de ligne)";
+        }
+    }
+    return {};
+}
+
+std::string_view header() { return "date;code;texte\r\n"; }
+
+void append_event(std::string& out, const ExportEvent& e) {
+    out += date_field(e.serial);
+    out += ';';
+    append_field(out, e.code);
+    out += ';';
+    append_field(out, e.text);
+    out += "\r\n";
+}
+
 std::string write(const std::vector<ExportEvent>& events, std::vector<Problem>* problems) {
-    std::string out = "date;code;texte\r\n";
+    std::string out(header());
     for (const auto& e : events) {
         if (std::string why = unwritable(e); !why.empty()) {
             if (problems) problems->push_back({e.record, why});
             continue;
         }
-        out += date_field(e.serial);
-        out += ';';
-        append_field(out, e.code);
-        out += ';';
-        append_field(out, e.text);
-        out += "\r\n";
+        append_event(out, e);
     }
     return out;
 }

@@ -19,7 +19,6 @@ namespace {
 constexpr std::size_t kMaxUnfoldedBytes = 2 * kMaxLineBytes;
 constexpr std::size_t kMaxDepth = 8;
 constexpr std::size_t kMaxNameBytes = 40;  // of a property named in a message
-constexpr std::size_t kFoldOctets = 75;
 
 std::string upper(std::string_view s) {
     std::string out(s);
@@ -97,41 +96,6 @@ std::string unescape_text(std::string_view v) {
     return out;
 }
 
-// TEXT as RFC 5545 writes it; a line end (LF, CRLF or a lone CR) becomes \n.
-std::string escape_text(std::string_view v) {
-    std::string out;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        char ch = v[i];
-        if (ch == '\r' || ch == '\n') {
-            if (ch == '\r' && i + 1 < v.size() && v[i + 1] == '\n') ++i;
-            out += "\\n";
-            continue;
-        }
-        if (ch == '\\' || ch == ';' || ch == ',') out += '\\';
-        out += ch;
-    }
-    return out;
-}
-
-// Why an event's texts cannot be written as iCalendar TEXT; "" when they can. Line ends are
-// escaped and tabs allowed; no other control character has a form there.
-std::string unwritable(const ExportEvent& e) {
-    for (const auto& [field, what] :
-         {std::pair{&e.text, "le texte"}, std::pair{&e.code, "le code"}}) {
-        std::string rest;
-        for (char ch : *field) {
-            if (ch != '\n' && ch != '\r' && ch != '\t') rest += ch;
-        }
-        if (std::string c = control_character_in(rest); !c.empty()) {
-            return std::string(what) + " contient " + c +
-                   ", qu'iCalendar ne peut pas écrire ; l'évènement n'est pas exporté (« modifier "
-                   "» "
-                   "le corrige)";
-        }
-    }
-    return {};
-}
-
 bool digits(std::string_view s) {
     if (s.empty()) return false;
     for (char c : s) {
@@ -149,7 +113,8 @@ int to_int(std::string_view s) {
 // DTSTART: YYYYMMDD, or a date-time YYYYMMDDTHHMMSS. A UTC time (…Z) is an instant: its day is
 // the one the user's clock showed then, which may be the day before or after the one written. A
 // local time, with or without TZID, is taken as it is written.
-Parsed<std::int32_t> parse_dtstart(std::string_view v, LocalTimeOfUtc local_time) {
+Parsed<std::int32_t> parse_dtstart(std::string_view v, LocalTimeOfUtc local_time,
+                                   int* minutes = nullptr) {
     using R = Parsed<std::int32_t>;
     bool shaped = v.size() == 8 && digits(v);
     bool utc = false;
@@ -192,6 +157,7 @@ Parsed<std::int32_t> parse_dtstart(std::string_view v, LocalTimeOfUtc local_time
     }
     rappelette::LONG serial = rappelette::SERIE_DE_DATE(t.year, t.month, t.day);
     if (serial == 0) return R::fail("DTSTART « " + printable(v) + " » : cette date n'existe pas");
+    if (minutes) *minutes = time.empty() ? -1 : t.hour * 60 + t.minute;
     return R::ok(serial);
 }
 
@@ -261,7 +227,8 @@ Parsed<char> rule_letter(std::string_view rule, std::int32_t serial) {
 
 struct EventDraft {
     int begin_line = 0;
-    std::optional<ContentLine> dtstart, summary, code, priority, status;
+    std::optional<ContentLine> dtstart, summary, code, priority, status, location;
+    int alarms = 0;  // VALARM components inside it
     std::vector<ContentLine> rrules;
     std::vector<ContentLine> unsupported;  // RDATE, EXDATE, EXRULE, RECURRENCE-ID
 };
@@ -306,29 +273,48 @@ const Problem* problem_inside(const ReadResult& r, int begin_line, int end_line)
     return nullptr;
 }
 
+// The event as messages name it, by its text and its date: « Piscine » du 05/02/2025.
+std::string label_of(const EventDraft& e, LocalTimeOfUtc local_time) {
+    std::string date;
+    if (e.dtstart) {
+        if (auto s = parse_dtstart(e.dtstart->value, local_time); s) date = format_date(*s);
+    }
+    if (!e.summary) {
+        return date.empty() ? "l'évènement sans texte ni date" : "l'évènement du " + date;
+    }
+    std::string text = unescape_text(e.summary->value);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return "« " + printable(text) + " »" + (date.empty() ? " (sans date)" : " du " + date);
+}
+
 void finish_event(const EventDraft& e, int end_line, ReadResult& r, LocalTimeOfUtc local_time) {
+    // Put into words only for a message: most events have none.
+    auto label = [&] { return label_of(e, local_time); };
     // A line of the event that was refused may have been its RRULE, its exceptions or its
     // status: what is left could mean another event, so none of it is taken.
     if (const Problem* p = problem_inside(r, e.begin_line, end_line)) {
         add_note(r, e.begin_line,
                  "l'évènement des lignes " + std::to_string(e.begin_line) + " à " +
                      std::to_string(end_line) + " n'est pas importé : sa ligne " +
-                     std::to_string(p->line) + " est refusée");
+                     std::to_string(p->line) + " est refusée (" + label() + ")");
+        ++r.refused_events;
         return;
     }
     bool ok = true;
     auto problem = [&](int line, std::string msg) {
-        add_problem(r, line, std::move(msg));
+        add_problem(r, line, label() + " : " + msg);
         ok = false;
     };
     if (e.status && upper(e.status->value) == "CANCELLED") {
-        add_note(r, e.begin_line, "évènement annulé (STATUS:CANCELLED), laissé de côté");
+        add_note(r, e.begin_line,
+                 label() + " : évènement annulé (STATUS:CANCELLED), laissé de côté");
         return;
     }
+    int minutes = -1;
     std::int32_t serial = 0;
     if (!e.dtstart) {
         problem(e.begin_line, "VEVENT sans DTSTART : l'évènement n'a pas de date");
-    } else if (auto s = parse_dtstart(e.dtstart->value, local_time); !s) {
+    } else if (auto s = parse_dtstart(e.dtstart->value, local_time, &minutes); !s) {
         problem(e.dtstart->number, s.error);
     } else {
         serial = *s;
@@ -391,43 +377,24 @@ void finish_event(const EventDraft& e, int end_line, ReadResult& r, LocalTimeOfU
             }
         }
     }
-    if (ok && !r.stopped) {
-        add_event(r, {e.begin_line, serial, code, unescape_text(e.summary->value)});
+    if (!ok) {
+        ++r.refused_events;
+        return;
     }
-}
-
-void fold_line(std::string& out, std::string_view line) {
-    std::size_t width = 0;
-    for (std::size_t i = 0; i < line.size();) {
-        std::size_t n = rt::text::utf8::sequence_length(line, i);
-        if (n == 0) n = 1;
-        if (width + n > kFoldOctets) {
-            out += "\r\n ";
-            width = 1;
+    if (r.stopped) return;
+    ReadEvent event{e.begin_line, serial, code, unescape_text(e.summary->value), minutes, {}};
+    if (e.location) {
+        std::string where = unescape_text(e.location->value);
+        std::replace(where.begin(), where.end(), '\n', ' ');
+        if (where.find_first_not_of(' ') != std::string::npos) {
+            event.dropped.push_back("son lieu (LOCATION « " + printable(where) + " »)");
         }
-        out += line.substr(i, n);
-        width += n;
-        i += n;
     }
-    out += "\r\n";
-}
-
-std::string uid_for(const ExportEvent& e) {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&](std::string_view s) {
-        for (char c : s) {
-            h ^= static_cast<unsigned char>(c);
-            h *= 1099511628211ull;
-        }
-        h ^= 0xFF;
-        h *= 1099511628211ull;
-    };
-    mix(std::to_string(e.serial));
-    mix(e.code);
-    mix(e.text);
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-    return std::to_string(e.record) + "-" + buf + "@rappelette-agenda";
+    if (e.alarms > 0) {
+        event.dropped.push_back(std::string(e.alarms > 1 ? "ses alarmes" : "son alarme") +
+                                " (VALARM : Rappelette annonce l'évènement le jour même)");
+    }
+    add_event(r, std::move(event));
 }
 
 }  // namespace
@@ -505,6 +472,8 @@ void read(std::istream& in, ReadResult& result, LocalTimeOfUtc local_time) {
             if (stack.size() == 1 && stack[0] == "VCALENDAR" && what == "VEVENT") {
                 event.emplace();
                 event->begin_line = l.number;
+            } else if (event && stack.size() == 2 && what == "VALARM") {
+                ++event->alarms;
             }
             stack.push_back(what);
             return true;
@@ -539,6 +508,8 @@ void read(std::istream& in, ReadResult& result, LocalTimeOfUtc local_time) {
             event->priority = cl;
         } else if (n == "STATUS") {
             event->status = cl;
+        } else if (n == "LOCATION") {
+            event->location = cl;
         } else if (n == "RDATE" || n == "EXDATE" || n == "EXRULE" || n == "RECURRENCE-ID") {
             event->unsupported.push_back(cl);
         }
@@ -588,55 +559,6 @@ ReadResult read(std::string_view content, LocalTimeOfUtc local_time) {
     std::istringstream in{std::string(content)};
     read(in, result, local_time);
     return result;
-}
-
-WriteResult write(const std::vector<ExportEvent>& events, std::string_view dtstamp) {
-    using namespace rappelette;
-    WriteResult w;
-    std::string& out = w.text;
-    out +=
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Rappelette//rappelette-agenda//FR\r\n"
-        "CALSCALE:GREGORIAN\r\n";
-    for (const auto& e : events) {
-        if (e.serial < SERIE_MIN || e.serial > SERIE_MAX) {
-            w.problems.push_back(
-                {e.record, "la série " + std::to_string(e.serial) +
-                               " n'est pas une date ; iCalendar ne peut pas l'écrire (l'export "
-                               "CSV le peut)"});
-            continue;
-        }
-        if (std::string why = unwritable(e); !why.empty()) {
-            w.problems.push_back({e.record, why});
-            continue;
-        }
-        char date[16];
-        std::snprintf(date, sizeof date, "%04d%02d%02d", static_cast<int>(ANNEE_DE(e.serial)),
-                      static_cast<int>(MOIS_DE(e.serial)), static_cast<int>(JOUR_DE(e.serial)));
-        out += "BEGIN:VEVENT\r\n";
-        fold_line(out, "UID:" + uid_for(e));
-        out += "DTSTAMP:" + std::string(dtstamp) + "\r\n";
-        out += "DTSTART;VALUE=DATE:" + std::string(date) + "\r\n";
-        switch (e.recurrence) {
-            case Recurrence::Yearly:
-                out += "RRULE:FREQ=YEARLY\r\n";
-                break;
-            case Recurrence::Monthly:
-                out += "RRULE:FREQ=MONTHLY\r\n";
-                break;
-            case Recurrence::Weekly:
-                out += "RRULE:FREQ=WEEKLY\r\n";
-                break;
-            case Recurrence::Once:
-            case Recurrence::Never:
-                break;
-        }
-        fold_line(out, "SUMMARY:" + escape_text(e.text));
-        if (e.important) out += "PRIORITY:1\r\n";
-        fold_line(out, "X-RAPPELETTE-CODE:" + escape_text(e.code));
-        out += "END:VEVENT\r\n";
-    }
-    out += "END:VCALENDAR\r\n";
-    return w;
 }
 
 }  // namespace agenda::ics

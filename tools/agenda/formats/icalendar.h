@@ -10,6 +10,7 @@
 // the event is then left out whole. Components other than VEVENT (time zones, alarms, to-dos) are
 // passed over, and so is a property too long to read that the reader has no use for.
 
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -33,5 +34,21 @@ struct WriteResult {
 
 // `dtstamp` is the UTC time of the export, as YYYYMMDDTHHMMSSZ.
 WriteResult write(const std::vector<ExportEvent>& events, std::string_view dtstamp);
+
+// The same a piece at a time, for an export of any size: the calendar's head, then each event
+// (`occurrence`: 1 for the first of identical events in record order, 2 for the next ...), then
+// its tail, appended to `out`.
+std::string_view calendar_head();
+std::string_view calendar_tail();
+// Why `e` has no iCalendar form (a serial that is no date, a control character); "" when it has.
+std::string unwritable(const ExportEvent& e);
+void append_event(std::string& out, const ExportEvent& e, std::string_view dtstamp,
+                  std::uint32_t occurrence);
+
+// What an event is, for its UID: its date, code and text, and nothing of where it stands, so
+// that a UID survives the renumbering of the records around it.
+std::uint64_t identity_hash(std::int32_t serial, std::string_view code, std::string_view text);
+// "<hash>@rappelette-agenda", "<hash>-2@rappelette-agenda" for the second identical event ...
+std::string uid_for(std::uint64_t identity, std::uint32_t occurrence);
 
 }  // namespace agenda::ics

@@ -26,6 +26,11 @@ struct ReadEvent {
     std::int32_t serial = 0;  // day serial
     std::string code;         // UTF-8, as read
     std::string text;         // UTF-8, as read
+    // What another calendar program gave that the agenda has no field for: the time of day of
+    // the start (hour * 60 + minute; -1 for a day), and the rest, in words ("son lieu « Salle
+    // des fêtes »"). The import keeps the time in the text when it fits, and tells the rest.
+    int minutes = -1;
+    std::vector<std::string> dropped;
 };
 
 struct ReadResult {
@@ -33,9 +38,13 @@ struct ReadResult {
     // into `events`.
     std::function<void(ReadEvent&&)> on_event;
     std::vector<ReadEvent> events;
-    std::vector<Problem> problems;  // each one keeps the import from being done as asked
-    std::vector<Problem> notes;     // left out on purpose, said so (a cancelled event ...)
-    bool stopped = false;           // too many problems: the rest of the file was not read
+    std::vector<Problem> problems;   // each one keeps the import from being done as asked
+    std::vector<Problem> notes;      // left out on purpose, said so (a cancelled event ...)
+    std::size_t notes_left_out = 0;  // past kMaxProblems notes, only counted
+    // Events refused (an iCalendar event may have several problems, or one on a line of its own
+    // that leaves it out whole): what the report counts, rather than lines.
+    std::size_t refused_events = 0;
+    bool stopped = false;  // too many problems: the rest of the file was not read
 };
 
 // How the reminder treats a code, decided by its own rules (see recurrence.h).
@@ -70,7 +79,11 @@ inline bool add_problem(ReadResult& r, int line, std::string message) {
 
 // Adds a note; past kMaxProblems of them the rest are dropped, since they change nothing.
 inline void add_note(ReadResult& r, int line, std::string message) {
-    if (r.notes.size() < kMaxProblems) r.notes.push_back({line, std::move(message)});
+    if (r.notes.size() < kMaxProblems) {
+        r.notes.push_back({line, std::move(message)});
+    } else {
+        ++r.notes_left_out;
+    }
 }
 
 inline std::string_view strip_utf8_bom(std::string_view s) {

@@ -35,6 +35,8 @@ public:
     // The next line, valid until the next call; false at the end or when reading fails.
     bool next(TextLine& line);
     bool failed() const { return failed_; }  // the stream failed before its end
+    // The first bytes of the file, after start() (and before next()).
+    std::string_view head() const { return std::string_view(buffer_).substr(begin_); }
 
 private:
     bool fill();  // more bytes in the buffer; false at the end

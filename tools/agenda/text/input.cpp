@@ -153,6 +153,28 @@ Parsed<std::int32_t> parse_date(std::string_view text) {
     return R::ok(serial);
 }
 
+Parsed<std::int32_t> parse_spreadsheet_date(std::string_view text) {
+    using R = Parsed<std::int32_t>;
+    const std::string_view s = trim(text);
+    std::size_t pos = 0, start = 0;
+    int day = 0, month = 0, year = 0;
+    const bool day_month = read_number(s, pos, 2, day) && pos < s.size() && s[pos++] == '/' &&
+                           read_number(s, pos, 2, month) && pos < s.size() && s[pos++] == '/';
+    start = pos;
+    if (!day_month || !read_number(s, pos, 4, year) || pos != s.size()) return parse_date(text);
+    const std::size_t digits = pos - start;
+    if (digits == 4) return parse_date(text);
+    if (digits != 2) {
+        return R::fail("« " + printable(text) +
+                       " » : l'année doit avoir 4 chiffres (ou 2 : de 00 à 69 pour 2000 à 2069, "
+                       "de 70 à 99 pour 1970 à 1999)");
+    }
+    year += year < kTwoDigitPivot ? 2000 : 1900;
+    rappelette::LONG serial = rappelette::SERIE_DE_DATE(year, month, day);
+    if (serial == 0) return R::fail("« " + printable(text) + " » : cette date n'existe pas");
+    return R::ok(serial);
+}
+
 Parsed<std::int32_t> parse_integer(std::string_view text) {
     using R = Parsed<std::int32_t>;
     std::string_view s = trim(text);

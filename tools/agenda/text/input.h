@@ -14,6 +14,12 @@ namespace agenda {
 // The result is a day serial; a date that does not exist is refused.
 Parsed<std::int32_t> parse_date(std::string_view text);
 
+// A date as spreadsheets write it in a CSV file: what parse_date takes, and JJ/MM/AA, the year
+// in two digits (what a spreadsheet with date recognition writes): 00 to 69 are 2000 to 2069,
+// 70 to 99 are 1970 to 1999.
+Parsed<std::int32_t> parse_spreadsheet_date(std::string_view text);
+inline constexpr int kTwoDigitPivot = 70;  // from here on, 19xx
+
 // A whole decimal number in the signed 32-bit range, optional sign, nothing else.
 Parsed<std::int32_t> parse_integer(std::string_view text);
 
