@@ -58,7 +58,7 @@ struct ControlValues {
     }
 };
 
-// Controls: 1 the list (12 rows high: a page of 11), 2 a prompt, 3 the entry (10 characters
+// Controls: 1 the list (10 rows high: a page of 9), 2 a prompt, 3 the entry (10 characters
 // of a 20-byte variable), 4 the combo of the four recurrences, 5 the check box, 6 OK (default),
 // 7 Annuler.
 inline rt::ui::WindowDef control_window() {
@@ -69,33 +69,33 @@ inline rt::ui::WindowDef control_window() {
     d.caption = "Essai des contr\xF4les";
     d.centred = true;
     d.width = 260;
-    d.height = 190;
+    d.height = 168;
     Control list;
     list.number = 1;
     list.type = ControlType::List;
     list.x = 6;
     list.y = 6;
     list.width = 248;
-    list.height = 120;
+    list.height = 100;
     list.columns = {{"Date", 50, Align::Left},
                     {"R\xE9"
                      "currence",
                      60, Align::Left},
-                    {"Texte", 130, Align::Left}};
+                    {"Texte", 120, Align::Left}};
     d.controls.push_back(list);
     Control prompt;
     prompt.number = 2;
     prompt.type = ControlType::Prompt;
     prompt.text = "&Texte :";
     prompt.x = 6;
-    prompt.y = 134;
+    prompt.y = 114;
     prompt.in_tab_order = false;
     d.controls.push_back(prompt);
     Control entry;
     entry.number = 3;
     entry.type = ControlType::Entry;
     entry.x = 40;
-    entry.y = 132;
+    entry.y = 112;
     entry.width = 80;
     entry.height = 12;
     entry.picture = "s10";
@@ -107,7 +107,7 @@ inline rt::ui::WindowDef control_window() {
     combo.number = 4;
     combo.type = ControlType::Combo;
     combo.x = 130;
-    combo.y = 132;
+    combo.y = 112;
     combo.width = 80;
     combo.height = 12;
     combo.choices = {"Une seule fois",
@@ -121,7 +121,7 @@ inline rt::ui::WindowDef control_window() {
     check.number = 5;
     check.type = ControlType::Check;
     check.x = 6;
-    check.y = 152;
+    check.y = 130;
     check.width = 100;
     check.height = 12;
     check.text = "Tr\xE8s &important";
@@ -132,7 +132,7 @@ inline rt::ui::WindowDef control_window() {
     ok.number = 6;
     ok.type = ControlType::Button;
     ok.x = 150;
-    ok.y = 170;
+    ok.y = 148;
     ok.width = 50;
     ok.height = 14;
     ok.text = "&OK";

@@ -3,7 +3,8 @@
 // Without a display every test is skipped.
 
 #include <windows.h>
-
+// After windows.h, which it needs.
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "runtime/text/cp1252.h"
 #include "runtime/ui/win32/dialog_template.h"
 #include "runtime/ui/win32/win32_window_layer.h"
+#include "support/control_window.h"
 #include "windows/definitions.h"
 
 namespace rappelette {
@@ -63,9 +65,10 @@ protected:
         if (!have_screen()) GTEST_SKIP() << "no display here";
         layer = win32::make_win32_window_layer();
         layer->init();
-        layer->set_button_captions(
-            {"OK", "&Oui", "&Non", "A&bandonner", "&R\xE9" "essayer", "&Ignorer", "Annuler",
-             "Aid&e"});
+        layer->set_button_captions({"OK", "&Oui", "&Non", "A&bandonner",
+                                    "&R\xE9"
+                                    "essayer",
+                                    "&Ignorer", "Annuler", "Aid&e"});
     }
 
     // Opens `def` and takes its OpenWindow and GainFocus.
@@ -115,8 +118,8 @@ TEST_F(NativeWindows, ClientAreasAndControlsStandWhereTheirDialogUnitsSay) {
             RECT r{};
             GetWindowRect(h, &r);
             MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
-            const RECT at = in_pixels(dlg, c.x, c.y, c.width > 0 ? c.width : 0,
-                                      c.height > 0 ? c.height : 0);
+            const RECT at =
+                in_pixels(dlg, c.x, c.y, c.width > 0 ? c.width : 0, c.height > 0 ? c.height : 0);
             EXPECT_EQ(r.left, at.left) << "control " << c.number;
             EXPECT_EQ(r.top, at.top) << "control " << c.number;
             if (c.width > 0) {
@@ -270,7 +273,10 @@ TEST_F(NativeWindows, MessageBoxesShowTheFrenchCaptionsAndEscapeAnswersOnlyAsCan
         {kYes + kNo, kNo, {VK_ESCAPE, VK_RETURN}, L"&Oui|&Non|", kNo},
         {kYes + kNo + kCancel, kCancel, {VK_ESCAPE}, L"&Oui|&Non|Annuler|", kCancel},
         {kOk, kOk, {VK_RETURN}, L"OK|", kOk},
-        {kRetry + kCancel, kCancel, {VK_TAB, VK_TAB, VK_RETURN}, L"&R\u00E9essayer|Annuler|",
+        {kRetry + kCancel,
+         kCancel,
+         {VK_TAB, VK_TAB, VK_RETURN},
+         L"&R\u00E9essayer|Annuler|",
          kCancel},
     };
     int n = 0;
@@ -286,6 +292,82 @@ TEST_F(NativeWindows, MessageBoxesShowTheFrenchCaptionsAndEscapeAnswersOnlyAsCan
         EXPECT_EQ(a.buttons, c.shown);
         EXPECT_EQ(got, c.answer);
     }
+}
+
+// The window of every control: a list view over 5 000 rows, an entry, a combo box, a check box,
+// each native, each gesture going through the core.
+TEST_F(NativeWindows, TheNewControlsAreNativeAndTheirGesturesGoThroughTheCore) {
+    testsupport::ControlValues values;
+    testsupport::CountingRows rows(5000);
+    const WindowDef d = testsupport::control_window();
+    const WindowId w = layer->create(d, values.variables());
+    layer->set_rows(w, 1, &rows);
+    layer->set_selection(w, 1, 2);
+    layer->open(w);
+    auto next = [&] {
+        do {
+            EXPECT_TRUE(layer->next_event(w));
+        } while (layer->event() == kSelected || layer->event() == kOpenWindow ||
+                 layer->event() == kGainFocus);
+        return layer->event();
+    };
+    HWND dlg = find_dialog(wide(d.caption));
+    ASSERT_NE(dlg, nullptr);
+    auto item = [&](int index) { return GetDlgItem(dlg, win32::kFirstControlId + index); };
+    HWND list = item(0);
+    wchar_t cls[64] = {};
+    GetClassNameW(list, cls, 64);
+    EXPECT_EQ(std::wstring(cls), L"SysListView32");
+    EXPECT_NE(GetWindowLongW(list, GWL_STYLE) & LVS_OWNERDATA, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 5000);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+    UpdateWindow(dlg);
+    EXPECT_LT(rows.cells_read, 3 * 60);  // the rows on the screen, not five thousand
+
+    // Keys on the list are the core's; the list view shows where they led.
+    layer->select(w, 1);
+    PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(next(), kNewSelection);
+    EXPECT_EQ(layer->selection(w, 1), 3);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 3);
+    PostMessageW(list, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(next(), kAlertKey);
+    EXPECT_EQ(layer->key_code(), kKeyDelete);
+    // A row the user selects in the list view (as by a click).
+    LVITEMW on{};
+    on.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    on.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, 6, reinterpret_cast<LPARAM>(&on));
+    EXPECT_EQ(next(), kNewSelection);
+    EXPECT_EQ(layer->selection(w, 1), 6);
+
+    // The entry takes at most its length and writes back what is typed.
+    HWND entry = item(2);
+    EXPECT_EQ(SendMessageW(entry, EM_GETLIMITTEXT, 0, 0), 10);
+    EXPECT_EQ(GetWindowLongW(entry, GWL_STYLE) & ES_READONLY, 0);
+    SetWindowTextW(entry, L"F\u00EAte x");
+    EXPECT_EQ(next(), kChanged);
+    EXPECT_EQ(values.entered(), "F\xEAte x");
+    EXPECT_EQ(layer->remaining(w, 3), 4);
+
+    // The combo box shows the variable's choice and writes back the user's.
+    HWND combo = item(3);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+    SendMessageW(combo, CB_SETCURSEL, 3, 0);
+    SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(win32::kFirstControlId + 3, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+    EXPECT_EQ(next(), kNewSelection);
+    EXPECT_EQ(values.kind, 3);
+
+    // The check box: a click ticks it, through the core.
+    HWND check = item(4);
+    SendMessageW(check, BM_CLICK, 0, 0);
+    EXPECT_EQ(next(), kAccepted);
+    EXPECT_EQ(layer->control(), 5);
+    EXPECT_EQ(values.important, 1);
+    EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+    layer->release(w);
 }
 
 }  // namespace

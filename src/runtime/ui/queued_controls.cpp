@@ -94,6 +94,15 @@ std::string QueuedWindowLayer::edited_text(const WindowState& s, std::size_t ind
                               : std::string();
 }
 
+EntryEdit QueuedWindowLayer::under_edit(const WindowState& s, std::size_t index) const {
+    // The variable keeps no trace of blanks typed at the end: those before the cursor are the
+    // user's, so that a word typed after a blank does not join the one before it.
+    EntryEdit e{edited_text(s, index), s.states[index].cursor, false};
+    const std::size_t cursor = std::min(e.cursor, edited_length(s, index));
+    if (e.text.size() < cursor) e.text.resize(cursor, ' ');
+    return e;
+}
+
 bool QueuedWindowLayer::apply_selection(WindowState& s, std::size_t index, int row) {
     ControlState& st = s.states[index];
     const int count = row_count(s, index);
@@ -202,9 +211,11 @@ void QueuedWindowLayer::set_entry(WindowState& s, std::size_t index, EntryEdit e
     const std::size_t cursor = st.cursor;
     if (e.refused) on_beep();
     st.cursor = std::min(e.cursor, e.text.size());
-    if (e.text != before) write_entry(*s.bound[index], e.text);
-    if (e.text != before || st.cursor != cursor) on_redisplay(s, c.number);
-    if (e.text != before) s.queue.push_back({kChanged, c.number, -1, Origin::User});
+    // Blanks typed at the end change nothing the program can read until a letter follows.
+    const bool changed = screen_text(e.text) != before;
+    if (changed) write_entry(*s.bound[index], e.text);
+    if (changed || st.cursor != cursor) on_redisplay(s, c.number);
+    if (changed) s.queue.push_back({kChanged, c.number, -1, Origin::User});
 }
 
 void QueuedWindowLayer::user_text(WindowState& s, std::size_t index, std::string_view text) {
@@ -215,7 +226,7 @@ void QueuedWindowLayer::user_text(WindowState& s, std::size_t index, std::string
 
 void QueuedWindowLayer::user_type(WindowState& s, std::size_t index, std::string_view typed) {
     if (!editable(s, index) || !takes_gesture(s, index)) return;
-    EntryEdit e{edited_text(s, index), s.states[index].cursor, false};
+    EntryEdit e = under_edit(s, index);
     set_entry(s, index, entry_typed(std::move(e), typed, edited_length(s, index)));
 }
 
@@ -258,7 +269,7 @@ bool QueuedWindowLayer::focused_takes(WindowState& s, int code) {
             return true;
         case ControlType::Entry: {
             if (!editable(s, index) || !entry_takes_key(code)) return false;
-            EntryEdit e{edited_text(s, index), s.states[index].cursor, false};
+            EntryEdit e = under_edit(s, index);
             set_entry(s, index, entry_key(std::move(e), code));
             return true;
         }

@@ -174,6 +174,7 @@ private:
     bool apply_selection(WindowState& s, std::size_t index, int row);
     bool takes_gesture(WindowState& s, std::size_t index);
     void set_entry(WindowState& s, std::size_t index, EntryEdit e);
+    EntryEdit under_edit(const WindowState& s, std::size_t index) const;
 
     std::map<WindowId, WindowState> windows_;
     WindowId next_id_ = 1;

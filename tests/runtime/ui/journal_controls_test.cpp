@@ -88,12 +88,12 @@ TEST_F(JournalControls, TheListIsShownAPageAtATimeAndReadOnlyThere) {
     EXPECT_EQ(list[0].num("selected"), 0);
     EXPECT_EQ(list[0].num("top"), 1);
     const auto& shown = list[0].v.members.at("shown").items;
-    ASSERT_EQ(shown.size(), 11u);  // the page of a list 120 units high
+    ASSERT_EQ(shown.size(), 9u);  // the page of a list 100 units high
     ASSERT_EQ(shown[0].items.size(), 3u);
     EXPECT_EQ(shown[0].items[0].text, "01/01/2025");
     EXPECT_EQ(shown[0].items[2].text, "\xC3\x89v\xC3\xA8nement 1");  // UTF-8 in the journal
     // Five thousand rows cost the page shown, not the whole list.
-    EXPECT_LE(rows.cells_read, 3 * 11 * 2);
+    EXPECT_LE(rows.cells_read, 3 * 9 * 2);
     // The new controls in the open line: the combo's choice, the box and its caption.
     auto open = lines("open");
     ASSERT_EQ(open.size(), 1u);
@@ -121,10 +121,10 @@ TEST_F(JournalControls, KeysMoveTheSelectionAndScrollTheList) {
     auto list = lines("list");
     ASSERT_EQ(list.size(), 6u);  // the opening, then each move
     EXPECT_EQ(list[1].num("selected"), 1);
-    EXPECT_EQ(list[3].num("selected"), 13);
-    EXPECT_EQ(list[3].num("top"), 3);  // row 13 brought onto the page of 11
+    EXPECT_EQ(list[3].num("selected"), 11);
+    EXPECT_EQ(list[3].num("top"), 3);  // row 11 brought onto the page of 9
     EXPECT_EQ(list[4].num("selected"), 5000);
-    EXPECT_EQ(list[4].num("top"), 4990);
+    EXPECT_EQ(list[4].num("top"), 4992);
     EXPECT_EQ(list[5].num("selected"), 1);
     EXPECT_EQ(list[5].num("top"), 1);
     EXPECT_EQ(ui->selection(w, 1), 0);
@@ -231,7 +231,7 @@ TEST_F(JournalControls, TheProgramMovesTheSelectionAndChangesTheRowsWithoutEvent
     EXPECT_EQ(list[1].num("selected"), 5000);
     EXPECT_EQ(list[2].num("rows"), 10);
     EXPECT_EQ(list[2].num("selected"), 10);
-    EXPECT_EQ(list[2].num("top"), 1);
+    EXPECT_EQ(list[2].num("top"), 2);  // the last row on the page of 9
     EXPECT_EQ(list[3].num("selected"), 0);
 }
 

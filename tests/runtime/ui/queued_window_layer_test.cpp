@@ -176,13 +176,14 @@ TEST(QueuedWindowLayer, LettersGoIntoAFocusedEntryAndReachMnemonicsOnlyWithAlt) 
     events(s);
     ui.select(w, 3);
     ui.user_letter(s, 'o', 'O');  // "&OK"'s mnemonic, typed into the entry
+    ui.user_letter(s, ' ', kKeySpace);
     ui.user_letter(s, 'k', 'K');
-    EXPECT_EQ(values.entered(), "ok");
+    EXPECT_EQ(values.entered(), "o k");  // the blank before a letter stays
     EXPECT_EQ(events(s), (std::vector<int>{kSelected, kChanged, kChanged}));
     ui.user_letter(s, 'o', 'O' + kAlt);
-    EXPECT_EQ(values.entered(), "ok");
+    EXPECT_EQ(values.entered(), "o k");
     EXPECT_EQ(events(s), (std::vector<int>{kSelected, kAccepted}));
-    EXPECT_EQ(ui.remaining(w, 3), 8);
+    EXPECT_EQ(ui.remaining(w, 3), 7);
 }
 
 TEST(QueuedWindowLayer, SpaceTicksAFocusedCheckBoxAndAClickBelowTheRowsSelectsNothing) {

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "runtime/text/cp1252.h"
+#include "runtime/ui/qt/qt_controls.h"
 #include "runtime/ui/qt/qt_icons.h"
 #include "runtime/ui/window_rules.h"
 
@@ -138,10 +139,16 @@ QWidget* make_control(QWidget* parent, const WindowDef& def, const Control& c,
             break;
         }
         case ControlType::Panel:
-        case ControlType::List:
-        case ControlType::Combo:
-        case ControlType::Check:
             w = new Panel(parent, c.bevel_outer, c.bevel_inner);
+            break;
+        case ControlType::List:
+            w = make_list(parent, c, u);
+            break;
+        case ControlType::Combo:
+            w = make_combo(parent, c);
+            break;
+        case ControlType::Check:
+            w = make_check(parent, c);
             break;
     }
     const Font& f = c.font;

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -90,6 +91,12 @@ QtWindowLayer::QtWindowLayer() {
     // Closing a window is the program's decision, never Qt's.
     QApplication::setQuitOnLastWindowClosed(false);
     install_look();
+    // Qt's own texts (the file chooser's) in French, when its translations are installed.
+    translator_ = std::make_unique<QTranslator>();
+    if (translator_->load(QStringLiteral("qtbase_fr"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator_.get());
+    }
     input_ = std::make_unique<InputFilter>(this);
     qApp->installEventFilter(input_.get());
     QObject::connect(qApp, &QApplication::focusChanged, input_.get(),
@@ -99,6 +106,8 @@ QtWindowLayer::QtWindowLayer() {
 QtWindowLayer::~QtWindowLayer() {
     if (qApp != nullptr) qApp->removeEventFilter(input_.get());
     shown_.clear();
+    if (translator_) QApplication::removeTranslator(translator_.get());
+    translator_.reset();
     input_.reset();
     app_.reset();
 }
@@ -130,6 +139,7 @@ void QtWindowLayer::on_open(const WindowState& s) {
             if (WindowState* w = find(id); w != nullptr && w->open) press(*w, i, -1);
         });
     }
+    connect_controls(s, sh);
     sh.built.form->setWindowTitle(qstr(shown_caption(s)));
     on_redisplay(s, 0);
     if (s.def.opens_minimised) {
@@ -172,8 +182,12 @@ void QtWindowLayer::on_redisplay(const WindowState& s, int control) {
     for (std::size_t i = 0; i < s.def.controls.size(); ++i) {
         const Control& c = s.def.controls[i];
         if (!c.binds_variable || (control != 0 && c.number != control)) continue;
+        if (editable(s, i) || c.type == ControlType::Combo || c.type == ControlType::Check) {
+            continue;
+        }
         show_text(it->second.built.controls[i], c, qstr(shown(s, i)));
     }
+    show_control_values(s, it->second, control);
 }
 
 void QtWindowLayer::on_focus(const WindowState& s) {
@@ -265,6 +279,15 @@ bool QtWindowLayer::filter(QObject* watched, QEvent* event) {
         }
         return false;
     }
+    if (t == QEvent::MouseButtonRelease || t == QEvent::MouseMove) {
+        // The rest of a click on a list's rows: the press was the core's, so is what follows
+        // (the view would otherwise select on the release or drag a selection of its own).
+        Shown* sh = nullptr;
+        WindowState* s = window_of(watched, &sh);
+        if (s == nullptr) return false;
+        if (const auto taken = filter_controls(*s, *sh, watched, event)) return *taken;
+        return false;
+    }
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick &&
         t != QEvent::KeyPress) {
         return false;
@@ -272,6 +295,7 @@ bool QtWindowLayer::filter(QObject* watched, QEvent* event) {
     Shown* sh = nullptr;
     WindowState* s = window_of(watched, &sh);
     if (s == nullptr) return false;
+    if (const auto taken = filter_controls(*s, *sh, watched, event)) return *taken;
     const std::size_t queued = s->queue.size();
 
     if (t != QEvent::KeyPress) {

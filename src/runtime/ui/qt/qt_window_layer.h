@@ -5,8 +5,11 @@
 // event.
 
 #include <QObject>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "runtime/ui/qt/qt_widgets.h"
 #include "runtime/ui/queued_window_layer.h"
@@ -14,6 +17,7 @@
 
 class QApplication;
 class QTimer;
+class QTranslator;
 
 namespace rt::ui::qt {
 
@@ -24,6 +28,7 @@ public:
 
     int message_box(std::string_view text, std::string_view caption, Icon icon, int buttons,
                     int default_button, int style) override;
+    std::optional<std::filesystem::path> choose_file(const FileRequest& request) override;
 
     // For tests: the top-level widget of an open window, and the widget of a control.
     QWidget* form(WindowId w) const;
@@ -39,6 +44,12 @@ public:
         QString default_button;
     };
     const ShownBox& last_box() const { return last_box_; }
+    // For tests: the next file chooser takes `name` (in its folder) as soon as it shows, and
+    // `shot` is called with it first (to look at it); nothing set lets the user answer.
+    void answer_next_chooser_with(QString name, std::function<void(QWidget*)> shot = {}) {
+        chooser_answer_ = std::move(name);
+        chooser_shot_ = std::move(shot);
+    }
 
 protected:
     void show_halt_box(std::string_view message) override;
@@ -51,6 +62,8 @@ protected:
     void on_caption(const WindowState& s) override;
     void on_timer_set(WindowState& s) override;
     void on_beep() override;
+    void on_list(const WindowState& s, std::size_t index) override;
+    int list_page(const WindowState& s, std::size_t index) const override;
 
 private:
     struct Shown {
@@ -63,15 +76,25 @@ private:
     bool filter(QObject* watched, QEvent* event);
     WindowState* window_of(QObject* watched, Shown** shown);
     void user_focus(QWidget* now);
+    // Connects the widgets of lists, combos, check boxes and editable entries to the core.
+    void connect_controls(const WindowState& s, Shown& sh);
+    // Mouse and keys on those controls before the core's general handling: true when taken,
+    // false when the widget edits natively, nothing to go on as for any control.
+    std::optional<bool> filter_controls(WindowState& s, Shown& sh, QObject* watched, QEvent* event);
+    void show_control_values(const WindowState& s, const Shown& sh, int control);
     // The single-shot native timer set for the window's next due time.
     void arm_timer(const WindowState& s);
     int run_box(std::string_view text, std::string_view caption, Icon icon,
                 const MessageBoxModel& m, bool on_top);
 
     std::unique_ptr<QApplication> app_;
+    std::unique_ptr<QTranslator> translator_;
     std::unique_ptr<QObject> input_;  // the filter, and the context of our connections
     std::map<WindowId, Shown> shown_;
     int scripted_answer_ = 0;
+    std::optional<QString> chooser_answer_;
+    bool showing_list_ = false;
+    std::function<void(QWidget*)> chooser_shot_;
     ShownBox last_box_;
 };
 

@@ -151,6 +151,17 @@ WindowLayout lay_out(const WindowDef& def) {
             case ControlType::Entry:
                 p.width = std::max(w, picture_columns(c)) + 2;
                 break;
+            case ControlType::List:
+                p.row = rows(c.y);
+                p.height = std::max(rows(c.height), 4);
+                p.width = std::max(w, 10);
+                break;
+            case ControlType::Combo:
+                p.width = combo_width(c, w);
+                break;
+            case ControlType::Check:
+                p.width = text + 4;
+                break;
             case ControlType::TextBox:
                 p.boxed = c.border && c.height != kDefault && c.height >= 20;
                 p.width = std::max(w, 4);
@@ -276,10 +287,35 @@ void draw_window(Canvas& canvas, int row, int col, const WindowDef& def, const W
                 const std::uint8_t a = focused ? std::uint8_t{kReverse} : text_attr(c);
                 canvas.put(r, x, u'[');
                 canvas.fill(r, x + 1, inner, u' ', a);
-                canvas.text(r, x + 1 + aligned_start(inner, length(v), c.align), v, a, inner);
+                const int cursor =
+                    p.index < view.controls.size() ? view.controls[p.index].cursor : -1;
+                // An entry being edited shows its end when the cursor is past what fits.
+                const int from = cursor >= inner ? cursor - inner + 1 : 0;
+                const std::string_view part = static_cast<std::size_t>(from) < v.size()
+                                                  ? v.substr(static_cast<std::size_t>(from))
+                                                  : "";
+                const int start = cursor >= 0 ? 0 : aligned_start(inner, length(v), c.align);
+                canvas.text(r, x + 1 + start, part, a, inner);
+                if (focused && cursor >= 0) {
+                    const int at = x + 1 + cursor - from;
+                    canvas.put(r, at, canvas.at(r, at).ch, kUnderline);
+                }
                 canvas.put(r, x + p.width - 1, u']');
                 break;
             }
+            case ControlType::List:
+                draw_list(canvas, r, x, c, p,
+                          p.index < view.controls.size() ? view.controls[p.index] : ControlView{},
+                          focused);
+                break;
+            case ControlType::Combo:
+                draw_combo(canvas, r, x, p, shown, focused, c.disabled);
+                break;
+            case ControlType::Check:
+                draw_check(canvas, r, x, c,
+                           p.index < view.controls.size() && view.controls[p.index].checked,
+                           focused);
+                break;
             case ControlType::TextBox: {
                 const std::string_view v = shown;
                 const int inner = p.width - 2;

@@ -37,12 +37,26 @@ WindowLayout lay_out(const WindowDef& def);
 bool place(const WindowDef& def, const WindowLayout& l, int screen_width, int screen_height,
            int& row, int& col);
 
-struct WindowView {
-    std::string caption;             // Windows-1252, as shown (screen_text)
-    int focus = 0;                   // control number
-    std::vector<std::string> shown;  // per control index: what it shows now (screen_text)
-    int scroll = 0;                  // first column shown of a scrolling text box
+// What a list, a check box or an editable entry shows beyond its text.
+struct ControlView {
+    bool checked = false;  // a check box
+    int cursor = -1;       // an editable entry: the cursor's column in its text
+    int count = 0;         // a list: rows in all, the selected one (-1: none), the first shown
+    int selected = -1;
+    int top = 0;
+    std::vector<std::vector<std::string>> rows;  // a list: the cells of the rows shown
 };
+
+struct WindowView {
+    std::string caption;                // Windows-1252, as shown (screen_text)
+    int focus = 0;                      // control number
+    std::vector<std::string> shown;     // per control index: what it shows now (screen_text)
+    int scroll = 0;                     // first column shown of a scrolling text box
+    std::vector<ControlView> controls;  // per control index (may be empty)
+};
+
+// The rows a list placed as `p` shows at once: its height less the frame and the headings.
+inline int list_rows(const PlacedControl& p) { return p.height > 3 ? p.height - 3 : 1; }
 
 void draw_window(Canvas& canvas, int row, int col, const WindowDef& def, const WindowLayout& l,
                  const WindowView& view);
@@ -67,6 +81,29 @@ struct BoxLayout {
 // `max_width`: the widest the box may be (the screen's width).
 BoxLayout lay_out_box(const BoxView& box, int max_width);
 void draw_box(Canvas& canvas, int row, int col, const BoxView& box, const BoxLayout& l);
+
+// A list (framed, its column titles, the rows shown, the selection in reverse video), a combo
+// ("[Chaque année ▾]"), a check box ("[x] Très important").
+void draw_list(Canvas& canvas, int row, int col, const Control& c, const PlacedControl& p,
+               const ControlView& v, bool focused);
+void draw_combo(Canvas& canvas, int row, int col, const PlacedControl& p, std::string_view shown,
+                bool focused, bool disabled);
+void draw_check(Canvas& canvas, int row, int col, const Control& c, bool checked, bool focused);
+// The width a combo needs: its longest choice, its brackets and its arrow.
+int combo_width(const Control& c, int defined);
+
+// The terminal's file chooser: a box with the title, the filters, the folder and a line where
+// the path is typed (Windows-1252, the cursor at `cursor`).
+struct PathPrompt {
+    std::string title;
+    std::vector<std::string> filters;
+    std::string folder;
+    std::string text;
+    std::size_t cursor = 0;
+};
+// The box's width and height on a screen `max_width` wide.
+void path_prompt_size(const PathPrompt& p, int max_width, int& width, int& height);
+void draw_path_prompt(Canvas& canvas, const PathPrompt& p, int max_width);
 
 // A screen too small for what it must show says so, in French, instead.
 void draw_too_small(Canvas& canvas, int needed_width, int needed_height);

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 
+#include "runtime/text/cp1252.h"
 #include "runtime/text/utf8.h"
 #include "runtime/ui/queued_window_layer.h"
 #include "runtime/ui/terminal/canvas.h"
@@ -123,6 +124,45 @@ public:
         return run_box(box, m.cancel_shown, m.default_button);
     }
 
+    std::optional<std::filesystem::path> choose_file(const FileRequest& request) override {
+        if (!session::enter()) return std::nullopt;
+        PathPrompt prompt;
+        prompt.title = request.title;
+        for (const FileFilter& f : request.filters) prompt.filters.push_back(f.label);
+        const std::u8string folder = request.folder.u8string();
+        prompt.folder = text::from_utf8(std::string(folder.begin(), folder.end()))
+                            .value_or(request.folder.string());
+        if (prompt.folder.empty()) prompt.folder = ".";
+        prompt.text = request.name;
+        prompt.cursor = prompt.text.size();
+        std::optional<std::filesystem::path> answer;
+        for (bool done = false; !done;) {
+            draw_prompt(prompt);
+            if (wait_for_keyboard(-1) == Wait::Gone) break;
+            while (auto key = read_key()) {
+                const int k = key->code;
+                if (k == KEY_RESIZE) resized();
+                if (is_enter(k)) {
+                    answer = chosen_path(request, text::to_utf8(prompt.text));
+                    done = true;
+                } else if (k == 27 && !key->alt) {
+                    done = true;
+                } else if (const int code = editing_key(k); code != 0) {
+                    EntryEdit e = entry_key({prompt.text, prompt.cursor, false}, code);
+                    prompt.text = std::move(e.text);
+                    prompt.cursor = e.cursor;
+                } else if (auto typed = typed_text(k)) {
+                    EntryEdit e = entry_typed({prompt.text, prompt.cursor, false}, *typed, 1024);
+                    prompt.text = std::move(e.text);
+                    prompt.cursor = e.cursor;
+                }
+                if (done) break;
+            }
+        }
+        dirty_ = true;
+        return answer;
+    }
+
 protected:
     void show_halt_box(std::string_view message) override {
         const MessageBoxModel m = halt_box();
@@ -170,6 +210,16 @@ protected:
     void on_redisplay(const WindowState&, int) override { dirty_ = true; }
     void on_focus(const WindowState&) override { dirty_ = true; }
     void on_caption(const WindowState&) override { dirty_ = true; }
+    void on_list(const WindowState&, std::size_t) override { dirty_ = true; }
+    int list_page(const WindowState& s, std::size_t index) const override {
+        const auto it = layouts_.find(s.id);
+        if (it != layouts_.end()) {
+            for (const PlacedControl& p : it->second.controls) {
+                if (p.index == index) return list_rows(p);
+            }
+        }
+        return QueuedWindowLayer::list_page(s, index);
+    }
     long long now_hundredths() const override { return now_milliseconds() / 10; }
     void on_beep() override {
         if (session::active()) {
@@ -195,9 +245,10 @@ private:
                 const WindowLayout& l = it->second;
                 int row = 0, col = 0;
                 if (place(s->def, l, canvas.width(), canvas.height(), row, col)) {
-                    WindowView view{shown_caption(*s), s->focus, {}, scroll_[s->id]};
+                    WindowView view{shown_caption(*s), s->focus, {}, scroll_[s->id], {}};
                     for (std::size_t i = 0; i < s->def.controls.size(); ++i) {
                         view.shown.push_back(shown(*s, i));
+                        view.controls.push_back(control_view(*s, i));
                     }
                     draw_window(canvas, row, col, s->def, l, view);
                     origin_row_ = row;
@@ -223,6 +274,112 @@ private:
         dirty_ = false;
     }
 
+    ControlView control_view(const WindowState& s, std::size_t i) const {
+        ControlView v;
+        const Control& c = s.def.controls[i];
+        if (c.type == ControlType::Check) v.checked = checked(s, i);
+        if (editable(s, i)) {
+            v.cursor = static_cast<int>(s.states[i].cursor);
+        }
+        if (c.type == ControlType::List) {
+            v.count = row_count(s, i);
+            v.selected = s.states[i].selected;
+            v.top = s.states[i].top;
+            // Only the rows on the page are asked for.
+            const int end = std::min(v.count, v.top + list_page(s, i));
+            for (int r = v.top; r < end; ++r) {
+                std::vector<std::string> cells;
+                for (std::size_t k = 0; k < c.columns.size(); ++k)
+                    cells.push_back(cell(s, i, r, k));
+                v.rows.push_back(std::move(cells));
+            }
+        }
+        return v;
+    }
+
+    void draw_prompt(const PathPrompt& prompt) {
+        Canvas canvas(COLS, LINES);
+        const WindowState* under = shown_ != 0 ? find(shown_) : nullptr;
+        if (under != nullptr && under->open) {
+            const auto it = layouts_.find(under->id);
+            int row = 0, col = 0;
+            if (it != layouts_.end() &&
+                place(under->def, it->second, canvas.width(), canvas.height(), row, col)) {
+                WindowView view{shown_caption(*under), under->focus, {}, scroll_[under->id], {}};
+                for (std::size_t i = 0; i < under->def.controls.size(); ++i) {
+                    view.shown.push_back(shown(*under, i));
+                    view.controls.push_back(control_view(*under, i));
+                }
+                draw_window(canvas, row, col, under->def, it->second, view);
+            }
+        }
+        draw_path_prompt(canvas, prompt, canvas.width());
+        show(canvas, on_screen_);
+        on_screen_ = std::move(canvas);
+    }
+
+    // The core's code of a key that edits or moves through a control; 0 for any other.
+    static int editing_key(int k) {
+        switch (k) {
+            case KEY_UP:
+                return kKeyUp;
+            case KEY_DOWN:
+                return kKeyDown;
+            case KEY_LEFT:
+                return kKeyLeft;
+            case KEY_RIGHT:
+                return kKeyRight;
+            case KEY_PPAGE:
+                return kKeyPageUp;
+            case KEY_NPAGE:
+                return kKeyPageDown;
+            case KEY_HOME:
+                return kKeyHome;
+            case KEY_END:
+                return kKeyEnd;
+            case KEY_DC:
+                return kKeyDelete;
+            case KEY_BACKSPACE:
+            case 127:
+            case 8:
+                return kKeyBackspace;
+            default:
+                return 0;
+        }
+    }
+
+    // A printable character typed, as Windows-1252: the terminal sends UTF-8, a sequence of
+    // several bytes for an accented letter. Nothing for a control character or a character
+    // Windows-1252 cannot hold.
+    static std::optional<std::string> typed_text(int k) {
+        if (k < 0x20 || k > 0xFF || k == 0x7F) return std::nullopt;
+        std::string utf8(1, static_cast<char>(k));
+        const std::size_t want = k >= 0xF0 ? 4 : k >= 0xE0 ? 3 : k >= 0xC0 ? 2 : 1;
+        while (utf8.size() < want) {
+            const int next = wgetch(stdscr);
+            if (next == ERR || (next & 0xC0) != 0x80) break;
+            utf8 += static_cast<char>(next);
+        }
+        auto cp = text::from_utf8(utf8);
+        if (!cp || cp->empty()) return std::nullopt;
+        return cp;
+    }
+
+    // Whether the focused control takes the arrows and the editing keys itself.
+    bool focused_control_edits(const WindowState& s) const {
+        const int i = index_of(s.def, s.focus);
+        if (i < 0) return false;
+        const auto index = static_cast<std::size_t>(i);
+        switch (s.def.controls[index].type) {
+            case ControlType::List:
+            case ControlType::Combo:
+            case ControlType::Check:
+                return true;
+            default:
+                return editable(s, index);
+        }
+    }
+
     // Whatever a key does, nothing happens on a screen too small to show it.
     void handle_key(WindowState& s, const Key& key) {
         if (key.code == KEY_RESIZE) {
@@ -241,6 +398,17 @@ private:
             return;
         }
         const int k = key.code;
+        if (const int code = editing_key(k); code != 0 && focused_control_edits(s)) {
+            user_key(s, code);
+            return;
+        }
+        if (const int i = index_of(s.def, s.focus);
+            !key.alt && i >= 0 && editable(s, static_cast<std::size_t>(i))) {
+            if (auto typed = typed_text(k)) {
+                user_type(s, static_cast<std::size_t>(i), *typed);
+                return;
+            }
+        }
         if (k == 27) {
             user_key(s, kKeyEscape);
         } else if (k == '\t') {
@@ -259,6 +427,8 @@ private:
             const int i = index_of(s.def, s.focus);
             if (i >= 0 && s.def.controls[static_cast<std::size_t>(i)].type == ControlType::Button) {
                 press(s, static_cast<std::size_t>(i), ' ');
+            } else {
+                user_key(s, kKeySpace);  // ticks a check box, steps a combo round
             }
         } else if (k > 0 && k < 256) {
             const int upper = std::toupper(k);
@@ -271,6 +441,13 @@ private:
         if (getmouse(&e) != OK) return;
         const int code = mouse_code(e.bstate);
         if (code == 0) return;
+        if (code == kLeftDoubleClick) {
+            // A double click on a list's row: the program's "modify".
+            if (auto hit = list_row_at(s, e.y, e.x)) {
+                user_row(s, hit->first, hit->second, true);
+                return;
+            }
+        }
         if (code == kLeftClick &&
             std::find(s.alert_keys.begin(), s.alert_keys.end(), code) == s.alert_keys.end()) {
             const auto it = layouts_.find(s.id);
@@ -280,15 +457,50 @@ private:
                     const Control& c = s.def.controls[p.index];
                     const int r = origin_row_ + l.inset_y + p.row;
                     const int x = origin_col_ + l.inset_x + p.col;
-                    if (c.type == ControlType::Button && !c.disabled && !c.hidden && e.y == r &&
-                        e.x >= x && e.x < x + p.width) {
+                    if (c.disabled || c.hidden || e.x < x || e.x >= x + p.width) continue;
+                    if (c.type == ControlType::List && e.y > r + 1 && e.y < r + p.height - 1) {
+                        user_row(s, p.index, s.states[p.index].top + (e.y - r - 2), false);
+                        return;
+                    }
+                    if (e.y != r) continue;
+                    if (c.type == ControlType::Button) {
                         press(s, p.index, code);
+                        return;
+                    }
+                    if (c.type == ControlType::Check) {
+                        user_tick(s, p.index, !checked(s, p.index));
+                        return;
+                    }
+                    if (c.type == ControlType::Combo && !c.choices.empty()) {
+                        const int n = static_cast<int>(c.choices.size());
+                        user_choose(s, p.index, (chosen(s, p.index) + 1) % n);
+                        return;
+                    }
+                    if (editable(s, p.index)) {
+                        move_focus(s, c.number, Origin::User);
                         return;
                     }
                 }
             }
         }
         user_mouse(s, code);
+    }
+
+    std::optional<std::pair<std::size_t, int>> list_row_at(const WindowState& s, int y,
+                                                           int x) const {
+        const auto it = layouts_.find(s.id);
+        if (it == layouts_.end()) return std::nullopt;
+        const WindowLayout& l = it->second;
+        for (const PlacedControl& p : l.controls) {
+            const Control& c = s.def.controls[p.index];
+            if (c.type != ControlType::List || c.disabled || c.hidden) continue;
+            const int r = origin_row_ + l.inset_y + p.row;
+            const int left = origin_col_ + l.inset_x + p.col;
+            if (x >= left && x < left + p.width && y > r + 1 && y < r + p.height - 1) {
+                return std::pair{p.index, s.states[p.index].top + (y - r - 2)};
+            }
+        }
+        return std::nullopt;
     }
 
     // A modal box over the current window: waits for the keyboard only, so costs nothing

@@ -1,6 +1,10 @@
 #include "runtime/ui/win32/dialog_template.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
+
+#include <algorithm>
 
 #include "runtime/ui/win32/wide.h"
 #include "runtime/ui/window_rules.h"
@@ -12,6 +16,7 @@ namespace {
 constexpr std::uint16_t kButtonClass = 0x0080;
 constexpr std::uint16_t kEditClass = 0x0081;
 constexpr std::uint16_t kStaticClass = 0x0082;
+constexpr std::uint16_t kComboClass = 0x0085;
 
 std::uint32_t window_style(const WindowDef& def) {
     std::uint32_t style = WS_POPUP | DS_SETFONT | DS_NOIDLEMSG;
@@ -65,12 +70,28 @@ TemplateItem item_of(const Control& c, int id) {
             if (c.border) it.style |= WS_BORDER;
             it.text.clear();
             break;
+        case ControlType::List:
+            // A report whose rows the program supplies on demand (owner data): thousands of rows
+            // cost what is on the screen.
+            it.class_name = L"SysListView32";
+            it.style |= LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                        LVS_NOSORTHEADER | WS_BORDER;
+            it.text.clear();
+            break;
+        case ControlType::Combo:
+            it.class_atom = kComboClass;
+            it.style |= CBS_DROPDOWNLIST | WS_VSCROLL;
+            // The height of a combo box in a template is that of its list dropped down.
+            it.height += 10 * static_cast<int>(std::min<std::size_t>(c.choices.size(), 12)) + 2;
+            it.text.clear();
+            break;
+        case ControlType::Check:
+            it.class_atom = kButtonClass;
+            it.style |= BS_CHECKBOX | BS_NOTIFY;
+            break;
         case ControlType::Prompt:
         case ControlType::String:
         case ControlType::Panel:
-        case ControlType::List:
-        case ControlType::Combo:
-        case ControlType::Check:
             it.class_atom = kStaticClass;
             it.style |= c.align == Align::Centre  ? SS_CENTER
                         : c.align == Align::Right ? SS_RIGHT
@@ -142,8 +163,12 @@ std::vector<std::uint16_t> serialise(const Template& t) {
         out.push_back(word(it.width));
         out.push_back(word(it.height));
         out.push_back(static_cast<std::uint16_t>(it.id));
-        out.push_back(0xFFFF);
-        out.push_back(it.class_atom);
+        if (it.class_name.empty()) {
+            out.push_back(0xFFFF);
+            out.push_back(it.class_atom);
+        } else {
+            append(out, it.class_name);
+        }
         append(out, it.text);
         out.push_back(0);  // no creation data
     }

@@ -22,7 +22,8 @@ struct TemplateItem {
     std::uint32_t ex_style = 0;
     int x = 0, y = 0, width = 0, height = 0;  // dialog units
     int id = 0;
-    std::uint16_t class_atom = 0;  // 0x80 button, 0x81 edit, 0x82 static
+    std::uint16_t class_atom = 0;  // 0x80 button, 0x81 edit, 0x82 static, 0x85 combo box
+    std::wstring class_name;       // a class by name instead (the list view's), when not empty
     std::wstring text;
 };
 

@@ -10,7 +10,9 @@ namespace rt::ui::win32 {
 
 struct Modifiers {
     bool shift = false, ctrl = false, alt = false;
-    int code() const noexcept { return (shift ? kShift : 0) + (ctrl ? kCtrl : 0) + (alt ? kAlt : 0); }
+    int code() const noexcept {
+        return (shift ? kShift : 0) + (ctrl ? kCtrl : 0) + (alt ? kAlt : 0);
+    }
 };
 
 Modifiers current_modifiers();

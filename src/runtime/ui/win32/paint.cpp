@@ -57,7 +57,8 @@ void paint_panels(HWND dialog, HDC dc, const WindowDef& def) {
 HFONT make_font(HWND dialog, const Font& window, const Font& own) {
     const std::string& face = own.face.empty() ? window.face : own.face;
     const int points = own.points > 0 ? own.points : (window.points > 0 ? window.points : 8);
-    const int weight = own.weight > 0 ? own.weight : (window.weight > 0 ? window.weight : FW_NORMAL);
+    const int weight =
+        own.weight > 0 ? own.weight : (window.weight > 0 ? window.weight : FW_NORMAL);
     HDC dc = GetDC(dialog);
     const int height = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
     ReleaseDC(dialog, dc);
@@ -71,7 +72,8 @@ void set_window_icons(HWND dialog, const std::string& resource) {
     HINSTANCE self = GetModuleHandleW(nullptr);
     const std::wstring name = wide(resource);
     auto load = [&](int size) {
-        return static_cast<HICON>(LoadImageW(self, name.c_str(), IMAGE_ICON, size, size, LR_SHARED));
+        return static_cast<HICON>(
+            LoadImageW(self, name.c_str(), IMAGE_ICON, size, size, LR_SHARED));
     };
     HICON big = load(GetSystemMetrics(SM_CXICON));
     HICON little = load(GetSystemMetrics(SM_CXSMICON));
@@ -83,7 +85,8 @@ void set_window_icons(HWND dialog, const std::string& resource) {
 
 SIZE text_size(HWND control, const std::wstring& text) {
     HDC dc = GetDC(control);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
     RECT r{0, 0, 0, 0};
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
               DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ui/win32/controls.h"
 #include "runtime/ui/win32/dialog_template.h"
 #include "runtime/ui/win32/input.h"
 #include "runtime/ui/win32/message_box.h"
@@ -31,7 +32,27 @@ struct Native {
     std::map<int, std::wstring> shown;         // control id -> text on the screen now
     bool active_before = false;
     bool texts_behind = false;  // values changed while the window was minimised
+    bool showing = false;       // the layer is setting a control: its notifications are ours
+    std::wstring cell;          // the text a list view asked for last (it reads it from here)
 };
+
+bool is_navigation(int code) {
+    switch (code) {
+        case kKeyUp:
+        case kKeyDown:
+        case kKeyLeft:
+        case kKeyRight:
+        case kKeyPageUp:
+        case kKeyPageDown:
+        case kKeyHome:
+        case kKeyEnd:
+        case kKeySpace:
+        case kKeyDelete:
+            return true;
+        default:
+            return false;
+    }
+}
 
 class Win32WindowLayer final : public QueuedWindowLayer {
 public:
@@ -51,6 +72,10 @@ public:
         return show_message_box(text, caption, icon, box_model(buttons, default_button), style);
     }
 
+    std::optional<std::filesystem::path> choose_file(const FileRequest& request) override {
+        return common_file_dialog(GetActiveWindow(), request);
+    }
+
 protected:
     void show_halt_box(std::string_view message) override {
         show_message_box(message, kHaltCaption, Icon::Stop, halt_box(), kModalApplication);
@@ -67,10 +92,18 @@ protected:
     void on_caption(const WindowState& s) override;
     void on_timer_set(WindowState& s) override;
     void on_beep() override { MessageBeep(0xFFFFFFFF); }
+    void on_list(const WindowState& s, std::size_t index) override;
+    int list_page(const WindowState& s, std::size_t index) const override;
 
 private:
     static INT_PTR CALLBACK dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
     INT_PTR handle(WindowState& s, Native& n, UINT msg, WPARAM wp, LPARAM lp);
+    // A list view's notification: the cells it shows, a row clicked, a double click, scrolling.
+    void notified(WindowState& s, Native& n, std::size_t index, const NMHDR& h);
+    // A command from a check box, a combo box or an editable entry: true when it was one.
+    bool control_command(WindowState& s, Native& n, std::size_t index, int code);
+    void set_up_controls(const WindowState& s, Native& n);
+    void show_values(const WindowState& s, Native& n, int only);
     void fit_default_sizes(const WindowState& s, Native& n);
     void add_tooltips(const WindowState& s, Native& n);
     void show_texts(const WindowState& s, Native& n, int only);
@@ -124,9 +157,18 @@ INT_PTR Win32WindowLayer::handle(WindowState& s, Native& n, UINT msg, WPARAM wp,
             const int index = id - kFirstControlId;
             if (index < 0 || index >= static_cast<int>(s.def.controls.size())) return FALSE;
             const Control& ctl = s.def.controls[static_cast<std::size_t>(index)];
+            if (control_command(s, n, static_cast<std::size_t>(index), code)) return TRUE;
             if (ctl.type == ControlType::Button && code == BN_CLICKED && ctl.number > 0) {
                 press(s, static_cast<std::size_t>(index), last_input_);
                 return TRUE;
+            }
+            return FALSE;
+        }
+        case WM_NOTIFY: {
+            const auto* h = reinterpret_cast<const NMHDR*>(lp);
+            const int index = static_cast<int>(h->idFrom) - kFirstControlId;
+            if (index >= 0 && index < static_cast<int>(s.def.controls.size())) {
+                notified(s, n, static_cast<std::size_t>(index), *h);
             }
             return FALSE;
         }
@@ -213,6 +255,7 @@ void Win32WindowLayer::on_open(const WindowState& s) {
                                            side == EC_RIGHTMARGIN ? r.right : 0));
         }
     }
+    set_up_controls(s, n);
     fit_default_sizes(s, n);
     add_tooltips(s, n);
     set_window_icons(dlg, s.def.icon);
@@ -289,9 +332,12 @@ void Win32WindowLayer::show_texts(const WindowState& s, Native& n, int only) {
         n.texts_behind = true;
         return;
     }
+    show_values(s, n, only);
     for (std::size_t i = 0; i < s.def.controls.size(); ++i) {
         const Control& c = s.def.controls[i];
         if (!c.binds_variable || (only != 0 && c.number != only)) continue;
+        if (c.type == ControlType::Combo || c.type == ControlType::Check || editable(s, i))
+            continue;
         const int id = kFirstControlId + static_cast<int>(i);
         std::wstring text = wide(shown(s, i));
         // Unchanged fields are left alone, so a redisplay every second does not flicker.
@@ -372,6 +418,21 @@ bool Win32WindowLayer::take_input(WindowState& s, Native& n, const MSG& m) {
         return s.queue.size() > before && s.queue.back().event == kAlertKey;
     };
     if (const int key = key_code_of(m, mods); key > 0) {
+        if (const int f = index_of(s.def, s.focus); f >= 0) {
+            const auto index = static_cast<std::size_t>(f);
+            const ControlType type = s.def.controls[index].type;
+            // An entry edits natively and tells the core its text (EN_CHANGE).
+            if (editable(s, index) && entry_takes_key(key)) return false;
+            // A list's, a combo's and a check box's keys are the core's; the control only
+            // shows what they did.
+            if ((type == ControlType::List || type == ControlType::Combo ||
+                 type == ControlType::Check) &&
+                is_navigation(key)) {
+                last_input_ = key;
+                user_key(s, key);
+                return true;
+            }
+        }
         const std::size_t before = s.queue.size();
         last_input_ = key;
         user_key(s, key);
@@ -426,6 +487,117 @@ bool Win32WindowLayer::wait_for_input(WindowState& s) {
         follow_focus(s, n);
     }
     return true;
+}
+
+void Win32WindowLayer::set_up_controls(const WindowState& s, Native& n) {
+    for (std::size_t i = 0; i < s.def.controls.size(); ++i) {
+        const Control& c = s.def.controls[i];
+        HWND h = GetDlgItem(n.dialog, kFirstControlId + static_cast<int>(i));
+        if (h == nullptr) continue;
+        if (c.type == ControlType::List) set_up_list(n.dialog, h, c);
+        if (c.type == ControlType::Combo) set_up_combo(h, c);
+        if (editable(s, i)) {
+            SendMessageW(h, EM_SETREADONLY, FALSE, 0);
+            SendMessageW(h, EM_LIMITTEXT, edited_length(s, i), 0);
+        }
+    }
+}
+
+void Win32WindowLayer::show_values(const WindowState& s, Native& n, int only) {
+    n.showing = true;
+    for (std::size_t i = 0; i < s.def.controls.size(); ++i) {
+        const Control& c = s.def.controls[i];
+        if (only != 0 && c.number != only) continue;
+        HWND h = GetDlgItem(n.dialog, kFirstControlId + static_cast<int>(i));
+        if (h == nullptr) continue;
+        if (c.type == ControlType::Combo) {
+            SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(chosen(s, i)), 0);
+        } else if (c.type == ControlType::Check) {
+            SendMessageW(h, BM_SETCHECK, checked(s, i) ? BST_CHECKED : BST_UNCHECKED, 0);
+        } else if (editable(s, i)) {
+            // What the user is typing stays as it is (blanks at its end, its cursor) unless the
+            // program changed the value.
+            const std::string now = edited_text(s, i);
+            if (screen_text(window_text_cp1252(h)) != now) SetWindowTextW(h, wide(now).c_str());
+        }
+    }
+    n.showing = false;
+}
+
+bool Win32WindowLayer::control_command(WindowState& s, Native& n, std::size_t index, int code) {
+    const Control& c = s.def.controls[index];
+    HWND h = GetDlgItem(n.dialog, kFirstControlId + static_cast<int>(index));
+    if (c.type == ControlType::Check && code == BN_CLICKED) {
+        last_input_ = kLeftClick;
+        user_tick(s, index, !checked(s, index));
+        return true;
+    }
+    if (c.type == ControlType::Combo && code == CBN_SELCHANGE && !n.showing) {
+        user_choose(s, index, static_cast<int>(SendMessageW(h, CB_GETCURSEL, 0, 0)));
+        return true;
+    }
+    if (c.type == ControlType::Entry && code == EN_CHANGE && !n.showing && editable(s, index)) {
+        user_text(s, index, window_text_cp1252(h));
+        return true;
+    }
+    return false;
+}
+
+void Win32WindowLayer::notified(WindowState& s, Native& n, std::size_t index, const NMHDR& h) {
+    if (s.def.controls[index].type != ControlType::List) return;
+    switch (h.code) {
+        case LVN_GETDISPINFOW: {
+            // Only the cells on the screen are asked for, one at a time.
+            auto& d = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(h));
+            if ((d.item.mask & LVIF_TEXT) == 0 || d.item.cchTextMax <= 0) return;
+            n.cell = wide(cell(s, index, d.item.iItem, static_cast<std::size_t>(d.item.iSubItem)));
+            const std::size_t room = static_cast<std::size_t>(d.item.cchTextMax) - 1;
+            const std::size_t len = std::min(n.cell.size(), room);
+            std::copy_n(n.cell.begin(), len, d.item.pszText);
+            d.item.pszText[len] = L'\0';
+            return;
+        }
+        case LVN_ITEMCHANGED: {
+            const auto& v = reinterpret_cast<const NMLISTVIEW&>(h);
+            if (n.showing || v.iItem < 0) return;
+            if ((v.uNewState & LVIS_SELECTED) != 0 && (v.uOldState & LVIS_SELECTED) == 0) {
+                last_input_ = kLeftClick;
+                user_row(s, index, v.iItem, false);
+            }
+            return;
+        }
+        case NM_DBLCLK: {
+            const auto& a = reinterpret_cast<const NMITEMACTIVATE&>(h);
+            if (a.iItem >= 0) user_row(s, index, a.iItem, true);
+            return;
+        }
+        case LVN_ENDSCROLL:
+            user_scroll(s, index, list_top(h.hwndFrom));
+            return;
+        default:
+            return;
+    }
+}
+
+void Win32WindowLayer::on_list(const WindowState& s, std::size_t index) {
+    auto it = natives_.find(s.id);
+    if (it == natives_.end()) return;
+    Native& n = it->second;
+    HWND h = GetDlgItem(n.dialog, kFirstControlId + static_cast<int>(index));
+    if (h == nullptr) return;
+    n.showing = true;
+    show_list(h, row_count(s, index), s.states[index].selected);
+    n.showing = false;
+}
+
+int Win32WindowLayer::list_page(const WindowState& s, std::size_t index) const {
+    auto it = natives_.find(s.id);
+    if (it != natives_.end()) {
+        if (HWND h = GetDlgItem(it->second.dialog, kFirstControlId + static_cast<int>(index))) {
+            return list_rows_shown(h);
+        }
+    }
+    return QueuedWindowLayer::list_page(s, index);
 }
 
 }  // namespace

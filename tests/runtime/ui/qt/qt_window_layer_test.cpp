@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,14 +16,18 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "runtime/text/cp1252.h"
+#include "runtime/ui/qt/qt_controls.h"
 #include "runtime/ui/qt/qt_input.h"
 #include "runtime/ui/qt/qt_widgets.h"
+#include "support/control_window.h"
 #include "windows/definitions.h"
 
 namespace {
@@ -334,6 +341,150 @@ TEST(QtInput, KeyCodesOfMouseAndKeyboard) {
         {Qt::Key_Shift, Qt::ShiftModifier, 0},
     };
     for (const K& k : keys) EXPECT_EQ(keyboard_key_code(k.key, k.mods), k.code) << k.key;
+}
+
+// The window of every control: the list over 5 000 rows, the entry, the combo, the check box.
+class QtControls : public QtWindow {
+protected:
+    testsupport::ControlValues values;
+    testsupport::CountingRows rows{5000};
+    WindowId w = 0;
+    QTableView* view = nullptr;
+
+    void SetUp() override {
+        id_ = layer().create(testsupport::control_window(), values.variables());
+        w = id_;
+        layer().set_rows(w, 1, &rows);
+        layer().set_selection(w, 1, 2);
+        layer().open(w);
+        view = dynamic_cast<QTableView*>(layer().widget(w, 1));
+        ASSERT_NE(view, nullptr);
+        drain(w);
+    }
+    // The next event, and the ones after it of the same kind skipped: Selected before it.
+    int next() {
+        EXPECT_TRUE(layer().next_event(w));
+        if (layer().event() == kSelected) {
+            EXPECT_TRUE(layer().next_event(w));
+        }
+        return layer().event();
+    }
+    void key(QWidget* on, int k, const QString& text = {}) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(on, &e);
+    }
+    void click_row(int row, bool twice) {
+        const QPointF at(20, view->rowViewportPosition(row) + 2);
+        QMouseEvent e(twice ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at,
+                      view->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &e);
+    }
+};
+
+TEST_F(QtControls, TheListShowsItsColumnsAndReadsOnlyTheRowsItPaints) {
+    EXPECT_EQ(view->model()->rowCount(), 5000);
+    EXPECT_EQ(view->model()->headerData(1, Qt::Horizontal).toString(),
+              QString::fromUtf8("Récurrence"));
+    const DialogUnits u = DialogUnits::of(layer().form(w)->font());
+    EXPECT_EQ(view->horizontalHeader()->sectionSize(0), u.x(50));
+    EXPECT_EQ(view->currentIndex().row(), 2);
+    EXPECT_TRUE(view->selectionModel()->isRowSelected(2, {}));
+    screenshot(layer().form(w), "controls");
+    // Painting a page reads its cells, not those of five thousand rows.
+    EXPECT_LT(rows.cells_read, 3 * 60);
+}
+
+TEST_F(QtControls, KeysAndClicksMoveTheSelectionThroughTheCore) {
+    view->setFocus();
+    key(view, Qt::Key_Down);
+    EXPECT_EQ(next(), kNewSelection);
+    EXPECT_EQ(layer().selection(w, 1), 3);
+    EXPECT_EQ(view->currentIndex().row(), 3);
+    const int page = rt::ui::qt::visible_rows(view);
+    key(view, Qt::Key_PageDown);
+    EXPECT_EQ(next(), kNewSelection);
+    EXPECT_EQ(layer().selection(w, 1), 3 + page);
+    key(view, Qt::Key_End);
+    EXPECT_EQ(next(), kNewSelection);
+    EXPECT_EQ(layer().selection(w, 1), 4999);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 5000 - page);
+    key(view, Qt::Key_Home);
+    EXPECT_EQ(next(), kNewSelection);
+    click_row(4, false);
+    EXPECT_EQ(next(), kNewSelection);
+    EXPECT_EQ(layer().selection(w, 1), 4);
+    click_row(4, true);
+    EXPECT_EQ(next(), kAccepted);
+    EXPECT_EQ(layer().key_code(), kLeftDoubleClick);
+    key(view, Qt::Key_Return);
+    EXPECT_EQ(next(), kAccepted);
+    EXPECT_EQ(layer().control(), 1);
+    EXPECT_EQ(layer().key_code(), kKeyEnter);
+    key(view, Qt::Key_Delete);
+    EXPECT_EQ(next(), kAlertKey);
+    EXPECT_EQ(layer().key_code(), kKeyDelete);
+}
+
+TEST_F(QtControls, TheEntryComboAndCheckBoxWriteBack) {
+    auto* entry = dynamic_cast<QLineEdit*>(layer().widget(w, 3));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->isReadOnly());
+    EXPECT_EQ(entry->maxLength(), 10);
+    entry->setFocus();
+    layer().select(w, 3);
+    for (const char* t : {"F", "\xC3\xAA", "t", "e", " ", "x"}) {
+        const QString text = QString::fromUtf8(t);
+        key(entry, text == " " ? Qt::Key_Space : Qt::Key_A, text);
+    }
+    EXPECT_EQ(values.entered(), "F\xEAte x");
+    EXPECT_EQ(next(), kChanged);
+    EXPECT_EQ(layer().remaining(w, 3), 4);
+
+    auto* combo = dynamic_cast<QComboBox*>(layer().widget(w, 4));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentIndex(), 1);  // the variable's choice
+    combo->activated(3);
+    EXPECT_EQ(values.kind, 3);
+    combo->setFocus();
+    layer().select(w, 4);
+    key(combo, Qt::Key_Up);
+    EXPECT_EQ(values.kind, 2);
+    EXPECT_EQ(combo->currentIndex(), 2);
+
+    auto* check = dynamic_cast<QCheckBox*>(layer().widget(w, 5));
+    ASSERT_NE(check, nullptr);
+    check->click();
+    EXPECT_EQ(values.important, 1);
+    // The program's own change shows.
+    values.important = 0;
+    values.kind = 0;
+    layer().redisplay(w);
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_EQ(combo->currentIndex(), 0);
+    screenshot(layer().form(w), "controls-filled");
+}
+
+TEST_F(QtControls, TheFileChooserAnswersAPathOrNothing) {
+    const auto dir = std::filesystem::temp_directory_path() / "rappelette-qt-chooser";
+    std::filesystem::create_directories(dir);
+    FileRequest r;
+    r.mode = FileRequest::Mode::Save;
+    r.title = "Exporter l'agenda";
+    r.filters = {{"Agenda CSV (*.csv)", "*.csv"}};
+    r.folder = dir;
+    r.name = "agenda.csv";
+    QString title;
+    layer().answer_next_chooser_with(QStringLiteral("export"), [&](QWidget* d) {
+        title = d->windowTitle();
+        screenshot(d, "file-chooser");
+    });
+    const auto chosen = layer().choose_file(r);
+    EXPECT_EQ(title, QStringLiteral("Exporter l'agenda"));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, dir / "export.csv");
+    layer().answer_next_chooser_with(QString());
+    EXPECT_FALSE(layer().choose_file(r).has_value());
 }
 
 }  // namespace
