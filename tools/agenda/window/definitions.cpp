@@ -63,15 +63,15 @@ WindowDef agenda_window() {
     d.x = rt::ui::kDefault;
     d.y = rt::ui::kDefault;
     d.width = 360;
-    d.height = 246;
+    d.height = 262;
     d.icon = "RAPPELETTE";
     d.controls.push_back(prompt(kSearchPrompt, 6, 8, 40, "&Chercher :"));
     d.controls.push_back(entry(kSearch, 48, 6, 140, "s40", "STRING(40)"));
     d.controls.push_back(combo(kOrder, 254, 6, 100, {"Ordre de l'agenda", "Par date"}));
     Control list = make(kList, ControlType::List, 6, 24, 348, 160);
     list.columns = {{"Date", 50, Align::Left},
-                    {"R\xE9p\xE9tition", 100, Align::Left},
-                    {"Texte", 190, Align::Left}};
+                    {"R\xE9p\xE9tition", 120, Align::Left},
+                    {"Texte", 170, Align::Left}};
     list.border = true;
     d.controls.push_back(list);
     d.controls.push_back(make(kAdd, ControlType::Button, 6, 190, 56, 14, "&Ajouter\x85"));
@@ -80,12 +80,12 @@ WindowDef agenda_window() {
     d.controls.push_back(
         make(kUndo, ControlType::Button, 186, 190, 100, 14, "A&nnuler la suppression"));
     d.controls.push_back(make(kClose, ControlType::Button, 298, 208, 56, 14, "&Fermer"));
-    d.controls.push_back(shown(kStatus, 6, 228, 348, "s120", "STRING(120)"));
+    d.controls.push_back(shown(kStatus, 6, 244, 348, "s120", "STRING(120)"));
     d.controls.push_back(
         make(kUpcoming, ControlType::Button, 6, 208, 76, 14, "&Prochains jours\x85"));
     d.controls.push_back(
         make(kVerify, ControlType::Button, 86, 208, 76, 14, "&V\xE9rifier l'agenda\x85"));
-    Control startup = make(kStartup, ControlType::Check, 168, 209, 128, 12,
+    Control startup = make(kStartup, ControlType::Check, 6, 226, 200, 12,
                            "&Lancer Rappelette \xE0 l'ouverture de session");
     startup.declared = "BYTE";
     startup.binds_variable = true;
