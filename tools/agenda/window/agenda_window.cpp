@@ -71,7 +71,11 @@ public:
         if (column == 1) return recurrence_cell(e.code);
         return cp(shown_store_text(e.comment));
     }
-    void set(std::vector<EventRow> rows) { all_ = std::move(rows); }
+    // The rows shown are emptied with the old ones: they indexed them.
+    void set(std::vector<EventRow> rows) {
+        all_ = std::move(rows);
+        shown_.clear();
+    }
     void arrange(std::string_view folded_word, bool by_date) {
         shown_.clear();
         for (std::size_t i = 0; i < all_.size(); ++i) {
@@ -291,6 +295,8 @@ private:
     }
 
     void reload() {
+        // The selected event is found by its number before the rows it was among are replaced.
+        const std::int32_t record = selected_record();
         Told t;
         auto rows = read_events(folder_, t.msg);
         stamp_ = stamp_of(folder_);
@@ -299,11 +305,14 @@ private:
             rows.emplace();
         }
         rows_.set(std::move(*rows));
-        rearrange();
+        rearrange(record);
     }
-    void rearrange() {
+    std::int32_t selected_record() const {
         const EventRow* was = rows_.at(ui_.selection(w_, kList));
-        const std::int32_t record = was ? was->record : 0;
+        return was ? was->record : 0;
+    }
+    void rearrange() { rearrange(selected_record()); }
+    void rearrange(std::int32_t record) {
         const std::string word = trimmed(search_, sizeof search_);
         rows_.arrange(word.find_first_not_of(' ') == std::string::npos ? std::string()
                                                                        : fold_for_search(word),
