@@ -60,6 +60,7 @@ Section "Rappelette (obligatoire)" SecProgram
   File "${SOURCE}\rappelette-agenda.exe"
   File "${SOURCE}\ravelot.wav"
   File "${SOURCE}\Lisez-moi.txt"
+  File "${SOURCE}\Guide de Rappelette.txt"
   WriteUninstaller "$INSTDIR\Desinstaller.exe"
 
   ; The agenda is the user's: made once, never replaced nor removed.
@@ -91,6 +92,7 @@ Section "Menu Démarrer" SecStartMenu
     "fenetre" "$INSTDIR\ravelot.exe" 0 SW_SHOWMINIMIZED "" "Ajouter et modifier les évènements"
   CreateShortCut "$SMPROGRAMS\Rappelette\Dossier de l'agenda.lnk" "${DATA}"
   CreateShortCut "$SMPROGRAMS\Rappelette\Lisez-moi.lnk" "$INSTDIR\Lisez-moi.txt"
+  CreateShortCut "$SMPROGRAMS\Rappelette\Guide de Rappelette.lnk" "$INSTDIR\Guide de Rappelette.txt"
   CreateShortCut "$SMPROGRAMS\Rappelette\Désinstaller Rappelette.lnk" "$INSTDIR\Desinstaller.exe"
 SectionEnd
 
@@ -112,6 +114,7 @@ Section "Uninstall"
   Delete "$INSTDIR\rappelette-agenda.exe"
   Delete "$INSTDIR\ravelot.wav"
   Delete "$INSTDIR\Lisez-moi.txt"
+  Delete "$INSTDIR\Guide de Rappelette.txt"
   Delete "$INSTDIR\Desinstaller.exe"
   RMDir "$INSTDIR"
   DetailPrint "Agenda et réglages gardés dans ${DATA}"
@@ -119,6 +122,7 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\Rappelette\Agenda Rappelette.lnk"
   Delete "$SMPROGRAMS\Rappelette\Dossier de l'agenda.lnk"
   Delete "$SMPROGRAMS\Rappelette\Lisez-moi.lnk"
+  Delete "$SMPROGRAMS\Rappelette\Guide de Rappelette.lnk"
   Delete "$SMPROGRAMS\Rappelette\Désinstaller Rappelette.lnk"
   RMDir "$SMPROGRAMS\Rappelette"
   Delete "$SMSTARTUP\Rappelette.lnk"

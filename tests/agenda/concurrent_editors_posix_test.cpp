@@ -148,7 +148,8 @@ TEST_F(ConcurrentEditors, DeletionsAgainstChangesKeepExactlyTheExpectedEvents) {
     ASSERT_EQ(fb.code, 0) << fb.err;
 
     std::size_t deleted = 0, pos = 0;
-    while ((pos = fa.err.find("enregistrement 1 supprimé", pos)) != std::string::npos) {
+    // As written to the terminal: no-break spaces before the colon and after "n°".
+    while ((pos = fa.err.find("supprimé\u00A0: n°\u00A01,", pos)) != std::string::npos) {
         ++deleted, ++pos;
     }
     // A refusal says why, in French, and tells the user what to do.

@@ -21,8 +21,9 @@ TEST_P(OtherPrograms, KeepWhatTheAgendaHoldsAndTellTheRest) {
     const std::string name = path_text(file("agenda.ics"));
     auto r = editor({"importer", name});
     ASSERT_EQ(r.code, kSuccess) << r.err;
-    const auto l = lines_of(editor({"lister"}).out);
-    ASSERT_EQ(l.size(), GetParam().listed.size() / 2 + 1) << editor({"lister"}).out;
+    // At full width: one line per event, whatever the length of its text.
+    const auto l = lines_of(editor({"lister", "--large"}).out);
+    ASSERT_EQ(l.size(), GetParam().listed.size() / 2 + 1) << editor({"lister", "--large"}).out;
     for (std::size_t i = 0; i < GetParam().listed.size(); ++i) {
         EXPECT_TRUE(contains(l[i / 2 + 1], GetParam().listed[i])) << l[i / 2 + 1];
     }

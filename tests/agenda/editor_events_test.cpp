@@ -10,11 +10,12 @@ class Events : public EditorTest {};
 TEST_F(Events, AddPrintsTheNewRecordNumberAndListShowsIt) {
     auto a = editor({"ajouter", "05/02/1980", "a!", "Anniversaire de Léa"});
     ASSERT_EQ(a.code, kSuccess) << a.err;
-    EXPECT_EQ(a.out, "1\n");
+    EXPECT_EQ(ordinary_spaces(a.out),
+              "Ajouté : n° 1, le 05/02 chaque année, très important, « Anniversaire de Léa »\n");
     EXPECT_EQ(a.err, "");
     auto b = editor({"ajouter", "2025-01-29", "h", "Piscine"});
     ASSERT_EQ(b.code, kSuccess) << b.err;
-    EXPECT_EQ(b.out, "2\n");
+    EXPECT_EQ(ordinary_spaces(b.out), "Ajouté : n° 2, le mercredi chaque semaine, « Piscine »\n");
     ASSERT_EQ(editor({"ajouter", "--serie", "0", "h", "Dimanche"}).code, kSuccess);
 
     auto l = editor({"lister"});
@@ -22,11 +23,17 @@ TEST_F(Events, AddPrintsTheNewRecordNumberAndListShowsIt) {
     auto lines = lines_of(l.out);
     ASSERT_EQ(lines.size(), 4u) << l.out;
     EXPECT_TRUE(contains(lines[1], "    1  05/02/1980  a!"));
-    EXPECT_TRUE(contains(lines[1], "chaque année, le 5 février, très important"));
+    EXPECT_TRUE(contains(lines[1], "  chaque 5 février  "));
     EXPECT_TRUE(contains(lines[1], "Anniversaire de Léa"));
-    EXPECT_TRUE(contains(lines[2], "chaque semaine, le mercredi"));
+    EXPECT_TRUE(contains(lines[2], "  chaque mercredi  "));
     EXPECT_TRUE(contains(lines[3], "série 0"));
-    EXPECT_TRUE(contains(lines[3], "chaque semaine, le dimanche"));
+    EXPECT_TRUE(contains(lines[3], "  chaque dimanche  "));
+    // At full width, the rule in whole words.
+    auto large = lines_of(editor({"lister", "--large"}).out);
+    ASSERT_EQ(large.size(), 4u);
+    EXPECT_TRUE(contains(large[1], "chaque année, le 5 février, très important"));
+    EXPECT_TRUE(contains(large[2], "chaque semaine, le mercredi"));
+    EXPECT_TRUE(contains(large[3], "chaque semaine, le dimanche"));
 }
 
 TEST_F(Events, ListByKeyGoesInDateOrder) {
@@ -68,20 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedAdd{{"ajouter", "--serie", "douze", "u", "x"}, kUsage, "--serie"},
         RefusedAdd{{"ajouter", "--serie", "12", "01/01/2025", "u", "x"}, kUsage, "sans DATE"},
         RefusedAdd{{"ajouter", "--serie", "12", "01/01/2025", "u"}, kUsage, "sans DATE"},
-        RefusedAdd{{"ajouter", "01/01/2025", "annuelle!", "x"}, kRefused, "8 au plus"},
+        // A value that cannot be stored is the command line's fault, like a wrong date.
+        RefusedAdd{{"ajouter", "01/01/2025", "annuelle!", "x"}, kUsage, "8 au plus"},
+        RefusedAdd{{"ajouter", "01/01/2025", "u", std::string(121, 'x')}, kUsage, "121 caractères"},
         RefusedAdd{
-            {"ajouter", "01/01/2025", "u", std::string(121, 'x')}, kRefused, "121 caractères"},
-        RefusedAdd{{"ajouter", "01/01/2025", "u", "Rendez-vous \xF0\x9F\x98\x80"},
-                   kRefused,
-                   "Windows-1252"},
-        RefusedAdd{{"ajouter", "01/01/2025", "u", "deux\nlignes"}, kRefused, "saut de ligne"}));
+            {"ajouter", "01/01/2025", "u", "Rendez-vous \xF0\x9F\x98\x80"}, kUsage, "Windows-1252"},
+        RefusedAdd{{"ajouter", "01/01/2025", "u", "deux\nlignes"}, kUsage, "saut de ligne"}));
 
 TEST_F(Events, CutKeepsTheFirst120CharactersAndSaysSo) {
     std::string text = std::string(118, 'x') + "éèà";
     auto r = editor({"ajouter", "01/01/2025", "u", text, "--couper"});
     ASSERT_EQ(r.code, kSuccess) << r.err;
     EXPECT_TRUE(contains(r.err, "coupé à 120 caractères")) << r.err;
-    auto l = editor({"lister"});
+    // At full width, the stored text on one line.
+    auto l = editor({"lister", "--large"});
     EXPECT_TRUE(contains(l.out, std::string(118, 'x') + "éè\n")) << l.out;
 }
 
@@ -101,8 +108,8 @@ TEST_F(Events, ACodeNoRuleKnowsIsKeptWithAWarning) {
     auto weekly = editor({"ajouter", "--serie", "3", "h", "un mercredi"});
     EXPECT_EQ(weekly.err, "");
     auto l = editor({"lister"});
-    EXPECT_TRUE(contains(l.out, "jamais annoncé (code inconnu)"));
-    EXPECT_TRUE(contains(l.out, "jamais annoncé (pas une date)"));
+    EXPECT_TRUE(contains(l.out, "jamais (code inconnu)"));
+    EXPECT_TRUE(contains(l.out, "jamais (pas une date)"));
 }
 
 TEST_F(Events, ModifyChangesOnlyTheFieldsGiven) {
@@ -110,7 +117,9 @@ TEST_F(Events, ModifyChangesOnlyTheFieldsGiven) {
     ASSERT_EQ(editor({"ajouter", "02/01/2025", "u", "second"}).code, kSuccess);
     auto m = editor({"modifier", "2", "--texte", "Second, changé", "--code", "M!"});
     ASSERT_EQ(m.code, kSuccess) << m.err;
-    EXPECT_TRUE(contains(m.err, "EPHEMERI, enregistrement 2 modifié")) << m.err;
+    EXPECT_TRUE(
+        contains(m.err, "modifié : n° 2, le 2 de chaque mois, très important, « Second, changé »"))
+        << m.err;
     auto d = editor({"modifier", "1", "--date", "2025-12-25"});
     ASSERT_EQ(d.code, kSuccess) << d.err;
     auto l = lines_of(editor({"lister"}).out);
@@ -118,7 +127,7 @@ TEST_F(Events, ModifyChangesOnlyTheFieldsGiven) {
     EXPECT_TRUE(contains(l[1], "25/12/2025  u "));
     EXPECT_TRUE(contains(l[1], "premier"));
     EXPECT_TRUE(contains(l[2], "02/01/2025  M!"));
-    EXPECT_TRUE(contains(l[2], "chaque mois, le 2, très important"));
+    EXPECT_TRUE(contains(l[2], "le 2 de chaque mois"));
     EXPECT_TRUE(contains(l[2], "Second, changé"));
     // The key follows the new date.
     auto k = lines_of(editor({"lister", "--cle"}).out);
@@ -129,11 +138,11 @@ TEST_F(Events, ModifyAndDeleteNameAMissingRecord) {
     ASSERT_EQ(editor({"ajouter", "01/01/2025", "u", "seul"}).code, kSuccess);
     auto m = editor({"modifier", "5", "--texte", "x"});
     EXPECT_EQ(m.code, kRefused);
-    EXPECT_TRUE(contains(m.err, "EPHEMERI, enregistrement 5 : il n'existe pas")) << m.err;
-    EXPECT_TRUE(contains(m.err, "compte 1 enregistrement")) << m.err;
+    EXPECT_TRUE(contains(m.err, "évènement n° 5 : il n'existe pas")) << m.err;
+    EXPECT_TRUE(contains(m.err, "compte 1 évènement)")) << m.err;
     auto s = editor({"supprimer", "2"});
     EXPECT_EQ(s.code, kRefused);
-    EXPECT_TRUE(contains(s.err, "enregistrement 2")) << s.err;
+    EXPECT_TRUE(contains(s.err, "évènement n° 2")) << s.err;
     EXPECT_EQ(editor({"modifier", "0", "--texte", "x"}).code, kUsage);
     EXPECT_EQ(editor({"modifier", "1"}).code, kUsage);
     EXPECT_EQ(editor({"modifier", "1", "--date", "01/01/2025", "--serie", "4"}).code, kUsage);
@@ -141,7 +150,7 @@ TEST_F(Events, ModifyAndDeleteNameAMissingRecord) {
 
 struct RefusedChange {
     std::vector<std::string> args;  // after "modifier 2"
-    std::string fragment;           // after "EPHEMERI, enregistrement 2 : "
+    std::string fragment;           // after "évènement n° 2 : "
 };
 
 class ModifyRefusal : public EditorTest, public ::testing::WithParamInterface<RefusedChange> {};
@@ -154,9 +163,8 @@ TEST_P(ModifyRefusal, NamesTheRecordAndChangesNothing) {
     std::vector<std::string> args{"modifier", "2"};
     args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
     auto r = editor(args);
-    EXPECT_EQ(r.code, kRefused);
-    EXPECT_TRUE(contains(r.err, "erreur : EPHEMERI, enregistrement 2 : " + GetParam().fragment))
-        << r.err;
+    EXPECT_EQ(r.code, kUsage);
+    EXPECT_TRUE(contains(r.err, "erreur : évènement n° 2 : " + GetParam().fragment)) << r.err;
     EXPECT_TRUE(contains(r.err, "rien n'a été modifié")) << r.err;
     EXPECT_EQ(editor({"lister"}).out, before);
 }
@@ -186,8 +194,8 @@ TEST_F(Events, DeleteRemovesOnlyThatRecord) {
     ASSERT_EQ(editor({"ajouter", "03/01/2025", "u", "trois"}).code, kSuccess);
     auto s = editor({"supprimer", "2"});
     ASSERT_EQ(s.code, kSuccess) << s.err;
-    EXPECT_TRUE(contains(s.err, "supprimé : 02/01/2025  u  « deux »")) << s.err;
-    EXPECT_TRUE(contains(s.err, "les enregistrements suivants avancent d'un numéro")) << s.err;
+    EXPECT_TRUE(contains(s.err, "supprimé : n° 2, le 02/01/2025, « deux »")) << s.err;
+    EXPECT_TRUE(contains(s.err, "les évènements suivants avancent d'un numéro")) << s.err;
     auto l = editor({"lister"}).out;
     EXPECT_TRUE(contains(l, "un"));
     EXPECT_FALSE(contains(l, "deux"));

@@ -18,7 +18,7 @@ protected:
                  {"ajouter", "01/01/2025", " u", "  blancs devant"},
                  {"ajouter", "01/01/2025", "zz", "code inconnu"},
                  {"ajouter", "01/01/2025", "u", "doublon"},
-                 {"ajouter", "01/01/2025", "u", "doublon"},
+                 {"ajouter", "01/01/2025", "u", "doublon", "--double"},
              }) {
             ASSERT_EQ(editor(args).code, kSuccess);
         }

@@ -29,9 +29,24 @@ TEST_F(Guidance, WarnsWhereTheRulesWillSurprise) {
              {"29/02/2024", "a", "n'est annoncé que les années bissextiles"},
              {"29/02/2024", "r", "n'est annoncé que les années bissextiles"},
              {"29/02/2024", "u", ""},
-             {"14/07/2025", "a", "l'annonce dès maintenant, sans attendre le 14/07/2025"},
-             {"12/02/2025", "h", "ne comparent que le jour de la semaine"},
-             {"10/03/2025", "m", "ne comparent que le jour du mois"},
+             // Early only when the rule fires on a day before the date, and that day is named.
+             {"14/07/2025", "a", ""},
+             {"14/07/2025", "a!", ""},
+             {"14/07/2026", "a", "l'annonce dès le 14/07/2025, avant sa date du 14/07/2026"},
+             {"04/02/2026", "r", ""},
+             {"06/02/2026", "r", "l'annonce dès le 06/02/2025, avant sa date du 06/02/2026"},
+             {"06/02/2025", "h", ""},
+             {"11/02/2025", "h", ""},
+             {"12/02/2025", "h", "l'annonce dès aujourd'hui, avant sa date du 12/02/2025"},
+             {"13/02/2025", "h",
+              "dès le 06/02/2025, avant sa date du 13/02/2025 (ses règles ne comparent que le "
+              "jour de la semaine) ; pour une seule fois à cette date, prenez le code u"},
+             {"09/02/2025", "m", ""},
+             {"05/03/2025", "m", "l'annonce dès aujourd'hui, avant sa date du 05/03/2025"},
+             {"10/03/2025", "m",
+              "dès le 10/02/2025, avant sa date du 10/03/2025 (ses règles ne comparent que le "
+              "jour du mois)"},
+             {"31/03/2025", "m", "n'ont pas de 31"},
              {"10/03/2025", "u", ""},
              {"05/02/2025", "h", ""},
              {"14/07/1990", "a!", ""},
@@ -42,15 +57,19 @@ TEST_F(Guidance, WarnsWhereTheRulesWillSurprise) {
         if (s.warning.empty()) {
             EXPECT_FALSE(contains(r.err, "attention")) << s.date << " " << s.code << r.err;
         } else {
-            EXPECT_TRUE(contains(r.err, "attention : EPHEMERI, enregistrement ")) << r.err;
+            EXPECT_TRUE(contains(r.err, "attention : évènement n° ")) << r.err;
             EXPECT_TRUE(contains(r.err, s.warning)) << s.date << " " << s.code << r.err;
         }
     }
     // modifier warns about the event as it now stands.
-    auto m = editor({"modifier", "1", "--date", "31/03/2025"});
+    auto m = editor({"modifier", "1", "--date", "31/05/2025"});
     EXPECT_EQ(m.code, kSuccess) << m.err;
     EXPECT_TRUE(contains(m.err, "n'ont pas de 31")) << m.err;
-    EXPECT_TRUE(contains(m.err, "sans attendre le 31/03/2025")) << m.err;
+    EXPECT_TRUE(contains(m.err, "dès le 31/03/2025, avant sa date du 31/05/2025")) << m.err;
+    // No month before 31 March has a 31st from today on: nothing is announced early.
+    auto march = editor({"modifier", "1", "--date", "31/03/2025"});
+    EXPECT_EQ(march.code, kSuccess) << march.err;
+    EXPECT_FALSE(contains(march.err, "avant sa date")) << march.err;
 }
 
 TEST(CodeList, NamesExactlyTheCodesTheRulesAnnounce) {
@@ -114,7 +133,7 @@ TEST_F(Guidance, RefusesAnEmptyOrBlankText) {
                                                            {"ajouter", "05/02/2025", "u", "   "},
                                                            {"modifier", "1", "--texte", " "}}) {
         auto r = editor(args);
-        EXPECT_EQ(r.code, kRefused) << r.err;
+        EXPECT_EQ(r.code, kUsage) << r.err;
         EXPECT_TRUE(contains(r.err, "le texte est vide")) << r.err;
     }
     write_file("vide.csv", "05/02/2025;u;Bon\n06/02/2025;u;\n");
@@ -144,7 +163,6 @@ TEST_F(Guidance, HelpWordsAndSlipsAreUnderstood) {
     };
     for (const Slip& s : std::vector<Slip>{
              {{"list"}, "commande inconnue « list » ; vouliez-vous dire « lister » ?"},
-             {{"vérifier"}, "vouliez-vous dire « verifier » ?"},
              {{"suprimer", "1"}, "vouliez-vous dire « supprimer » ?"},
              {{"dujour"}, "vouliez-vous dire « du-jour » ?"},
              {{"prochain"}, "vouliez-vous dire « prochains » ?"},

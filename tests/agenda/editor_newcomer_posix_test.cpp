@@ -141,7 +141,7 @@ TEST_F(Newcomer, AjouterWarnsWhereTheRulesSurpriseAndRefusesABlankText) {
              {"31/01/2025", "m", "un évènement mensuel du 31 n'est pas annoncé les mois"},
              {"29/02/2024", "A", "un évènement annuel du 29 février n'est annoncé que les années"},
              {"12/02/2025", "h",
-              "Rappelette l'annonce dès maintenant, sans attendre le 12/02/2025"},
+              "Rappelette l'annonce dès aujourd'hui, avant sa date du 12/02/2025"},
              {"14/07/2025", "r!", "r ne prend pas de « ! » ; un évènement annuel très important"},
              {"14/07/2025", "zz",
               "(codes : u, a ou r, h, m, et u!, a!, h!, m! pour un évènement "
@@ -156,14 +156,13 @@ TEST_F(Newcomer, AjouterWarnsWhereTheRulesSurpriseAndRefusesABlankText) {
         if (c.warning.empty()) {
             EXPECT_EQ(err, "") << c.code;
         } else {
-            EXPECT_TRUE(contains(err, "rappelette-agenda : attention : EPHEMERI, enregistrement "))
-                << err;
+            EXPECT_TRUE(contains(err, "rappelette-agenda : attention : évènement n° ")) << err;
             EXPECT_TRUE(contains(err, c.warning)) << c.code << ": " << err;
         }
     }
     for (const char* blank : {"", "   "}) {
         auto r = editor({"ajouter", "14/07/2025", "u", blank});
-        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_EQ(r.code, 2) << r.err;
         EXPECT_TRUE(contains(ordinary_spaces(r.err), "erreur : le texte est vide")) << r.err;
     }
     EXPECT_EQ(lines_of(editor({"lister"}).out).size(), 9u);  // the heading and 8 events
@@ -306,7 +305,7 @@ TEST_F(Newcomer, MessagesAndHelpFollowFrenchTypography) {
     }
 
     // "le 1er" in the editor's own words; the reminder's "Le 1 du mois" as it is.
-    EXPECT_TRUE(contains(editor({"lister"}).out, "chaque mois, le 1er"));
+    EXPECT_TRUE(contains(editor({"lister"}).out, "le 1er de chaque mois"));
     auto days = editor({"prochains", "1", "--depuis", "01/03/2025"}).out;
     EXPECT_TRUE(days.starts_with("samedi 1er mars 2025\n")) << days;
     EXPECT_TRUE(contains(days, "  Le 1 du mois ")) << days;

@@ -11,7 +11,15 @@
 namespace agenda {
 namespace {
 
-class Operations : public EditorTest {};
+class Operations : public EditorTest {
+protected:
+    // A context on this folder, its messages into `said`.
+    Context context(Messages& msg) {
+        return Context{line_, dir_.path(), out_, msg, {2025, 2, 5, 10, 0, 0, 0}, kPattern};
+    }
+    CommandLine line_;
+    std::ostringstream out_;
+};
 
 TEST_F(Operations, AChangeOrADeletionOfAnEventNoLongerThereIsRefusedAndTouchesNothing) {
     ASSERT_EQ(editor({"ajouter", "01/01/2020", "u", "Premier"}).code, 0);
@@ -29,9 +37,9 @@ TEST_F(Operations, AChangeOrADeletionOfAnEventNoLongerThereIsRefusedAndTouchesNo
     for (std::int32_t n : {1, 2}) {
         std::ostringstream said;
         Messages msg(said, "");
-        EXPECT_FALSE(delete_event(dir_.path(), n, msg, nullptr, &seen[0].event)) << n;
-        EXPECT_FALSE(change_event(dir_.path(), n, {std::nullopt, std::nullopt, std::string("X")},
-                                  false, 0, msg, &seen[0].event))
+        EXPECT_FALSE(delete_event(context(msg), n, nullptr, &seen[0].event)) << n;
+        EXPECT_FALSE(change_event(context(msg), n, {std::nullopt, std::nullopt, std::string("X")},
+                                  false, &seen[0].event))
             << n;
     }
     auto now = rows();
@@ -40,9 +48,9 @@ TEST_F(Operations, AChangeOrADeletionOfAnEventNoLongerThereIsRefusedAndTouchesNo
     // The event as it now stands under its number is changed and deleted as asked.
     std::ostringstream said;
     Messages msg(said, "");
-    EXPECT_TRUE(change_event(dir_.path(), 1, {std::nullopt, std::nullopt, std::string("Deux")},
-                             false, 0, msg, &second));
-    EXPECT_TRUE(delete_event(dir_.path(), 1, msg, nullptr, &rows()[0].event)) << said.str();
+    EXPECT_TRUE(change_event(context(msg), 1, {std::nullopt, std::nullopt, std::string("Deux")},
+                             false, &second));
+    EXPECT_TRUE(delete_event(context(msg), 1, nullptr, &rows()[0].event)) << said.str();
     EXPECT_TRUE(rows().empty());
 }
 

@@ -31,7 +31,7 @@ TEST_F(Settings, IntervalIsShownAndSet) {
 
     auto set = editor({"intervalle", "1h30"});
     ASSERT_EQ(set.code, kSuccess) << set.err;
-    EXPECT_TRUE(contains(set.err, "RAPPELS, enregistrement 1 : intervalle réglé à 1 h 30 min"));
+    EXPECT_TRUE(contains(set.err, "rappelette-agenda : intervalle réglé à 1 h 30 min"));
     EXPECT_EQ(settings_record().RAPPELS, 540'000);
     EXPECT_TRUE(contains(editor({"intervalle"}).out, "1 h 30 min (540000 centièmes de seconde)"));
 
@@ -101,7 +101,7 @@ TEST_F(Settings, VerifyReportsSoundFilesAndRebuildsTheKeyOnRequest) {
     auto v = editor({"verifier"});
     EXPECT_EQ(v.code, kSuccess) << v.err;
     EXPECT_TRUE(contains(v.err,
-                         "EPHEMERI : disposition et clé correctes, 2 évènement(s), dont 1 "
+                         "l'agenda (EPHEMERI.rpl) est en bon état : 2 évènement(s), dont 1 "
                          "jamais annoncé(s)"))
         << v.err;
     EXPECT_TRUE(contains(v.err, "EPHEMERI, enregistrement 2 : le code « zz »")) << v.err;
@@ -141,7 +141,7 @@ TEST_F(Settings, AFileOfAnotherLayoutIsReportedAndNeverTouched) {
                       {"lister"}}) {
         auto v = editor(args);
         EXPECT_EQ(v.code, kRefused) << args[0];
-        EXPECT_TRUE(contains(v.err, "disposition")) << v.err;
+        EXPECT_TRUE(contains(v.err, "pas un fichier de Rappelette")) << v.err;
     }
     EXPECT_EQ(*read_file_capped(path, 1 << 20), *before);
 }
@@ -185,7 +185,7 @@ TEST_F(Settings, DemoWritesEventsDueTodayAndRefusesAFullAgenda) {
     auto d = editor({"demo"});
     ASSERT_EQ(d.code, kSuccess) << d.err;
     EXPECT_EQ(settings_record().RAPPELS, 0);
-    auto l = lines_of(editor({"lister"}).out);
+    auto l = lines_of(editor({"lister", "--large"}).out);
     EXPECT_EQ(l.size(), 8u);
     auto day = editor({"du-jour"});
     ASSERT_EQ(day.code, kSuccess) << day.err;
@@ -196,14 +196,18 @@ TEST_F(Settings, DemoWritesEventsDueTodayAndRefusesAFullAgenda) {
         EXPECT_TRUE(contains(day.out, type)) << type << day.out;
     }
     EXPECT_TRUE(contains(day.out, "(très important)"));
-    EXPECT_FALSE(contains(day.out, "demain"));
+    EXPECT_FALSE(contains(day.out, "Réunion des parents"));
+    // Each text fits the day it is announced: none says "demain" on its own day.
     auto tomorrow = editor({"du-jour", "--date", "06/02/2025"});
-    EXPECT_TRUE(contains(tomorrow.out, "demain")) << tomorrow.out;
+    EXPECT_TRUE(contains(tomorrow.out, "Réunion des parents d'élèves à 18 h")) << tomorrow.out;
+    for (const char* date : {"05/02/2025", "06/02/2025"}) {
+        EXPECT_FALSE(contains(editor({"du-jour", "--date", date}).out, "demain")) << date;
+    }
 
     auto again = editor({"demo"});
     EXPECT_EQ(again.code, kRefused);
     EXPECT_TRUE(contains(again.err, "déjà un agenda (7 évènement(s))")) << again.err;
-    EXPECT_EQ(lines_of(editor({"lister"}).out).size(), 8u);
+    EXPECT_EQ(lines_of(editor({"lister", "--large"}).out).size(), 8u);
 }
 
 TEST_F(Settings, DemoWorksOnEveryKindOfDay) {

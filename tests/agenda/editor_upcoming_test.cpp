@@ -144,7 +144,7 @@ TEST_F(Upcoming, ReadOnlyCommandsCreateNothingWhereThereIsNoAgenda) {
         auto r = editor(args);
         EXPECT_EQ(r.code, kRefused) << args[0] << r.err;
         EXPECT_TRUE(contains(r.err,
-                             "erreur : EPHEMERI, enregistrement 1 : il n'existe pas ; il "
+                             "erreur : évènement n° 1 : il n'existe pas ; il "
                              "n'y a pas encore d'agenda"))
             << r.err;
         EXPECT_TRUE(std::filesystem::is_empty(dir_.path())) << args[0];

@@ -162,12 +162,14 @@ TEST_F(Programs, ExitCodesAndFrenchMessagesOnStandardError) {
     EXPECT_EQ(d.code, 2);
     auto a = editor({"ajouter", "14/07/2025", "a!", "Fête nationale, défilé à 10 h"});
     ASSERT_EQ(a.code, 0) << a.err;
-    EXPECT_EQ(a.out, "1\n");
+    EXPECT_EQ(a.out,
+              "Ajouté\u00A0: n°\u00A01, le 14/07 chaque année, très important, «\u00A0"
+              "Fête nationale, défilé à 10 h\u00A0»\n");
     auto l = editor({"lister"});
     EXPECT_TRUE(contains(l.out, "Fête nationale, défilé à 10 h")) << l.out;
     auto m = editor({"modifier", "9", "--code", "u"});
     EXPECT_EQ(m.code, 1);
-    EXPECT_TRUE(contains(m.err, "EPHEMERI, enregistrement 9")) << m.err;
+    EXPECT_TRUE(contains(m.err, "évènement n° 9")) << m.err;
 }
 
 // How many events the agenda of `folder` holds; 0 when it has none yet.

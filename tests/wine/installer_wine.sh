@@ -47,10 +47,11 @@ prog="$user/AppData/Local/Programs/Rappelette"
 data="$user/AppData/Roaming/Rappelette"
 menu="$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 startup="$menu/StartUp/Rappelette.lnk"
-program_files=(ravelot.exe rappelette-agenda.exe ravelot.wav Lisez-moi.txt Desinstaller.exe)
+program_files=(ravelot.exe rappelette-agenda.exe ravelot.wav Lisez-moi.txt
+               "Guide de Rappelette.txt" Desinstaller.exe)
 shortcuts=("$menu/Rappelette/Rappelette.lnk" "$menu/Rappelette/Dossier de l'agenda.lnk"
-           "$menu/Rappelette/Lisez-moi.lnk" "$menu/Rappelette/Désinstaller Rappelette.lnk"
-           "$startup")
+           "$menu/Rappelette/Lisez-moi.lnk" "$menu/Rappelette/Guide de Rappelette.lnk"
+           "$menu/Rappelette/Désinstaller Rappelette.lnk" "$startup")
 
 windows_named() { { xdotool search --name "^$1 *\$" 2>/dev/null || true; } | wc -l; }
 wait_windows() {  # caption, how many, seconds

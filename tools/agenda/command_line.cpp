@@ -40,6 +40,19 @@ std::vector<std::string_view> option_names(const CommandSpec* command) {
     return names;
 }
 
+// A name typed with its French accents ("vérifier", "--clé") is the name the editor spells
+// without them; a plain slip is left to the suggestion.
+const CommandSpec* find_command_as_typed(std::string_view typed) {
+    if (const CommandSpec* c = find_command(typed)) return c;
+    return has_accents(typed) ? find_command(fold_utf8(typed)) : nullptr;
+}
+
+const OptionSpec* find_option_as_typed(const std::vector<OptionSpec>& list,
+                                       std::string_view typed) {
+    if (const OptionSpec* o = find_option(list, typed)) return o;
+    return has_accents(typed) ? find_option(list, fold_utf8(typed)) : nullptr;
+}
+
 bool is_option(std::string_view arg) {
     // A lone "-" and negative numbers are arguments, not options.
     return arg.size() >= 2 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
@@ -47,19 +60,33 @@ bool is_option(std::string_view arg) {
 
 }  // namespace
 
+// A date where the command takes its day from an option (du-jour --date, prochains --depuis):
+// the user meant that option, not a text to quote.
+std::string day_option_hint(const CommandSpec& c, std::string_view extra) {
+    if (!parse_date(extra)) return {};
+    for (std::string_view option : {"date", "depuis"}) {
+        if (find_option(c.options, option)) {
+            return "« " + printable(extra) + " » : le jour se donne avec --" + std::string(option) +
+                   " ; écrivez « rappelette-agenda " + std::string(c.name) + " --" +
+                   std::string(option) + " " + printable(extra) + " »";
+        }
+    }
+    return {};
+}
+
 const std::vector<CommandSpec>& command_specs() {
     static const std::vector<CommandSpec> specs{
         {"ajouter",
-         {{"serie", true}, {"couper", false}},
+         {{"serie", true}, {"couper", false}, {"double", false}},
          2,
          3,
-         "ajouter DATE CODE TEXTE  (ou  ajouter --serie N CODE TEXTE)",
-         "ajoute un évènement à la fin de l'agenda et affiche son numéro"},
+         "ajouter DATE CODE TEXTE [--couper] [--double]  (ou  ajouter --serie N CODE TEXTE)",
+         "ajoute un évènement à la fin de l'agenda et dit son numéro"},
         {"lister",
-         {{"cle", false}, {"texte", true}, {"code", true}},
+         {{"cle", false}, {"texte", true}, {"code", true}, {"large", false}},
          0,
          0,
-         "lister [--cle] [--texte MOT] [--code C]",
+         "lister [--cle] [--texte MOT] [--code C] [--large]",
          "affiche les évènements dans l'ordre du fichier (--cle : par date)"},
         {"modifier",
          {{"date", true}, {"serie", true}, {"code", true}, {"texte", true}, {"couper", false}},
@@ -68,54 +95,60 @@ const std::vector<CommandSpec>& command_specs() {
          "modifier N [--date D | --serie S] [--code C] [--texte T] [--couper]",
          "change la date, le code ou le texte de l'évènement numéro N"},
         {"supprimer", {}, 1, 1, "supprimer N", "supprime l'évènement numéro N"},
+        {"annuler",
+         {},
+         0,
+         0,
+         "annuler",
+         "défait le dernier ajout, changement ou suppression d'un évènement"},
         {"du-jour",
          {{"date", true}},
          0,
          0,
          "du-jour [--date D]",
-         "affiche ce que Rappelette annonce ce jour-là (aujourd'hui par défaut)"},
+         "ce que Rappelette annonce ce jour-là (aujourd'hui par défaut)"},
         {"prochains",
          {{"depuis", true}},
          0,
          1,
          "prochains [N] [--depuis D]",
-         "affiche, jour par jour, ce que Rappelette annonce les N prochains jours (7 par défaut)"},
+         "ce qu'elle annonce les N jours à venir, aujourd'hui compris (7)"},
         {"intervalle",
          {{"centiemes", true}},
          0,
          1,
          "intervalle [DUREE | --centiemes N]",
-         "affiche ou règle l'intervalle de re-vérification (1h30, 45m, 90s, 0)"},
+         "affiche ou règle la re-vérification (1h30, 45m, 90s, 0)"},
         {"importer",
          {{"format", true}, {"couper", false}, {"partiel", false}},
          1,
          1,
          "importer FICHIER [--format csv|ics] [--couper] [--partiel]",
-         "ajoute les évènements d'un fichier CSV (date;code;texte) ou iCalendar"},
+         "ajoute les évènements d'un fichier CSV ou iCalendar"},
         {"exporter",
          {{"format", true}},
          0,
          1,
          "exporter [--format csv|ics] [FICHIER]",
-         "écrit l'agenda en CSV ou en iCalendar (sur la sortie standard sans FICHIER)"},
+         "écrit l'agenda en CSV ou en iCalendar (sans FICHIER : à l'écran)"},
         {"verifier",
          {{"reparer", false}},
          0,
          0,
          "verifier [--reparer]",
-         "vérifie les deux fichiers ; --reparer reconstruit la clé, ou sauve un fichier abîmé"},
+         "vérifie les fichiers ; --reparer répare ce qui peut l'être"},
         {"demo",
          {},
          0,
          0,
          "demo",
-         "écrit un petit agenda d'exemple, avec des évènements dus aujourd'hui"},
+         "écrit un agenda d'exemple, avec des évènements dus aujourd'hui"},
         {"demarrage",
          {},
          0,
          1,
          "demarrage [activer|desactiver|etat]",
-         "lance Rappelette à l'ouverture de session, dans le dossier de l'agenda"},
+         "lance Rappelette à l'ouverture de session, dans ce dossier"},
         {"fenetre",
          {},
          0,
@@ -124,6 +157,25 @@ const std::vector<CommandSpec>& command_specs() {
          "ouvre la fenêtre « Agenda de Rappelette », qui fait tout cela à la souris"},
     };
     return specs;
+}
+
+bool has_accents(std::string_view word) {
+    for (char ch : word) {
+        if (static_cast<unsigned char>(ch) >= 0x80) return true;
+    }
+    return false;
+}
+
+std::string_view word_as_meant(std::string_view typed, const std::vector<std::string_view>& names) {
+    for (std::string_view n : names) {
+        if (n == typed) return n;
+    }
+    if (!has_accents(typed)) return typed;
+    const std::string plain = fold_utf8(typed);
+    for (std::string_view n : names) {
+        if (n == plain) return n;
+    }
+    return typed;
 }
 
 const CommandSpec* find_command(std::string_view name) {
@@ -148,7 +200,7 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
                 // "aide" or "aide lister", as a French user may well write it.
                 line.help = true;
             } else if (!line.command) {
-                line.command = find_command(arg);
+                line.command = find_command_as_typed(arg);
                 if (!line.command) {
                     std::string hint = did_you_mean(arg, command_names());
                     return fail(
@@ -176,8 +228,8 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
             body = body.substr(0, eq);
         }
         if (body == "help") body = "aide";
-        const OptionSpec* spec = find_option(kGlobalOptions, body);
-        if (!spec && line.command) spec = find_option(line.command->options, body);
+        const OptionSpec* spec = find_option_as_typed(kGlobalOptions, body);
+        if (!spec && line.command) spec = find_option_as_typed(line.command->options, body);
         if (!spec) {
             std::string where = line.command ? " pour « " + std::string(line.command->name) + " »"
                                              : std::string(" avant la commande");
@@ -217,12 +269,14 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
     }
     const CommandSpec& c = *line.command;
     if (line.positional.size() < c.min_positional) {
-        return fail("il manque des arguments ; usage : rappelette-agenda " +
+        return fail("il manque des arguments ; utilisation : rappelette-agenda " +
                     std::string(c.synopsis));
     }
     if (line.positional.size() > c.max_positional) {
+        const std::string& extra = line.positional[c.max_positional];
+        if (auto hint = day_option_hint(c, extra); !hint.empty()) return fail(hint);
         return fail("trop d'arguments (« " + printable(line.positional[c.max_positional]) +
-                    " ») ; usage : rappelette-agenda " + std::string(c.synopsis) +
+                    " ») ; utilisation : rappelette-agenda " + std::string(c.synopsis) +
                     " ; mettez un texte qui contient des espaces entre guillemets");
     }
     return {std::move(line), {}};

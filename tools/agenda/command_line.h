@@ -31,6 +31,13 @@ struct CommandSpec {
 const std::vector<CommandSpec>& command_specs();
 const CommandSpec* find_command(std::string_view name);
 
+// Whether a word has letters beyond ASCII (an accent, as French writes "vérifier").
+bool has_accents(std::string_view word);
+
+// The one of `names` that `typed` is, exactly or with French accents on its letters
+// ("désactiver" is "desactiver"); `typed` itself when it is none of them.
+std::string_view word_as_meant(std::string_view typed, const std::vector<std::string_view>& names);
+
 struct CommandLine {
     std::string folder;  // --dossier; empty means the current folder
     bool help = false;
@@ -50,6 +57,10 @@ struct CommandLineResult {
     std::optional<CommandLine> line;
     std::string error;  // French, UTF-8, when line is empty
 };
+
+// When `extra`, an argument the command does not take, is a date and the command takes its day
+// from an option (--date, --depuis), the message that says so; else empty.
+std::string day_option_hint(const CommandSpec& c, std::string_view extra);
 
 // `args` are the arguments after the program name, in UTF-8.
 CommandLineResult parse_command_line(const std::vector<std::string>& args);

@@ -4,6 +4,7 @@
 #include "calendar/reglages.h"
 #include "calendar/regles.h"
 #include "runtime/text/cp1252.h"
+#include "text/input.h"
 #include "text/user_text.h"
 
 namespace agenda {
@@ -75,6 +76,54 @@ std::string recurrence_words(std::int32_t serial, std::string_view code) {
     return w;
 }
 
+std::string when_words(std::int32_t serial, std::string_view code) {
+    CodeMeaning m = meaning_of_code(code);
+    const std::string date = format_date(serial);
+    // A serial that is no date is shown as "série N", which takes no article.
+    if (!can_be_announced(serial, code)) {
+        return (is_date(serial) ? "le " : "") + date + ", jamais annoncé";
+    }
+    std::string w;
+    switch (m.recurrence) {
+        case Recurrence::Once:
+            w = "le " + date;
+            break;
+        case Recurrence::Yearly:
+            w = "le " + date.substr(0, 5) + " chaque année";
+            break;
+        case Recurrence::Weekly:
+            w = "le " + std::string(kDays[NUMERO_JOUR(serial)]) + " chaque semaine";
+            break;
+        case Recurrence::Monthly:
+            w = "le " + day_number(JOUR_DE(serial)) + " de chaque mois";
+            break;
+        case Recurrence::Never:
+            break;
+    }
+    if (m.important) w += ", très important";
+    return w;
+}
+
+std::string short_recurrence_words(std::int32_t serial, std::string_view code) {
+    CodeMeaning m = meaning_of_code(code);
+    if (m.recurrence == Recurrence::Never) return "jamais (code inconnu)";
+    if (!can_be_announced(serial, code)) return "jamais (pas une date)";
+    switch (m.recurrence) {
+        case Recurrence::Once:
+            return "une fois";
+        case Recurrence::Yearly:
+            return "chaque " + day_number(JOUR_DE(serial)) + " " +
+                   std::string(kMonths[MOIS_DE(serial) - 1]);
+        case Recurrence::Weekly:
+            return "chaque " + std::string(kDays[NUMERO_JOUR(serial)]);
+        case Recurrence::Monthly:
+            return "le " + day_number(JOUR_DE(serial)) + " de chaque mois";
+        case Recurrence::Never:
+            break;
+    }
+    return {};
+}
+
 ReminderDay::ReminderDay(const rt::system::LocalTime& now, const std::string& pattern) {
     previous_ = rt::uninstall();
     auto r = std::make_unique<rt::Runtime>();
@@ -128,6 +177,36 @@ std::optional<ReminderDay::Due> ReminderDay::due_over(const AGE_Enregistrement& 
     if (days.empty()) return std::nullopt;
     return Due{from_store_text(G.TEXTE_QUAND.view()), from_store_text(G.TYPE_EVENEMENT.view()),
                CODE_IMPORTANT(regle)};
+}
+
+std::optional<int> ReminderDay::first_due_day(const AGE_Enregistrement& record, std::int32_t first,
+                                              int count) {
+    REGLE regle{};
+    if (!REGLE_DU_CODE(record.UNIQUE.view(), &regle, nullptr)) return std::nullopt;
+    G.AGE = record;
+    PREPARER_DATES_EVENEMENT();
+    for (int d = 0; d < count; ++d) {
+        set_day(first + d);
+        if (REGLE_DU_JOUR(regle)) return d;
+    }
+    return std::nullopt;
+}
+
+std::string first_of_month(const std::string& long_date, int day, int month) {
+    if (day != 1 || month < 1 || month > 12) return long_date;
+    const std::string month_name(kMonths[month - 1]);
+    for (const char* form : {"01 ", "1 "}) {
+        const std::string wanted = form + month_name;
+        for (std::size_t at = long_date.find(wanted); at != std::string::npos;
+             at = long_date.find(wanted, at + 1)) {
+            // The day stands alone: at the start, or after a blank.
+            if (at == 0 || long_date[at - 1] == ' ') {
+                return long_date.substr(0, at) + "1er " +
+                       long_date.substr(at + wanted.size() - month_name.size());
+            }
+        }
+    }
+    return long_date;
 }
 
 std::string french_date(std::int32_t serial) {

@@ -35,8 +35,18 @@ CodeMeaning meaning_of_code(std::string_view code);
 // Whether the reminder could ever announce an event with this date and code.
 bool can_be_announced(std::int32_t serial, std::string_view code);
 
-// "chaque année, le 5 février, très important", for the listing (UTF-8).
+// "chaque année, le 5 février, très important", for the listing at full width (UTF-8).
 std::string recurrence_words(std::int32_t serial, std::string_view code);
+
+// The same in at most 21 characters, for a listing that fits 80 columns: "chaque 5 février",
+// "chaque mercredi", "le 2 de chaque mois", "une fois", "jamais (code inconnu)". The code beside
+// it says whether the event is very important.
+std::string short_recurrence_words(std::int32_t serial, std::string_view code);
+
+// When the event comes, in a few words for a sentence: "le 14/07 chaque année", "le 14/07/2025",
+// "le mardi chaque semaine", "le 5 de chaque mois", with ", très important" for the codes that
+// show the red window (UTF-8).
+std::string when_words(std::int32_t serial, std::string_view code);
 
 // While alive, a runtime stands installed the way the reminder's start-up sets it for the scan:
 // its clock says `now`, the French month names and the long-date picture of `pattern` are in
@@ -70,11 +80,23 @@ public:
     std::optional<Due> due_over(const rappelette::AGE_Enregistrement& record, std::int32_t first,
                                 int count, std::vector<int>& days);
 
+    // The first day of [first, first + count) on which the scan would announce this record, as
+    // an offset from `first`; none when it is due on none of them. The clock is left on some day
+    // of the range.
+    std::optional<int> first_due_day(const rappelette::AGE_Enregistrement& record,
+                                     std::int32_t first, int count);
+
 private:
     std::unique_ptr<rt::Runtime> previous_;
     rt::system::FixedClock* clock_ = nullptr;
     rt::system::LocalTime time_of_day_;
 };
+
+// The reminder's long date `long_date` (its caption's words, UTF-8) with the first of the month
+// written "1er", as French typography has it in the editor's own texts: "lundi 1er septembre
+// 2025". Any other day, or a long date that does not write the day before its month's name, is
+// left as it is.
+std::string first_of_month(const std::string& long_date, int day, int month);
 
 // A date in the editor's own French: "mercredi 1er janvier 2025" (the reminder's windows write
 // "1 janvier"; the editor follows French typography). Empty for a serial that is no date.

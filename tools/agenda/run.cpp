@@ -84,6 +84,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (name == "lister") return run_lister(c);
     if (name == "modifier") return run_modifier(c);
     if (name == "supprimer") return run_supprimer(c);
+    if (name == "annuler") return run_annuler(c);
     if (name == "du-jour") return run_du_jour(c);
     if (name == "prochains") return run_prochains(c);
     if (name == "intervalle") return run_intervalle(c);

@@ -36,6 +36,7 @@ int run_ajouter(Context& c);
 int run_lister(Context& c);
 int run_modifier(Context& c);
 int run_supprimer(Context& c);
+int run_annuler(Context& c);
 int run_du_jour(Context& c);
 int run_prochains(Context& c);
 int run_intervalle(Context& c);
@@ -49,6 +50,13 @@ int run_fenetre(Context& c);
 // The help texts.
 void print_help(std::ostream& out);
 void print_command_help(std::ostream& out, const CommandSpec& spec);
+
+// The user's guide as installed beside `program` (the editor's own file): on Windows in its
+// folder, elsewhere in ../share/doc/rappelette; empty when it is not there (a build tree).
+std::filesystem::path installed_guide(const std::filesystem::path& program);
+
+// The help's paragraph about the guide, naming where it is installed when it is.
+std::string guide_text(const std::filesystem::path& program);
 
 // The whole editor.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

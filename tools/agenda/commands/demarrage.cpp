@@ -14,7 +14,10 @@
 namespace agenda {
 
 int run_demarrage(Context& c) {
-    const std::string action = c.line.positional.empty() ? "etat" : c.line.positional[0];
+    const std::string action(
+        c.line.positional.empty()
+            ? "etat"
+            : word_as_meant(c.line.positional[0], {"activer", "desactiver", "etat"}));
     if (action != "activer" && action != "desactiver" && action != "etat") {
         c.msg.error("« demarrage » attend activer, desactiver ou etat");
         return kUsage;

@@ -45,7 +45,7 @@ int run_demo(Context& c) {
     LONG other_day = d == 1 ? 15 : 1;
     const std::vector<Sample> samples{
         {today, "u", "Rendez-vous chez le dentiste à 15 h"},
-        {today + 1, "u", "Réunion des parents d'élèves demain à 18 h"},
+        {today + 1, "u", "Réunion des parents d'élèves à 18 h"},
         {same_day_years_before(y, m, d, 20), "a!", "Anniversaire de Mamie : l'appeler avant midi"},
         {today - 7, "h", "Sortir les poubelles et le bac de tri"},
         {SERIE_DE_DATE(y, 1, d), "m", "Payer le loyer"},

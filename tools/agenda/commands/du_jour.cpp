@@ -25,7 +25,8 @@ int run_du_jour(Context& c) {
     AgendaFiles files(c.folder);
     if (!files.open_agenda(Access::Read, c.msg)) return files.missing() ? kSuccess : kRefused;
     ReminderDay reminder(day, c.long_date_pattern);
-    c.out << "Évènement(s) du " << for_terminal(reminder.long_date()) << '\n';
+    c.out << "Évènement(s) du "
+          << for_terminal(first_of_month(reminder.long_date(), day.day, day.month)) << '\n';
     int due = 0;
     bool read_all = files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {
         auto d = reminder.due(files.age);

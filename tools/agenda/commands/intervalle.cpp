@@ -15,12 +15,11 @@ std::string shown(std::int32_t hundredths) {
         return "0 : pas de re-vérification (Rappelette s'arrête après ses annonces)";
     }
     if (hundredths < 0) {
-        return std::to_string(hundredths) +
-               " centièmes de seconde : négatif, donc pas de re-vérification, comme 0 "
+        return hundredths_text(hundredths) +
+               " : négatif, donc pas de re-vérification, comme 0 "
                "(Rappelette s'arrête après ses annonces)";
     }
-    return format_duration(hundredths) + " (" + std::to_string(hundredths) +
-           " centièmes de seconde)";
+    return format_duration(hundredths) + " (" + hundredths_text(hundredths) + ")";
 }
 
 }  // namespace
@@ -66,7 +65,7 @@ int run_intervalle(Context& c) {
                                 })) {
         return kRefused;
     }
-    c.msg.note("RAPPELS, enregistrement 1 : intervalle réglé à " + shown(value));
+    c.msg.note("intervalle réglé à " + shown(value));
     return kSuccess;
 }
 

@@ -12,7 +12,17 @@
 
 namespace agenda {
 
+namespace {
+
+// A listing fits a terminal of 80 columns unless --large is given.
+constexpr std::size_t kColumns = 80;
+constexpr std::size_t kShortRecurrence = 22;
+constexpr std::size_t kTextWidth = kColumns - 7 - 12 - 10 - kShortRecurrence;  // 29
+
+}  // namespace
+
 int run_lister(Context& c) {
+    const bool large = c.line.has("large");
     // --texte: a word of the text, whatever its case and accents; --code: the code as the
     // reminder compares it (case and trailing blanks aside).
     std::optional<std::string> word, wanted_code;
@@ -45,16 +55,29 @@ int run_lister(Context& c) {
                 return true;
             }
             if (count++ == 0) {
-                c.out << "   N°  " << pad("Date", 12) << pad("Code", 10) << pad("Répétition", 48)
-                      << "Texte\n";
+                c.out << "   N°  " << pad("Date", 12) << pad("Code", 10)
+                      << pad("Répétition", large ? 48 : kShortRecurrence) << "Texte\n";
             }
             std::string number = std::to_string(n);
             if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
             std::string code = shown_store_text(files.age.UNIQUE.view());
-            c.out << number << "  " << pad(format_date(files.age.DATEEVENEMENT), 12)
-                  << pad(code, 10)
-                  << pad(recurrence_words(files.age.DATEEVENEMENT, files.age.UNIQUE.view()), 48)
-                  << shown_store_text(files.age.COMMENTAIRE.view()) << '\n';
+            const std::int32_t date = files.age.DATEEVENEMENT;
+            const std::string text = shown_store_text(files.age.COMMENTAIRE.view());
+            c.out << number << "  " << pad(format_date(date), 12) << pad(code, 10);
+            if (large) {
+                c.out << pad(recurrence_words(date, files.age.UNIQUE.view()), 48) << text << '\n';
+            } else {
+                // The text wraps at its words within the last columns, each further line under
+                // the first.
+                c.out << pad(short_recurrence_words(date, files.age.UNIQUE.view()),
+                             kShortRecurrence);
+                bool first = true;
+                for (const std::string& piece : wrap_words(text, kTextWidth)) {
+                    if (!first) c.out << std::string(kColumns - kTextWidth, ' ');
+                    c.out << piece << '\n';
+                    first = false;
+                }
+            }
             return true;
         });
     files.agenda().close();

@@ -28,9 +28,14 @@ struct DueEvent {
     std::string comment;  // Windows-1252, as stored
 };
 
-Parsed<int> day_count(const std::vector<std::string>& positional) {
+Parsed<int> day_count(const CommandLine& line) {
+    const std::vector<std::string>& positional = line.positional;
     if (positional.empty()) return Parsed<int>::ok(kDefaultDays);
     auto n = parse_integer(positional[0]);
+    if (!n) {
+        std::string hint = day_option_hint(*line.command, positional[0]);
+        if (!hint.empty()) return Parsed<int>::fail(hint);
+    }
     if (!n || *n < 1 || *n > kMaxDays) {
         return Parsed<int>::fail("« " + printable(positional[0]) +
                                  " » : donnez un nombre de jours de 1 à " +
@@ -42,7 +47,7 @@ Parsed<int> day_count(const std::vector<std::string>& positional) {
 }  // namespace
 
 int run_prochains(Context& c) {
-    auto count = day_count(c.line.positional);
+    auto count = day_count(c.line);
     if (!count) {
         c.msg.error(count.error);
         return kUsage;

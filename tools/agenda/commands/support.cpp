@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "calendar/dates.h"
+#include "files/undo.h"
 #include "formats/lines.h"
 #include "reminder_rules.h"
 #include "runtime/text/cp1252.h"
@@ -47,9 +48,10 @@ void warn_if_never_announced(Messages& msg, std::string_view where, std::int32_t
     }
 }
 
-void warn_about_surprises(Messages& msg, std::string_view where, std::int32_t serial,
-                          std::string_view code, std::int32_t today) {
+void warn_about_surprises(const Context& c, std::string_view where, std::int32_t serial,
+                          std::string_view code) {
     using namespace rappelette;
+    Messages& msg = c.msg;
     const Recurrence r = meaning_of_code(code).recurrence;
     if (r == Recurrence::Never || r == Recurrence::Once || !can_be_announced(serial, code) ||
         serial < SERIE_MIN || serial > SERIE_MAX) {
@@ -68,23 +70,41 @@ void warn_about_surprises(Messages& msg, std::string_view where, std::int32_t se
     if (r == Recurrence::Yearly && day == 29 && month == 2) {
         msg.warning(prefix +
                     "un évènement annuel du 29 février n'est annoncé que les années bissextiles "
-                    "(2028, 2032 ...) : Rappelette ne l'avance pas au 28 février");
+                    "(2028, 2032…) : Rappelette ne l'avance pas au 28 février");
     }
-    if (serial > today) {
-        const char* rule = r == Recurrence::Yearly   ? "le jour et le mois"
-                           : r == Recurrence::Weekly ? "le jour de la semaine"
-                                                     : "le jour du mois";
-        msg.warning(prefix +
-                    "cet évènement se répète : Rappelette l'annonce dès maintenant, sans "
-                    "attendre le " +
-                    format_date(serial) + " (ses règles ne comparent que " + rule +
-                    ") ; pour une seule fois à cette date, prenez le code u");
-    }
+    const std::int32_t from = today(c);
+    if (serial <= from) return;
+    // Only a day before the event's own date on which the rule fires makes an early announcement:
+    // a yearly event dated later this year, or a weekly one dated within the week, has none.
+    AGE_Enregistrement record{};
+    record.DATEEVENEMENT = serial;
+    record.UNIQUE = code;
+    ReminderDay rules(c.now, c.long_date_pattern);
+    auto early = rules.first_due_day(record, from, static_cast<int>(serial - from));
+    if (!early) return;
+    const char* rule = r == Recurrence::Yearly   ? "le jour et le mois"
+                       : r == Recurrence::Weekly ? "le jour de la semaine"
+                                                 : "le jour du mois";
+    const std::string when =
+        *early == 0 ? "dès aujourd'hui" : "dès le " + format_date(from + *early);
+    msg.warning(prefix + "cet évènement se répète : Rappelette l'annonce " + when +
+                ", avant sa date du " + format_date(serial) + " (ses règles ne comparent que " +
+                rule + ") ; pour une seule fois à cette date, prenez le code u");
 }
 
-std::string describe(const rappelette::AGE_Enregistrement& r) {
-    return format_date(r.DATEEVENEMENT) + "  " + shown_store_text(r.UNIQUE.view()) + "  « " +
-           shown_store_text(r.COMMENTAIRE.view()) + " »";
+std::string event_name(std::int32_t record) {
+    return "évènement n\u00B0\u00A0" + std::to_string(record);
+}
+
+std::string event_sentence(std::int32_t record, const rappelette::AGE_Enregistrement& event) {
+    return french_spacing("n\u00B0\u00A0" + std::to_string(record) + ", " +
+                          when_words(event.DATEEVENEMENT, event.UNIQUE.view()) + ", « ") +
+           shown_store_text(event.COMMENTAIRE.view()) + "\u00A0»";
+}
+
+bool same_event(const rappelette::AGE_Enregistrement& a, const rappelette::AGE_Enregistrement& b) {
+    return a.DATEEVENEMENT == b.DATEEVENEMENT && a.UNIQUE.trimmed() == b.UNIQUE.trimmed() &&
+           a.COMMENTAIRE.trimmed() == b.COMMENTAIRE.trimmed();
 }
 
 std::string record_name(std::int32_t record) {
@@ -111,6 +131,59 @@ std::string pad(std::string_view text, std::size_t width) {
     return out;
 }
 
+std::vector<std::string> wrap_words(std::string_view text, std::size_t width) {
+    // Characters, as (offset, length) in bytes, so that a cut never splits one.
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t line_chars = 0;
+    auto flush = [&] {
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+            --line_chars;
+        }
+        lines.push_back(line);
+        line.clear();
+        line_chars = 0;
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ') {
+            if (line_chars > 0 && line_chars < width) {
+                line += ' ';
+                ++line_chars;
+            }
+            ++i;
+            continue;
+        }
+        // The next word and its length in characters.
+        std::size_t end = i, chars = 0;
+        while (end < text.size() && text[end] != ' ') {
+            std::size_t n = rt::text::utf8::sequence_length(text, end);
+            end += n == 0 ? 1 : n;
+            ++chars;
+        }
+        if (line_chars > 0 && line_chars + chars > width) flush();
+        // A word longer than a whole line is cut where each line ends.
+        while (chars > width) {
+            std::size_t cut = i;
+            for (std::size_t k = line_chars; k < width; ++k) {
+                std::size_t n = rt::text::utf8::sequence_length(text, cut);
+                cut += n == 0 ? 1 : n;
+            }
+            chars -= width - line_chars;
+            line.append(text.substr(i, cut - i));
+            line_chars = width;
+            flush();
+            i = cut;
+        }
+        line.append(text.substr(i, end - i));
+        line_chars += chars;
+        i = end;
+    }
+    if (!line.empty() || lines.empty()) flush();
+    return lines;
+}
+
 // The date of `ajouter` or `modifier`: a date text, or a raw serial given with --serie.
 Parsed<std::int32_t> date_or_serial(const std::string* date, const std::string* serial) {
     if (serial) {
@@ -127,10 +200,10 @@ bool read_record(AgendaFiles& files, std::int32_t n, Messages& msg) {
     if (files.store().error_code() == rt::store::kOk) return true;
     std::int32_t count = files.agenda().records();
     if (n > count) {
-        msg.error(record_name(n) + " : il n'existe pas (l'agenda compte " + std::to_string(count) +
-                  " enregistrement" + (count > 1 ? "s" : "") + ") ; « lister » donne les numéros.");
+        msg.error(event_name(n) + " : il n'existe pas (l'agenda compte " + std::to_string(count) +
+                  " évènement" + (count > 1 ? "s" : "") + ") ; « lister » donne les numéros.");
     } else {
-        msg.error(record_name(n) + " : il ne peut pas être lu (" + files.last_error() + ").");
+        msg.error(event_name(n) + " : il ne peut pas être lu (" + files.last_error() + ").");
     }
     return false;
 }
@@ -138,8 +211,8 @@ bool read_record(AgendaFiles& files, std::int32_t n, Messages& msg) {
 // Another program changed the agenda between the read of record `n` and its write: the number
 // may now name another event, which must not be touched in its place.
 std::string moved_meanwhile(std::int32_t n, std::string_view done) {
-    return record_name(n) +
-           " : un autre programme a changé l'agenda pendant cette commande (cet enregistrement, "
+    return event_name(n) +
+           " : un autre programme a changé l'agenda pendant cette commande (cet évènement, "
            "ou un autre supprimé avant lui, qui décale les numéros) ; pour ne pas toucher un "
            "autre évènement, rien n'a été " +
            std::string(done) + ". Vérifiez son numéro avec « lister », puis recommencez.";
@@ -150,12 +223,18 @@ bool open_to_change(AgendaFiles& files, std::int32_t n, Messages& msg) {
     std::error_code ec;
     if (std::filesystem::symlink_status(files.agenda().path(), ec).type() ==
         std::filesystem::file_type::not_found) {
-        msg.error(record_name(n) +
+        msg.error(event_name(n) +
                   " : il n'existe pas ; il n'y a pas encore d'agenda dans ce dossier "
                   "(« ajouter » ou « importer » en commencent un)");
         return false;
     }
     return files.open_agenda(Access::Write, msg);
+}
+
+void keep_for_undo(const Context& c, const UndoImage& image) {
+    if (std::string why = keep_undo_image(c.folder, image); !why.empty()) {
+        c.msg.warning("« annuler » ne pourra pas défaire ce changement : " + why);
+    }
 }
 
 std::int32_t today(const Context& c) {

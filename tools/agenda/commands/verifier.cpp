@@ -11,6 +11,7 @@
 #include "reminder_rules.h"
 #include "runtime/store/salvage.h"
 #include "support.h"
+#include "text/input.h"
 #include "text/user_text.h"
 
 namespace agenda {
@@ -207,7 +208,7 @@ int run_verifier(Context& c) {
             return true;
         });
         if (read_all) {
-            c.msg.note("EPHEMERI : disposition et clé correctes, " + std::to_string(count) +
+            c.msg.note("l'agenda (EPHEMERI.rpl) est en bon état : " + std::to_string(count) +
                        " évènement(s)" +
                        (silent ? ", dont " + std::to_string(silent) + " jamais annoncé(s)" : ""));
         }
@@ -216,11 +217,13 @@ int run_verifier(Context& c) {
         std::int32_t count = files.settings().records();
         files.settings().get(1);
         if (files.store().error_code() != kOk) {
-            c.msg.note("RAPPELS : disposition correcte, aucun réglage (pas de re-vérification)");
+            c.msg.note(
+                "les réglages (RAPPELS.rpl) sont en bon état : aucun réglage (pas de "
+                "re-vérification)");
             return;
         }
-        std::string what = "RAPPELS : disposition correcte, intervalle " +
-                           std::to_string(files.rap.RAPPELS) + " centièmes de seconde";
+        std::string what = "les réglages (RAPPELS.rpl) sont en bon état : intervalle " +
+                           hundredths_text(files.rap.RAPPELS);
         if (files.rap.RAPPELS < 0) what += " (négatif : pas de re-vérification)";
         if (count > 1) {
             what += " ; " + std::to_string(count - 1) +

@@ -29,15 +29,14 @@ bool still_the_event(AgendaFiles& files, std::int32_t n, const EventValues* expe
 
 }  // namespace
 
-void warn_about_event(Messages& msg, std::string_view where, const EventValues& e,
-                      std::int32_t today) {
-    warn_if_never_announced(msg, where, e.serial, e.code);
-    warn_about_surprises(msg, where, e.serial, e.code, today);
+void warn_about_event(const Context& c, std::string_view where, const EventValues& e) {
+    warn_if_never_announced(c.msg, where, e.serial, e.code);
+    warn_about_surprises(c, where, e.serial, e.code);
 }
 
-std::int32_t add_event(const std::filesystem::path& folder, const EventValues& e, bool cut,
-                       std::int32_t today, Messages& msg) {
-    AgendaFiles files(folder);
+std::int32_t add_event(const Context& c, const EventValues& e, bool cut) {
+    Messages& msg = c.msg;
+    AgendaFiles files(c.folder);
     if (!files.open_agenda(Access::Write, msg)) return 0;
     files.age.DATEEVENEMENT = e.serial;
     files.age.UNIQUE = e.code;
@@ -50,14 +49,15 @@ std::int32_t add_event(const std::filesystem::path& folder, const EventValues& e
     }
     std::int32_t n = files.agenda().current_record();
     files.agenda().close();
-    if (cut) msg.warning(record_name(n) + " : le texte a été coupé à 120 caractères");
-    warn_about_event(msg, record_name(n), e, today);
+    if (cut) msg.warning(event_name(n) + " : le texte a été coupé à 120 caractères");
+    warn_about_event(c, event_name(n), e);
     return n;
 }
 
-bool change_event(const std::filesystem::path& folder, std::int32_t n, const EventChange& change,
-                  bool cut, std::int32_t today, Messages& msg, const EventValues* expected) {
-    AgendaFiles files(folder);
+bool change_event(const Context& c, std::int32_t n, const EventChange& change, bool cut,
+                  const EventValues* expected) {
+    Messages& msg = c.msg;
+    AgendaFiles files(c.folder);
     if (!open_to_change(files, n, msg)) return false;
     if (!read_record(files, n, msg)) return false;
     if (!still_the_event(files, n, expected, "modifié", msg)) return false;
@@ -70,24 +70,24 @@ bool change_event(const std::filesystem::path& folder, std::int32_t n, const Eve
         return false;
     }
     if (files.store().error_code() != kOk) {
-        msg.error(record_name(n) + " : la modification n'a pas pu être écrite (" +
+        msg.error(event_name(n) + " : la modification n'a pas pu être écrite (" +
                   files.last_error(files.agenda(), true) +
                   ") ; l'enregistrement est resté tel qu'il était.");
         return false;
     }
     files.agenda().close();
-    if (cut) msg.warning(record_name(n) + " : le texte a été coupé à 120 caractères");
-    warn_about_event(msg, record_name(n),
+    if (cut) msg.warning(event_name(n) + " : le texte a été coupé à 120 caractères");
+    warn_about_event(c, event_name(n),
                      {files.age.DATEEVENEMENT, std::string(files.age.UNIQUE.view()),
-                      std::string(files.age.COMMENTAIRE.view())},
-                     today);
-    msg.note(record_name(n) + " modifié : " + describe(files.age));
+                      std::string(files.age.COMMENTAIRE.view())});
+    msg.note("modifié : " + event_sentence(n, files.age));
     return true;
 }
 
-bool delete_event(const std::filesystem::path& folder, std::int32_t n, Messages& msg,
-                  EventValues* removed, const EventValues* expected) {
-    AgendaFiles files(folder);
+bool delete_event(const Context& c, std::int32_t n, EventValues* removed,
+                  const EventValues* expected) {
+    Messages& msg = c.msg;
+    AgendaFiles files(c.folder);
     if (!open_to_change(files, n, msg)) return false;
     if (!read_record(files, n, msg)) return false;
     if (!still_the_event(files, n, expected, "supprimé", msg)) return false;
@@ -98,7 +98,7 @@ bool delete_event(const std::filesystem::path& folder, std::int32_t n, Messages&
         return false;
     }
     if (files.store().error_code() != kOk) {
-        msg.error(record_name(n) + " : la suppression a échoué (" +
+        msg.error(event_name(n) + " : la suppression a échoué (" +
                   files.last_error(files.agenda(), true) + ") ; l'enregistrement est toujours là.");
         return false;
     }
@@ -107,8 +107,8 @@ bool delete_event(const std::filesystem::path& folder, std::int32_t n, Messages&
         *removed = {files.age.DATEEVENEMENT, std::string(files.age.UNIQUE.view()),
                     std::string(files.age.COMMENTAIRE.view())};
     }
-    msg.note(record_name(n) + " supprimé : " + describe(files.age) +
-             (n < count ? " (les enregistrements suivants avancent d'un numéro)" : ""));
+    msg.note("supprimé : " + event_sentence(n, files.age) +
+             (n < count ? " (les évènements suivants avancent d'un numéro)" : ""));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
 #include "messages.h"
 
 namespace agenda {
@@ -29,12 +30,11 @@ struct EventRow {
 
 // The warnings the reminder's rules call for about this event, as `ajouter` gives them:
 // never announced, a monthly 29th to 31st, 29 February, a recurring event dated ahead.
-void warn_about_event(Messages& msg, std::string_view where, const EventValues& event,
-                      std::int32_t today);
+void warn_about_event(const Context& c, std::string_view where, const EventValues& event);
 
 // Adds the event; its record number, or 0 after telling why. `cut` warns that its text was cut.
-std::int32_t add_event(const std::filesystem::path& folder, const EventValues& event, bool cut,
-                       std::int32_t today, Messages& msg);
+// `c` gives the folder, the clock of the warnings and where the messages go.
+std::int32_t add_event(const Context& c, const EventValues& event, bool cut);
 
 // What a change gives; an empty field is kept as it stands.
 struct EventChange {
@@ -46,14 +46,13 @@ struct EventChange {
 // Changes record `n`, refused when it moved meanwhile; false after telling why. With
 // `expected` (what a list showed under that number), refused too when the record read is no
 // longer that event: another program's change must not be written over.
-bool change_event(const std::filesystem::path& folder, std::int32_t n, const EventChange& change,
-                  bool cut, std::int32_t today, Messages& msg,
+bool change_event(const Context& c, std::int32_t n, const EventChange& change, bool cut,
                   const EventValues* expected = nullptr);
 
 // Removes record `n`; what it held goes into `removed` (for an undo). False after telling why;
 // `expected` as for change_event.
-bool delete_event(const std::filesystem::path& folder, std::int32_t n, Messages& msg,
-                  EventValues* removed = nullptr, const EventValues* expected = nullptr);
+bool delete_event(const Context& c, std::int32_t n, EventValues* removed = nullptr,
+                  const EventValues* expected = nullptr);
 
 // Every record in record order; nothing after telling why a read failed. A missing agenda is
 // an empty list (told as the note of a read).

@@ -257,8 +257,9 @@ Parsed<std::int32_t> parse_duration(std::string_view text) {
             // A bare number: zero alone, or the unit after the previous one (1h30, 1m30).
             if (!any) {
                 if (n == 0 && fraction.empty()) return R::ok(0);
+                // "1,5" is most likely an hour and a half; "90" ninety minutes.
                 return refuse("précisez l'unité (j, h, m ou s), par exemple " + std::to_string(n) +
-                              "m");
+                              (fraction.empty() ? "m" : "," + std::string(fraction) + "h"));
             }
             if (!fraction.empty()) return refuse("précisez l'unité de la partie décimale");
             unit = next_unit;
@@ -320,6 +321,11 @@ std::string format_date(std::int32_t serial) {
     std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", static_cast<int>(JOUR_DE(serial)),
                   static_cast<int>(MOIS_DE(serial)), static_cast<int>(ANNEE_DE(serial)));
     return buf;
+}
+
+std::string hundredths_text(std::int32_t hundredths) {
+    const bool one = hundredths >= -1 && hundredths <= 1;
+    return std::to_string(hundredths) + (one ? " centième de seconde" : " centièmes de seconde");
 }
 
 std::string format_duration(std::int32_t hundredths) {

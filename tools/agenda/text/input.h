@@ -42,6 +42,10 @@ Parsed<rt::system::LocalTime> parse_clock(std::string_view text);
 // JJ/MM/AAAA for a serial that is a date, "série N" for one that is not.
 std::string format_date(std::int32_t serial);
 
+// "540000 centièmes de seconde", "1 centième de seconde": the raw value of an interval, with the
+// singular French gives 0 and 1 (and -1).
+std::string hundredths_text(std::int32_t hundredths);
+
 // A piece of user input made safe to quote in a message: at most `max` characters, invalid or
 // control bytes shown as '?'.
 std::string printable(std::string_view text, std::size_t max = 40);

@@ -144,7 +144,7 @@ struct Told {
 
 // The event dialog. `event` holds the event to change (or the new one's start) and gets what
 // was entered; false when the user gave up.
-bool edit_event(EventValues& event, bool is_new, std::int32_t today) {
+bool edit_event(EventValues& event, bool is_new, const Context& base) {
     WindowLayer& ui = *rt::runtime().ui;
     char date[kDateLength];
     char text[120];
@@ -202,7 +202,10 @@ bool edit_event(EventValues& event, bool is_new, std::int32_t today) {
             entered.code = std::string(kCodes[std::clamp(kind, 0, 3)]) + (important ? "!" : "");
         }
         Told warnings;
-        warn_about_event(warnings.msg, "Cet \xC3\xA9v\xC3\xA8nement", entered, today);
+        std::ostringstream unused;
+        const Context for_warnings{base.line,    base.folder, unused,
+                                   warnings.msg, base.now,    base.long_date_pattern};
+        warn_about_event(for_warnings, "Cet \xC3\xA9v\xC3\xA8nement", entered);
         if (!warnings.str().empty() &&
             box(warnings.str() + "\n\nEnregistrer quand m\xC3\xAAme ?", rt::ui::Icon::Question,
                 rt::ui::kYes | rt::ui::kNo, rt::ui::kNo) != rt::ui::kYes) {
@@ -280,6 +283,12 @@ private:
                         : "Rappelette ne sera plus lanc\xE9 \xE0 l'ouverture de session");
     }
 
+    // The context of an operation: this window's folder and clock, its messages into `t`.
+    Context with(Told& t) {
+        return Context{context_.line, folder_,      sink_,
+                       t.msg,         context_.now, context_.long_date_pattern};
+    }
+
     // A command's own report, in a box: the same code and the same words as on the command line.
     void report(std::string_view name, int (*command)(Context&)) {
         CommandLine line;
@@ -344,9 +353,9 @@ private:
 
     void add() {
         EventValues e{today_, "u", ""};
-        if (!edit_event(e, true, today_)) return;
+        if (!edit_event(e, true, context_)) return;
         Told t;
-        const std::int32_t n = add_event(folder_, e, false, today_, t.msg);
+        const std::int32_t n = add_event(with(t), e, false);
         reload();
         if (n != 0) ui_.set_selection(w_, kList, rows_.row_of(n));
         // Its warnings were shown and accepted before it was saved.
@@ -368,7 +377,7 @@ private:
         const std::int32_t n = r->record;
         const EventValues shown = r->event;
         EventValues e = shown;
-        if (!edit_event(e, false, today_)) return;
+        if (!edit_event(e, false, context_)) return;
         if (reload_if_changed()) {
             box("Un autre programme a chang\xC3\xA9 l'agenda pendant ce temps : rien n'a "
                 "\xC3\xA9t\xC3\xA9 "
@@ -377,8 +386,7 @@ private:
             return;
         }
         Told t;
-        const bool done =
-            change_event(folder_, n, {e.serial, e.code, e.comment}, false, today_, t.msg, &shown);
+        const bool done = change_event(with(t), n, {e.serial, e.code, e.comment}, false, &shown);
         reload();
         ui_.set_selection(w_, kList, rows_.row_of(n));
         if (!done) box(t.str(), rt::ui::Icon::Stop);
@@ -399,7 +407,7 @@ private:
         }
         Told t;
         EventValues removed;
-        if (delete_event(folder_, n, t.msg, &removed, &shown)) {
+        if (delete_event(with(t), n, &removed, &shown)) {
             undo_.push_back(removed);
             reload();
             status("Supprim\xE9 : \xAB " + cp(shown_store_text(removed.comment)) +
@@ -415,7 +423,7 @@ private:
             return;
         }
         Told t;
-        const std::int32_t n = add_event(folder_, undo_.back(), false, today_, t.msg);
+        const std::int32_t n = add_event(with(t), undo_.back(), false);
         if (n == 0) {
             after(false, t);
             return;
@@ -426,6 +434,7 @@ private:
     }
 
     const Context& context_;
+    std::ostringstream sink_;  // the operations' results, which the list shows instead
     std::filesystem::path folder_;
     std::int32_t today_;
     WindowLayer& ui_;
