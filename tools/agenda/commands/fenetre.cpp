@@ -3,6 +3,7 @@
 
 #include "calendar/reglages.h"
 #include "commands.h"
+#include "files/chosen_folder.h"
 #include "runtime/platform_runtime.h"
 #include "runtime/runtime.h"
 #include "support.h"
@@ -11,6 +12,9 @@
 namespace agenda {
 
 int run_fenetre(Context& c) {
+    // The data folder, when the rule ends there before anything made it, is made now: the
+    // window's first change writes the agenda into it.
+    if (!make_folder(c.folder, c.msg)) return kRefused;
     auto before = rt::uninstall();
     rt::install(rt::make_platform_runtime(c.folder));
     rt::runtime().ui->init();
