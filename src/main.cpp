@@ -4,7 +4,10 @@
 // The program takes no arguments; a menu entry alone passes --menu, so that a start by hand that
 // finds no agenda says so, where a start at login stays quiet.
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -17,8 +20,31 @@
 #include "startup/debut.h"
 #include "startup/sans_agenda.h"
 
+namespace {
+
+// A reminder that ends without a word is a day lost: whatever breaks it off says so, at least on
+// standard error, before the process ends.
+[[noreturn]] void arret_inattendu() {
+    const char* quoi = "raison inconnue";
+    try {
+        if (auto e = std::current_exception()) std::rethrow_exception(e);
+    } catch (const std::exception& e) {
+        quoi = e.what();
+    } catch (...) {
+    }
+    std::fprintf(stderr,
+                 "ravelot : arrêt inattendu (%s) ; les évènements du jour n'ont pas "
+                 "tous été annoncés.\n",
+                 quoi);
+    std::fflush(stderr);
+    std::abort();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace rappelette;
+    std::set_terminate(arret_inattendu);
 
     bool depuis_menu = false;
     for (int i = 1; i < argc; ++i) {
