@@ -305,6 +305,9 @@ int main(int argc, char** argv) {
                     each_then(editor(work, {"exporter", out.string()}), [&] { fs::remove(out); }),
                     t, 0);
             }
+            // The agenda window opened on the journal screen, its list shown, then closed.
+            table.row("`fenetre` opened and closed (journal screen)", n,
+                      bench::median_of(editor(work, {"fenetre"}), o.times), t, 0);
             const auto [add, remove] = add_and_remove(work, n);
             table.row("`ajouter` one event", n, add, t, add_empty.seconds);
             table.row("`supprimer` that event", n, remove, t, remove_empty.seconds);
