@@ -49,6 +49,10 @@ Run run(const Command& c) {
     Run r;
     r.seconds = std::chrono::duration<double>(end - start).count();
     r.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    auto secs = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    r.cpu = secs(usage.ru_utime) + secs(usage.ru_stime);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }

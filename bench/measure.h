@@ -9,6 +9,7 @@ namespace bench {
 
 struct Run {
     double seconds = 0;
+    double cpu = 0;      // the child's processor time, user and system (its task-clock)
     double peak_mb = 0;  // the child's largest resident set
     int status = 0;      // exit code; -1 when it did not exit normally
 };

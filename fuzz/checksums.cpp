@@ -1,9 +1,11 @@
 #include "checksums.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "runtime/store/format.h"
 #include "runtime/store/key_pages.h"
+#include "runtime/store/shift.h"
 
 namespace fuzzsupport {
 
@@ -24,6 +26,33 @@ std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 void put_at(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// A journal that moves records (shift.h).
+std::vector<std::uint8_t> with_shift_checksums(std::vector<std::uint8_t> b) {
+    // The head (its fixed part, the frames of its writes) closes with its checksum; each of the
+    // slots of its two banks after it with its own.
+    constexpr std::size_t kFixedPart = 60, kPieceAt = 52, kCountAt = 56, kSlotHead = 24;
+    constexpr std::size_t kLengthAt = 20;
+    if (b.size() < kFixedPart) return b;
+    const std::uint64_t piece = u32_at(b, kPieceAt);
+    std::uint64_t at = kFixedPart;
+    for (std::uint32_t i = 0, n = std::min<std::uint32_t>(u32_at(b, kCountAt), 4); i < n; ++i) {
+        if (at + 12 > b.size()) return b;
+        at += 12 + std::uint64_t{u32_at(b, static_cast<std::size_t>(at + 8))};
+    }
+    if (at + 4 > b.size()) return b;
+    put_at(b, static_cast<std::size_t>(at), crc_of(b, 0, static_cast<std::size_t>(at)));
+    const std::uint64_t slots = at + 4, slot_size = kSlotHead + piece + 4;
+    for (std::uint64_t s = 0; s < 2 * std::uint64_t{rt::store::shift::kBatch}; ++s) {
+        const std::uint64_t slot = slots + s * slot_size;
+        if (slot + kSlotHead > b.size()) break;
+        const std::uint64_t n = u32_at(b, static_cast<std::size_t>(slot + kLengthAt));
+        if (n > piece || slot + kSlotHead + n + 4 > b.size()) continue;
+        put_at(b, static_cast<std::size_t>(slot + kSlotHead + n),
+               crc_of(b, static_cast<std::size_t>(slot), static_cast<std::size_t>(kSlotHead + n)));
+    }
+    return b;
 }
 
 }  // namespace
@@ -54,7 +83,8 @@ std::vector<std::uint8_t> with_file_checksums(std::span<const std::uint8_t> file
         const std::uint64_t dir = first + std::uint64_t{pages::kPageSize} * g->pages;
         if (dir + pages::kDirectoryOverhead <= b.size()) {
             put_at(b, b.size() - 4,
-                   crc_of(b, static_cast<std::size_t>(dir), b.size() - 4 - static_cast<std::size_t>(dir)));
+                   crc_of(b, static_cast<std::size_t>(dir),
+                          b.size() - 4 - static_cast<std::size_t>(dir)));
         }
         return b;
     }
@@ -69,6 +99,9 @@ std::vector<std::uint8_t> with_file_checksums(std::span<const std::uint8_t> file
 
 std::vector<std::uint8_t> with_journal_checksum(std::span<const std::uint8_t> journal) {
     std::vector<std::uint8_t> b(journal.begin(), journal.end());
+    if (b.size() >= 8 && std::equal(b.begin(), b.begin() + 8, rt::store::shift::kMagic)) {
+        return with_shift_checksums(std::move(b));
+    }
     if (b.size() >= 4) put_at(b, b.size() - 4, crc_of(b, 0, b.size() - 4));
     return b;
 }

@@ -155,7 +155,9 @@ void journal_seeds(const fs::path& corpus, const fs::path& work) {
         for (auto [change, what] : {std::pair{Change::Put, "put"}, std::pair{Change::Add, "add"},
                                     std::pair{Change::Erase, "erase"}}) {
             std::vector<char> seed;
-            for (int nth = 1; nth <= 8; ++nth) {
+            // An erase before the last record moves records: its journal rolls forward, and
+            // takes more writes.
+            for (int nth = 1; nth <= (change == Change::Erase ? 12 : 8); ++nth) {
                 if (!killed_writer(work, *layout, records, change, nth, seed)) continue;
                 write_seed(corpus / "journal_recovery",
                            layout->name + "-" + what + "-" + std::to_string(nth), seed);

@@ -34,6 +34,31 @@ std::int32_t walk(Store& store, File& f, Order order, std::int32_t expected) {
     return count;
 }
 
+// Every record once in record order a piece at a time, as the scan walks: the pieces follow
+// each other, and a record taken is the one handed.
+void walk_pieces(Store& store, File& f, std::vector<std::byte>& buffer, std::int32_t expected) {
+    f.set(Order::Record);
+    check(store.error_code() == 0, "set() on an open file succeeds");
+    const std::size_t len = buffer.size();
+    std::int32_t count = 0;
+    while (!f.eof()) {
+        const File::Piece p = f.next_piece();
+        check(store.error_code() == 0, "next_piece() reads when eof() said a record follows");
+        check(p.count > 0 && p.first == static_cast<std::uint32_t>(count) + 1 &&
+                  p.records.size() == std::size_t{p.count} * len,
+              "a piece follows the one before it");
+        const std::uint32_t last = p.first + p.count - 1;
+        f.take(static_cast<std::int32_t>(last));
+        check(store.error_code() == 0 && f.current_record() == static_cast<std::int32_t>(last) &&
+                  std::equal(buffer.begin(), buffer.end(),
+                             p.records.end() - static_cast<std::ptrdiff_t>(len)),
+              "take() copies the record handed");
+        count += static_cast<std::int32_t>(p.count);
+        check(count <= expected, "a walk by pieces ends after the last record");
+    }
+    check(count == expected, "a walk by pieces meets every record");
+}
+
 void read_by_number(Store& store, File& f, std::vector<std::byte>& buffer, std::int32_t count) {
     const std::vector<std::byte> before = buffer;
     for (std::int32_t n : {0, -1, count + 1}) {
@@ -76,6 +101,25 @@ void change_and_reopen(Store& store, const rt::store::Layout& layout,
         check(store.error_code() == 0 && buffer == written, "record 1 holds what was put");
     }
     walk(store, f, Order::Record, count);
+    f.close();
+
+    // An early record erased: every later one moves down, and the key is laid out anew.
+    if (count < 2) return;
+    f.open(0x42);
+    if (store.error_code() != 0) return;
+    f.get(2);
+    check(store.error_code() == 0, "record 2 reads");
+    const std::vector<std::byte> second = buffer;
+    f.get(1);
+    f.erase();
+    check(store.error_code() == 0 && f.records() == count - 1, "erase() of record 1");
+    f.close();
+    f.open(0x40);
+    check(store.error_code() == 0, "a file whose first record was erased opens again");
+    f.get(1);
+    check(store.error_code() == 0 && buffer == second, "record 2 moved down to record 1");
+    walk(store, f, Order::Record, count - 1);
+    if (layout.kind == Kind::Keyed) walk(store, f, Order::Key, count - 1);
 }
 
 }  // namespace
@@ -97,6 +141,7 @@ int open_and_walk(const rt::store::Layout& layout) {
     const std::int32_t count = f.records();
     check(store.error_code() == 0 && count >= 0, "records() of an open file");
     walk(store, f, Order::Record, count);
+    walk_pieces(store, f, buffer, count);
     if (layout.kind == Kind::Keyed) {
         // A key that passes its checks at open yet no longer orders the records is told when
         // key order is asked for; once rebuilt, it must order them all.

@@ -86,8 +86,10 @@ Section "Menu Démarrer" SecStartMenu
   SetShellVarContext current
   CreateDirectory "$SMPROGRAMS\Rappelette"
   SetOutPath "${DATA}"
-  CreateShortCut "$SMPROGRAMS\Rappelette\Rappelette.lnk" "$INSTDIR\ravelot.exe" "" \
+  CreateShortCut "$SMPROGRAMS\Rappelette\Rappelette.lnk" "$INSTDIR\ravelot.exe" "--menu" \
     "$INSTDIR\ravelot.exe" 0 SW_SHOWNORMAL "" "Les évènements du jour"
+  CreateShortCut "$SMPROGRAMS\Rappelette\Agenda Rappelette.lnk" "$INSTDIR\rappelette-agenda.exe" \
+    "fenetre" "$INSTDIR\ravelot.exe" 0 SW_SHOWMINIMIZED "" "Ajouter et modifier les évènements"
   CreateShortCut "$SMPROGRAMS\Rappelette\Dossier de l'agenda.lnk" "${DATA}"
   CreateShortCut "$SMPROGRAMS\Rappelette\Lisez-moi.lnk" "$INSTDIR\Lisez-moi.txt"
   CreateShortCut "$SMPROGRAMS\Rappelette\Guide de Rappelette.lnk" "$INSTDIR\Guide de Rappelette.txt"
@@ -117,6 +119,7 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   DetailPrint "Agenda et réglages gardés dans ${DATA}"
   Delete "$SMPROGRAMS\Rappelette\Rappelette.lnk"
+  Delete "$SMPROGRAMS\Rappelette\Agenda Rappelette.lnk"
   Delete "$SMPROGRAMS\Rappelette\Dossier de l'agenda.lnk"
   Delete "$SMPROGRAMS\Rappelette\Lisez-moi.lnk"
   Delete "$SMPROGRAMS\Rappelette\Guide de Rappelette.lnk"

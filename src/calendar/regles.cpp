@@ -120,6 +120,11 @@ bool UNE_REGLE_PEUT_SONNER() {
     return date_du_jour(code.regle, G.DATE_EVENEMENT);
 }
 
+bool UNE_REGLE_PEUT_SONNER(std::string_view code, LONG date) {
+    const CODE_LU lu = lire_code(code);
+    return lu.connu && date_du_jour(lu.regle, date);
+}
+
 bool REGLE_DU_JOUR(REGLE r) {
     const CODE_LU code = code_de_l_evenement();
     if (!code.connu || code.regle != r) return false;

@@ -20,6 +20,8 @@ void PREPARER_DATES_EVENEMENT();
 // DATE_EVENEMENT only). A record for which it is false fires no rule, so the scan settles it
 // without PREPARER_DATES_EVENEMENT.
 bool UNE_REGLE_PEUT_SONNER();
+// The same test for a record read where it stands, its code and date given: nothing is set.
+bool UNE_REGLE_PEUT_SONNER(std::string_view code, LONG date);
 
 // Whether rule `r` fires today for the record in G.AGE (after PREPARER_DATES_EVENEMENT). When it
 // does, TEXTE_QUAND and TYPE_EVENEMENT are set.

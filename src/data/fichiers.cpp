@@ -1,6 +1,8 @@
 #include "data/fichiers.h"
 
 #include <cassert>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 
 #include "data/globales.h"
@@ -49,6 +51,19 @@ const Layout& LAYOUT_RAPPELS() {
                           {},
                           ""};
     return l;
+}
+
+std::string_view CODE_EN_PLACE(const rt::store::File::Piece& morceau, std::uint32_t i) {
+    const std::byte* r = morceau.records.data() + std::size_t{i} * sizeof(AGE_Enregistrement);
+    return {reinterpret_cast<const char*>(r) + offsetof(AGE_Enregistrement, UNIQUE),
+            sizeof(AGE_Enregistrement::UNIQUE)};
+}
+
+LONG DATE_EN_PLACE(const rt::store::File::Piece& morceau, std::uint32_t i) {
+    const std::byte* r = morceau.records.data() + std::size_t{i} * sizeof(AGE_Enregistrement);
+    LONG date;
+    std::memcpy(&date, r + offsetof(AGE_Enregistrement, DATEEVENEMENT), sizeof date);
+    return date;
 }
 
 Fichiers::Fichiers(rt::store::Store& store)

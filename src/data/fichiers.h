@@ -2,7 +2,9 @@
 // The program's two data files, bound to their record buffers in G.
 
 #include <memory>
+#include <string_view>
 
+#include "data/types.h"
 #include "runtime/store/store.h"
 
 namespace rappelette {
@@ -11,8 +13,13 @@ namespace rappelette {
 const rt::store::Layout& LAYOUT_EPHEMERI();
 const rt::store::Layout& LAYOUT_RAPPELS();
 
+// The code and the date of record i of a piece of the agenda (File::next_piece), read where
+// they stand.
+std::string_view CODE_EN_PLACE(const rt::store::File::Piece& morceau, std::uint32_t i);
+LONG DATE_EN_PLACE(const rt::store::File::Piece& morceau, std::uint32_t i);
+
 // Access modes the program uses.
-inline constexpr std::uint8_t MODE_PARTAGE = 0x42;    // read+write, others read+write
+inline constexpr std::uint8_t MODE_PARTAGE = 0x42;            // read+write, others read+write
 inline constexpr std::uint8_t MODE_EXCLUSIF_ECRITURE = 0x22;  // read+write, others only read
 
 struct Fichiers {

@@ -1,9 +1,12 @@
 #include "data/ouvre_agenda.h"
 
 #include <chrono>
+#include <string>
 
 #include "data/ouvre_fichier.h"
 #include "runtime/runtime.h"
+#include "runtime/store/salvage.h"
+#include "runtime/text/cp1252.h"
 
 namespace rappelette {
 
@@ -12,6 +15,8 @@ namespace {
 constexpr LONG FICHIER_INVALIDE = 1;
 constexpr LONG ERREUR_ACCES = 30;
 constexpr LONG ERREUR_LECTURE = 35;
+// The system's code for a file that is not there, quoted with the remains of a repair.
+constexpr int ERREUR_FICHIER_ABSENT = 2;
 
 // An editor's change takes a fraction of a second; a program that holds the agenda longer is
 // not about to let it go.
@@ -29,8 +34,23 @@ bool OUVRE_AGENDA(rt::store::File& fichier, BYTE mode) {
     switch (code_erreur()) {
         case rt::store::kOk:
             return true;
-        case rt::store::kFileNotFound:
+        case rt::store::kFileNotFound: {
+            // No agenda yet is an empty day; an agenda that a repair set aside, or one under
+            // repair, is not: told like a file that cannot be opened, naming what stands there.
+            const auto restes =
+                rt::store::repair_remains(rt::runtime().store->fs(), fichier.path());
+            if (restes.empty()) return false;
+            std::string texte = "agenda absent, mais une réparation a laissé " + restes.front();
+            if (restes.size() > 1) {
+                texte += " (et " + std::to_string(restes.size() - 1) + " autre(s))";
+            }
+            texte += " ; voir rappelette-agenda verifier";
+            // Boxes show Windows-1252; the names of the store's own are ASCII.
+            rt::runtime().store->set_system_error(ERREUR_FICHIER_ABSENT,
+                                                  rt::text::from_utf8(texte).value_or(texte));
+            AVERTISSEMENT(ERREUR_ACCES, fichier.name(), "");
             return false;
+        }
         case rt::store::kInvalidRecordDeclaration:
             AVERTISSEMENT(FICHIER_INVALIDE, fichier.name(), "");
             return false;

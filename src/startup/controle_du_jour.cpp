@@ -22,21 +22,32 @@ void CONTROLE_DU_JOUR() {
     const bool ouvert = OUVRE_AGENDA(EPHEMERI(), MODE_EXCLUSIF_ECRITURE);
     EPHEMERI().set(rt::store::Order::Record);
 
+    // The records are taken a piece at a time and tested where they stand: only one a rule may
+    // fire for comes into G.AGE, to be tested again there and announced as before.
     LECTURE_AGENDA lecture(EPHEMERI(), ouvert);
     while (lecture.ENCORE()) {
-        EPHEMERI().next();
-        // A record that could not be read leaves the previous one in the buffer: testing that
-        // again would announce the previous event twice.
+        const rt::store::File::Piece morceau = EPHEMERI().next_piece();
+        // A record that could not be read leaves nothing to test; the walk goes on past it.
         if (!lecture.LECTURE_REUSSIE()) continue;
-        // Most records of a big agenda are not due: they are settled without their dates being
-        // put into words, which only a rule that fires needs.
-        if (!UNE_REGLE_PEUT_SONNER()) continue;
-        PREPARER_DATES_EVENEMENT();
-        for (REGLE r : REGLES) {
-            if (REGLE_DU_JOUR(r)) {
-                SONNE_ET_AFFICHE();
-                if (CODE_IMPORTANT(r)) TRES_IMPORTANT();
+        for (std::uint32_t i = 0; i < morceau.count; ++i) {
+            // Most records of a big agenda are not due: they are settled without being copied,
+            // and without their dates being put into words, which only a rule that fires needs.
+            if (!UNE_REGLE_PEUT_SONNER(CODE_EN_PLACE(morceau, i), DATE_EN_PLACE(morceau, i))) {
+                continue;
             }
+            EPHEMERI().take(static_cast<std::int32_t>(morceau.first + i));
+            if (!UNE_REGLE_PEUT_SONNER()) continue;
+            PREPARER_DATES_EVENEMENT();
+            for (REGLE r : REGLES) {
+                if (REGLE_DU_JOUR(r)) {
+                    SONNE_ET_AFFICHE();
+                    if (CODE_IMPORTANT(r)) TRES_IMPORTANT();
+                }
+            }
+        }
+        // G.AGE ends the walk holding the last record read, as a walk record by record leaves it.
+        if (morceau.count > 0) {
+            EPHEMERI().take(static_cast<std::int32_t>(morceau.first + morceau.count - 1));
         }
     }
 

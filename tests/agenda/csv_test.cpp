@@ -293,6 +293,41 @@ TEST(CsvWrite, QuotesOnlyWhatNeedsIt) {
               "01/01/2025;\" u\";\" blanc devant\"\r\n");
 }
 
+// A cell a spreadsheet would evaluate (= + @, or a minus before anything but a blank) is written
+// behind an apostrophe, which the import takes off again; every other text is left as it is.
+TEST(CsvWrite, GuardsWhatASpreadsheetWouldTakeForAFormulaAndReadsItBack) {
+    struct Case {
+        std::string text, written;
+    };
+    const Case cases[] = {
+        {"=1+1", "'=1+1"},
+        {"+33 6 12", "'+33 6 12"},
+        {"@SOMME(A1)", "'@SOMME(A1)"},
+        {"-2+3", "'-2+3"},
+        {"- liste", "- liste"},
+        {"-", "-"},
+        {"'=déjà", "''=déjà"},
+        {"'apostrophe", "'apostrophe"},
+        {"a=b", "a=b"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<ExportEvent> events{
+            {1, SERIE_DE_DATE(2025, 1, 1), "u", c.text, Recurrence::Once, false},
+            {2, SERIE_DE_DATE(2025, 1, 2), c.text.empty() ? "u" : c.text, "x", Recurrence::Never,
+             false},
+        };
+        const std::string out = csv::write(events);
+        EXPECT_NE(out.find("01/01/2025;u;" + c.written + "\r\n"), std::string::npos) << out;
+        auto r = csv::read(out);
+        ASSERT_TRUE(r.problems.empty()) << r.problems[0].message;
+        ASSERT_EQ(r.events.size(), 2u);
+        EXPECT_EQ(r.events[0].text, c.text);
+        EXPECT_EQ(r.events[1].code, events[1].code);
+    }
+}
+
 TEST(CsvRoundTrip, GivesBackEveryEvent) {
     std::vector<ExportEvent> events{
         {1, SERIE_DE_DATE(1801, 1, 1), "u", "premier jour", Recurrence::Once, false},

@@ -66,6 +66,7 @@ protected:
         testsupport::ChildOptions o;
         o.working_dir = cwd;
         env["XDG_CONFIG_HOME"] = config_.string();
+        env["XDG_DATA_HOME"] = (root_ / "data").string();
         env["RAPPELETTE_HORLOGE"] = "2025-02-05T10:00:00";
         env["RAPPELETTE_FENETRES"] = "journal";
         o.env = env;

@@ -34,10 +34,10 @@ struct SalvageCase {
     int saved, lost;
 };
 const std::vector<SalvageCase> kSalvaged{
-    {"ephemeri-empty", 0, 0},          {"ephemeri-truncated", 1, 2},
-    {"ephemeri-garbled-header", 3, 0}, {"ephemeri-huge-count", 3, 0},
-    {"rappels-empty", 0, 0},           {"rappels-truncated", 0, 1},
-    {"rappels-garbled-header", 1, 0},  {"rappels-huge-count", 1, 0},
+    {"ephemeri-empty", 0, 0},      {"ephemeri-truncated", 1, 2},  {"ephemeri-garbled-header", 3, 0},
+    {"ephemeri-huge-count", 3, 0}, {"ephemeri-undercount", 3, 0}, {"ephemeri-zeroed", 0, 0},
+    {"rappels-empty", 0, 0},       {"rappels-truncated", 0, 1},   {"rappels-garbled-header", 1, 0},
+    {"rappels-huge-count", 1, 0},
 };
 
 bool salvaged(const std::string& folder) {
@@ -78,6 +78,39 @@ TEST_F(Damaged, EveryCaseIsReportedByNameAndLeftAlone) {
             EXPECT_EQ(*read_file_capped(damaged, 1 << 24), before);
         }
     }
+}
+
+TEST_F(Damaged, AMissingAgendaBesideWhatARepairKeptIsToldByEveryCommand) {
+    testsupport::TempDir d;
+    std::filesystem::copy_file(std::filesystem::path(RAPPELETTE_FIXTURES) / "damaged" /
+                                   "ephemeri-truncated" / "EPHEMERI.rpl",
+                               d / "EPHEMERI.rpl.abime");
+    const std::vector<std::vector<std::string>> commands{
+        {"lister"}, {"du-jour"}, {"prochains"}, {"verifier"}, {"ajouter", "01/01/2025", "u", "x"}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        auto r = run_editor(d.path(), args);
+        EXPECT_TRUE(contains(r.err,
+                             "attention : le fichier EPHEMERI manque, mais une réparation "
+                             "a laissé à côté « EPHEMERI.rpl.abime »"))
+            << r.err;
+        EXPECT_FALSE(contains(r.err, "pas encore d'agenda")) << r.err;
+    }
+}
+
+TEST_F(Damaged, TheCheckTellsTheFirstFewProblemsOfASortThenCountsTheRest) {
+    testsupport::TempDir d;
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_EQ(
+            run_editor(d.path(), {"ajouter", "01/01/2025", "z", "jamais " + std::to_string(i)})
+                .code,
+            kSuccess);
+    }
+    auto r = run_editor(d.path(), {"verifier"});
+    EXPECT_EQ(r.code, kSuccess) << r.err;
+    EXPECT_TRUE(contains(r.err, "15 autre(s) évènement(s) ne seront jamais annoncés.")) << r.err;
+    EXPECT_TRUE(contains(r.err, "25 évènement(s), dont 25 jamais annoncé(s)")) << r.err;
+    EXPECT_LT(lines_of(r.err).size(), 16u) << r.err;
 }
 
 TEST_F(Damaged, ADamagedKeyIsRebuiltOnRequestAndTheRecordsKept) {
@@ -198,6 +231,41 @@ TEST_F(Damaged, AKeyThatNoLongerOrdersTheRecordsIsToldAndRebuilt) {
     ASSERT_EQ(by_key.size(), 4u);
     EXPECT_TRUE(contains(by_key[1], "    1  ")) << by_key[1];
     EXPECT_EQ(editor({"verifier"}).code, kSuccess);
+}
+
+// A page of the key is checked by what reads it: a walk in record order reads none, and goes on;
+// every command that uses the key says it is damaged and how to rebuild it, and changes nothing.
+TEST_F(Damaged, ADamagedPageOfTheKeyIsToldByWhatReadsIt) {
+    for (const char* date : {"01/03/2025", "01/01/2025", "01/02/2025"}) {
+        ASSERT_EQ(editor({"ajouter", date, "u", date}).code, kSuccess);
+    }
+    std::string bytes = *read_file_capped(file("EPHEMERI.rpl"), 1 << 24);
+    const auto header = static_cast<std::size_t>(static_cast<unsigned char>(bytes[12])) |
+                        static_cast<std::size_t>(static_cast<unsigned char>(bytes[13])) << 8;
+    bytes[header + 3 * 132 + 8] ^= 1;  // the first entry of the only page: its checksum fails
+    write_file("EPHEMERI.rpl", bytes);
+
+    EXPECT_EQ(lines_of(editor({"lister"}).out).size(), 4u);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"verifier"}, std::vector<std::string>{"lister", "--cle"},
+          std::vector<std::string>{"ajouter", "01/04/2025", "u", "x"},
+          std::vector<std::string>{"modifier", "1", "--date", "01/05/2025"}}) {
+        auto r = editor(args);
+        EXPECT_EQ(r.code, kRefused) << args[0];
+        // verifier names the file; the everyday commands speak of the agenda and its events.
+        EXPECT_TRUE(contains(r.err, "EPHEMERI") || contains(r.err, "agenda") ||
+                    contains(r.err, "évènement"))
+            << r.err;
+        EXPECT_TRUE(contains(r.err, "clé")) << r.err;
+        EXPECT_TRUE(contains(r.err, "--reparer")) << r.err;
+    }
+    EXPECT_EQ(*read_file_capped(file("EPHEMERI.rpl"), 1 << 24), bytes);
+
+    auto r = editor({"verifier", "--reparer"});
+    EXPECT_EQ(r.code, kSuccess) << r.err;
+    EXPECT_TRUE(contains(r.err, "EPHEMERI : clé reconstruite")) << r.err;
+    EXPECT_EQ(editor({"verifier"}).code, kSuccess);
+    EXPECT_EQ(editor({"ajouter", "01/04/2025", "u", "x"}).code, kSuccess);
 }
 
 }  // namespace

@@ -17,16 +17,9 @@ std::filesystem::path source_file(const std::string& relative) {
 // The places in prose where French typography wants a no-break space and has an ordinary one:
 // before ; : ! ? and inside « ». Code (indented blocks, `spans`) is what the user types, and the
 // reminder's own window text is quoted as the window writes it.
-std::vector<std::string> spacing_faults(const std::string& markdown, bool skip_exchange) {
+std::vector<std::string> spacing_faults(const std::string& markdown) {
     std::vector<std::string> faults;
-    std::string section;
     for (const std::string& line : lines_of(markdown)) {
-        if (line.starts_with("## ")) section = line;
-        // The import and export sections are worded with their features, elsewhere.
-        if (skip_exchange &&
-            (section.starts_with("## Importer") || section.starts_with("## Exporter"))) {
-            continue;
-        }
         if (line.starts_with("    ")) continue;
         std::string prose;
         bool code = false;
@@ -52,7 +45,7 @@ std::vector<std::string> spacing_faults(const std::string& markdown, bool skip_e
 TEST(Documents, TheGuideFollowsFrenchTypographyAndSaysWhatTheProgramDoes) {
     const std::string guide = testsupport::read_whole_file(source_file("docs/guide.md"));
     ASSERT_FALSE(guide.empty());
-    for (const std::string& line : spacing_faults(guide, true)) ADD_FAILURE() << line;
+    for (const std::string& line : spacing_faults(guide)) ADD_FAILURE() << line;
     const std::string text = ordinary_spaces(guide);
     for (const char* said : {
              // prochains counts today among its days.

@@ -45,6 +45,7 @@ protected:
         testsupport::ChildOptions o;
         o.working_dir = folder.empty() ? agenda_ : folder;
         o.env = {{"XDG_CONFIG_HOME", (scratch_ / "config").string()},
+                 {"XDG_DATA_HOME", (scratch_ / "data").string()},
                  {"RAPPELETTE_HORLOGE", "2025-02-05T10:00:00"}};
         o.out = scratch_ / ("out-" + std::to_string(++runs_));
         o.err = scratch_ / ("err-" + std::to_string(runs_));

@@ -84,6 +84,7 @@ protected:
     // Both programs read the long-date setting from here: none, so the French default.
     std::map<std::string, std::string> base_env(const std::string& now) const {
         return {{"XDG_CONFIG_HOME", (scratch_ / "config").string()},
+                {"XDG_DATA_HOME", (scratch_ / "data").string()},
                 {"RAPPELETTE_HORLOGE", now},
                 {"RAPPELETTE_FENETRES", "journal"},
                 {"RAPPELETTE_ACTIONS", ""},

@@ -177,6 +177,26 @@ int main(int argc, char** argv) {
           "a well-formed header claiming 2^31-1 records"},
          with_count(agenda, 0x7FFFFFFFu));
 
+    {
+        // The key and the records are as written; only the count was lowered (its checksum
+        // made to fit): the records past it must not be cut off by a rebuilt key.
+        auto h = *rt::store::format::decode_fixed(agenda);
+        h.record_count = 1;
+        Bytes b = agenda;
+        auto fixed = rt::store::format::encode_fixed(h);
+        std::copy(fixed.begin(), fixed.end(), b.begin());
+        emit({"ephemeri-undercount", "EPHEMERI", store::kInvalidRecordDeclaration,
+              "a well-formed header counting 1 of its 3 records"},
+             b);
+    }
+    {
+        Bytes b = agenda;
+        std::fill(b.begin() + age_header, b.end(), std::byte{0});
+        emit({"ephemeri-zeroed", "EPHEMERI", store::kInvalidRecordDeclaration,
+              "its records and key overwritten with zeros"},
+             b);
+    }
+
     emit({"rappels-empty", "RAPPELS", store::kInvalidRecordDeclaration, "zero bytes"}, {});
     emit({"rappels-truncated", "RAPPELS", store::kInvalidRecordDeclaration,
           "cut in the middle of record 1"},

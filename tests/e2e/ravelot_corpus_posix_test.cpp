@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -88,6 +89,8 @@ TEST(RavelotOnDamagedFiles, ShowsTheWarningsEndsWithZeroAndChangesNothing) {
         {"ephemeri-damaged-key", "EPHEMERI.rpl", none, none},
         {"ephemeri-no-key", "EPHEMERI.rpl", none, none},
         {"ephemeri-huge-count", "EPHEMERI.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
+        {"ephemeri-undercount", "EPHEMERI.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
+        {"ephemeri-zeroed", "EPHEMERI.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
         // The settings go through the recovery: not a file of their layout ends the program.
         {"rappels-empty", "RAPPELS.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
         {"rappels-truncated", "RAPPELS.rpl", {"Fichier invalide"}, {"Fichier invalide!"}},
@@ -132,6 +135,49 @@ TEST(RavelotOnDamagedFiles, AnAgendaWhoseKeyMustBeRebuiltStillAnnouncesItsEvents
         EXPECT_EQ(events, 1) << o.out;
         EXPECT_TRUE(seen(o.out).boxes.empty()) << o.out;
     }
+}
+
+TEST(RavelotOnDamagedFiles, AnAgendaMissingBesideWhatARepairKeptIsToldNeverAnEmptyDay) {
+    const std::string live_repair =
+        ".reparation-EPHEMERI-" + std::to_string(::getpid()) + "-0badf00d";
+    struct Remains {
+        const char* what;
+        std::string name;
+        bool folder;
+    };
+    const Remains cases[] = {
+        {"the damaged copy a repair kept", "EPHEMERI.rpl.abime", false},
+        {"the folder of a repair at work", live_repair, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        if (c.folder) {
+            fs::create_directory(dir / c.name);
+        } else {
+            fs::copy_file(
+                fs::path(RAPPELETTE_FIXTURES) / "damaged" / "ephemeri-truncated" / "EPHEMERI.rpl",
+                dir / c.name);
+        }
+        auto o = run_ravelot(dir.path(), {{"RAPPELETTE_FENETRES", "journal"}});
+        EXPECT_EQ(o.exit_code, 0) << o.err;
+        Seen s = seen(o.out);
+        ASSERT_EQ(s.boxes, std::vector<std::string>{"Erreur accès fichier"}) << o.out;
+        EXPECT_NE(s.texts[0].find(c.name), std::string::npos) << s.texts[0];
+        EXPECT_TRUE(s.halts.empty()) << o.out;
+        EXPECT_FALSE(fs::exists(dir / "EPHEMERI.rpl"));
+    }
+}
+
+TEST(RavelotOnDamagedFiles, ALinkToNothingInPlaceOfTheAgendaIsToldNeverAnEmptyDay) {
+    testsupport::TempDir dir;
+    fs::create_symlink("ailleurs.rpl", dir / "EPHEMERI.rpl");
+    auto o = run_ravelot(dir.path(), {{"RAPPELETTE_FENETRES", "journal"}});
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    Seen s = seen(o.out);
+    EXPECT_EQ(s.boxes, std::vector<std::string>{"Erreur accès fichier"}) << o.out;
+    EXPECT_TRUE(s.halts.empty()) << o.out;
+    EXPECT_TRUE(fs::is_symlink(dir / "EPHEMERI.rpl"));
 }
 
 TEST(RavelotOnDamagedFiles, APipeInPlaceOfTheAgendaIsToldNeverWaitedOn) {

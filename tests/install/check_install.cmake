@@ -42,8 +42,14 @@ foreach(f ${files})
   endif()
 endforeach()
 file(READ ${prefix}/share/applications/rappelette.desktop entry)
-if(NOT entry MATCHES "\nExec=ravelot\n" OR NOT entry MATCHES "\nIcon=rappelette\n")
+if(NOT entry MATCHES "\nExec=ravelot --menu\n" OR NOT entry MATCHES "\nIcon=rappelette\n")
   message(FATAL_ERROR "menu entry:\n${entry}")
+endif()
+
+file(READ ${prefix}/share/applications/rappelette-agenda.desktop agenda_entry)
+if(NOT agenda_entry MATCHES "\nName=Agenda Rappelette\n" OR
+   NOT agenda_entry MATCHES "\nExec=rappelette-agenda fenetre\n")
+  message(FATAL_ERROR "the agenda's menu entry:\n${agenda_entry}")
 endif()
 
 # The installed reminder takes the desktop screen from its module (on Qt's offscreen platform, no
@@ -63,6 +69,8 @@ endif()
 
 # The autostart entry of the installed editor.
 set(agenda "${OUT}/mon agenda")
+set(empty_menu "${OUT}/maison")
+file(MAKE_DIRECTORY ${empty_menu})
 set(config "${OUT}/config")
 file(MAKE_DIRECTORY ${agenda})
 set(env ${CMAKE_COMMAND} -E env XDG_CONFIG_HOME=${config} RAPPELETTE_FENETRES=journal)
@@ -85,6 +93,22 @@ execute_process(COMMAND ${env} ${exec} WORKING_DIRECTORY ${agenda}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE journal TIMEOUT 60)
 if(NOT rc EQUAL 0 OR NOT journal MATCHES "\"type\":\"open\"")
   message(FATAL_ERROR "the reminder started at login did not announce the day (${rc}):\n${journal}")
+endif()
+
+# The menu entries from anywhere: the window and the reminder find the folder activer
+# remembered.
+execute_process(COMMAND ${env} XDG_DATA_HOME=${OUT}/donnees ${prefix}/bin/rappelette-agenda fenetre
+                WORKING_DIRECTORY ${empty_menu} RESULT_VARIABLE rc OUTPUT_VARIABLE journal TIMEOUT 60)
+string(REPLACE "\\" "\\\\" agenda_json "${agenda}")
+if(NOT rc EQUAL 0 OR NOT journal MATCHES "\"directory\":\"${agenda_json}\"" OR
+   NOT journal MATCHES "\"caption\":\"Agenda de Rappelette\"")
+  message(FATAL_ERROR "the agenda window from the menu is not on ${agenda} (${rc}):\n${journal}")
+endif()
+execute_process(COMMAND ${env} XDG_DATA_HOME=${OUT}/donnees ${prefix}/bin/ravelot --menu
+                WORKING_DIRECTORY ${empty_menu} RESULT_VARIABLE rc OUTPUT_VARIABLE journal TIMEOUT 60)
+if(NOT rc EQUAL 0 OR NOT journal MATCHES "\"directory\":\"${agenda_json}\"" OR
+   NOT journal MATCHES "\"type\":\"open\"")
+  message(FATAL_ERROR "the reminder from the menu did not read ${agenda} (${rc}):\n${journal}")
 endif()
 
 # The Debian package.

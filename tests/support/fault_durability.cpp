@@ -132,7 +132,11 @@ void DurableImage::restore() const {
     for (const auto& e : std::filesystem::directory_iterator(folder_, ec)) {
         if (e.is_regular_file()) present.push_back(e.path());
     }
-    for (const auto& p : present) std::filesystem::remove(p, ec);
+    // A file that the cut leaves under its name is rewritten in place: it stays the same file on
+    // the disk (its identity, which journals are tied to), as it would after a real power cut.
+    for (const auto& p : present) {
+        if (!durable_.contains(p.filename().string())) std::filesystem::remove(p, ec);
+    }
     for (const auto& [name, node] : durable_) {
         std::ofstream out(folder_ / name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(node->durable.data()),

@@ -115,6 +115,7 @@ public:
         if (auto e = s_->enter(Call::Unlock); !e.ok()) return e;
         return inner_->unlock();
     }
+    Identity identity() override { return inner_->identity(); }
 
 private:
     std::unique_ptr<FileHandle> inner_;
@@ -208,6 +209,37 @@ SysError FaultFileSystem::sync_directory(const std::filesystem::path& directory)
     return e;
 }
 
+// A power cut is not modelled for these (the repair's folder lies outside the tracked one): they
+// fail on request, and count.
+SysError FaultFileSystem::replace(const std::filesystem::path& from,
+                                  const std::filesystem::path& to) {
+    if (auto e = state_->enter(Call::Replace); !e.ok()) return e;
+    return inner_->replace(from, to);
+}
+
+SysError FaultFileSystem::hard_link(const std::filesystem::path& from,
+                                    const std::filesystem::path& to) {
+    if (auto e = state_->enter(Call::Replace); !e.ok()) return e;
+    return inner_->hard_link(from, to);
+}
+
+SysError FaultFileSystem::make_directory(const std::filesystem::path& path) {
+    if (auto e = state_->enter(Call::Directory); !e.ok()) return e;
+    return inner_->make_directory(path);
+}
+
+SysError FaultFileSystem::remove_directory(const std::filesystem::path& path) {
+    if (auto e = state_->enter(Call::Directory); !e.ok()) return e;
+    return inner_->remove_directory(path);
+}
+
+std::vector<std::string> FaultFileSystem::names_starting(const std::filesystem::path& directory,
+                                                         std::string_view prefix) {
+    // A process that died here lists nothing more either.
+    if (state_->crashed) return {};
+    return inner_->names_starting(directory, prefix);
+}
+
 std::chrono::steady_clock::time_point FaultFileSystem::now() {
     return state_->virtual_clock ? state_->virtual_now : inner_->now();
 }
@@ -222,6 +254,9 @@ std::int64_t FaultFileSystem::process_id() { return inner_->process_id(); }
 std::string FaultFileSystem::host_name() { return inner_->host_name(); }
 FileSystem::Process FaultFileSystem::process_state(std::int64_t pid, std::int64_t made_ns) {
     return inner_->process_state(pid, made_ns);
+}
+std::optional<std::string> FaultFileSystem::process_birth(std::int64_t pid) {
+    return inner_->process_birth(pid);
 }
 
 }  // namespace rt::store

@@ -31,8 +31,10 @@ public:
         Remove,
         Rename,
         SyncDirectory,
+        Replace,    // replace() and hard_link()
+        Directory,  // make_directory() and remove_directory()
     };
-    static constexpr std::size_t kCallKinds = 12;
+    static constexpr std::size_t kCallKinds = 14;
 
     enum class Mode : std::uint8_t {
         Once,      // only that call fails
@@ -74,11 +76,18 @@ public:
     SysError rename_new(const std::filesystem::path& from,
                         const std::filesystem::path& to) override;
     SysError sync_directory(const std::filesystem::path& directory) override;
+    SysError replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    SysError hard_link(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    SysError make_directory(const std::filesystem::path& path) override;
+    SysError remove_directory(const std::filesystem::path& path) override;
+    std::vector<std::string> names_starting(const std::filesystem::path& directory,
+                                            std::string_view prefix) override;
     std::chrono::steady_clock::time_point now() override;
     void sleep_for(std::chrono::milliseconds duration) override;
     std::int64_t process_id() override;
     std::string host_name() override;
     Process process_state(std::int64_t pid, std::int64_t made_ns) override;
+    std::optional<std::string> process_birth(std::int64_t pid) override;
 
     struct State;
 

@@ -49,24 +49,67 @@ void damage_key(const fs::path& folder) {
     f.put(static_cast<char>(c ^ 0x5A));
 }
 
-std::vector<Command> commands(const fs::path& inputs) {
+// The fixed header's checksum broken, and what earlier repairs kept taken away: the next
+// "verifier --reparer" salvages the agenda into a fresh file.
+void damage_header(const fs::path& folder) {
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string n = e.path().filename().string();
+        if (n.starts_with("EPHEMERI.rpl.abime")) fs::remove(e.path());
+    }
+    std::fstream f(folder / "EPHEMERI.rpl", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(40);
+    char c = 0;
+    f.get(c);
+    f.seekp(40);
+    f.put(static_cast<char>(c ^ 0x5A));
+}
+
+// More events than the store moves in one piece (a megabyte of records) after the first one.
+constexpr int kLargeAgenda = 8200;
+
+std::vector<Command> commands(const Setup& s, const fs::path& inputs) {
     return {
-        {"ajouter", [](const fs::path&, long i, std::mt19937_64&) {
+        {"ajouter",
+         [](const fs::path&, long i, std::mt19937_64&) {
              return std::vector<std::string>{"ajouter", "14/07/2025", i % 2 ? "a!" : "h",
                                              "ajouté " + std::to_string(i)};
          }},
-        {"modifier", [](const fs::path& f, long i, std::mt19937_64& rng) {
-             return std::vector<std::string>{"modifier", pick_record(f, rng), "--texte",
-                                             "modifié " + std::to_string(i), "--code", "m"};
+        {"modifier",
+         [](const fs::path& f, long i, std::mt19937_64& rng) {
+             return std::vector<std::string>{"modifier", pick_record(f, rng),
+                                             "--texte",  "modifié " + std::to_string(i),
+                                             "--code",   "m"};
          }},
-        {"supprimer", [](const fs::path& f, long, std::mt19937_64& rng) {
+        {"supprimer",
+         [](const fs::path& f, long, std::mt19937_64& rng) {
              return std::vector<std::string>{"supprimer", pick_record(f, rng)};
          }},
-        {"intervalle", [](const fs::path&, long i, std::mt19937_64&) {
+        // An early event of a large agenda: every later record moves down, a piece at a time.
+        {"supprimer-début",
+         [&s, inputs](const fs::path& f, long, std::mt19937_64& rng) {
+             if (record_count(f) < kLargeAgenda) {
+                 const fs::path csv = inputs / "gros.csv";
+                 if (!fs::exists(csv)) {
+                     std::string text = "date;code;texte\n";
+                     for (int k = 0; k < kLargeAgenda; ++k) {
+                         const int day = 1 + k % 28;
+                         text += (day < 10 ? "0" : "") + std::to_string(day) + "/0" +
+                                 std::to_string(1 + k % 9) + "/2025;u;grand " + std::to_string(k) +
+                                 "\n";
+                     }
+                     write_text(csv, text);
+                 }
+                 run_editor(s, f, {"importer", csv.string()});
+             }
+             return std::vector<std::string>{"supprimer", std::to_string(1 + rng() % 3)};
+         }},
+        {"intervalle",
+         [](const fs::path&, long i, std::mt19937_64&) {
              return std::vector<std::string>{"intervalle", "--centiemes",
                                              std::to_string(100 * (i % 7200))};
          }},
-        {"importer", [inputs](const fs::path&, long i, std::mt19937_64&) {
+        {"importer",
+         [inputs](const fs::path&, long i, std::mt19937_64&) {
              std::string csv = "date;code;texte\n";
              for (int k = 0; k < 8; ++k) {
                  csv += "0" + std::to_string(1 + k) + "/08/2025;u;importé " + std::to_string(i) +
@@ -75,7 +118,8 @@ std::vector<Command> commands(const fs::path& inputs) {
              write_text(inputs / "lot.csv", csv);
              return std::vector<std::string>{"importer", (inputs / "lot.csv").string()};
          }},
-        {"importer-ics", [inputs](const fs::path&, long i, std::mt19937_64&) {
+        {"importer-ics",
+         [inputs](const fs::path&, long i, std::mt19937_64&) {
              std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
              for (int k = 0; k < 4; ++k) {
                  ics += "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:2025091" + std::to_string(k) +
@@ -85,15 +129,23 @@ std::vector<Command> commands(const fs::path& inputs) {
              write_text(inputs / "lot.ics", ics + "END:VCALENDAR\r\n");
              return std::vector<std::string>{"importer", (inputs / "lot.ics").string()};
          }},
-        {"exporter", [](const fs::path& f, long i, std::mt19937_64&) {
-             return std::vector<std::string>{
-                 "exporter", (f / (i % 2 ? "sortie.csv" : "sortie.ics")).string()};
+        {"exporter",
+         [](const fs::path& f, long i, std::mt19937_64&) {
+             return std::vector<std::string>{"exporter",
+                                             (f / (i % 2 ? "sortie.csv" : "sortie.ics")).string()};
          }},
-        {"verifier --reparer", [](const fs::path& f, long, std::mt19937_64&) {
+        {"verifier --reparer",
+         [](const fs::path& f, long, std::mt19937_64&) {
              if (record_count(f) >= 2) damage_key(f);
              return std::vector<std::string>{"verifier", "--reparer"};
          }},
-        {"demo", [](const fs::path& f, long, std::mt19937_64&) {
+        {"verifier --reparer (en-tête)",
+         [](const fs::path& f, long, std::mt19937_64&) {
+             damage_header(f);
+             return std::vector<std::string>{"verifier", "--reparer"};
+         }},
+        {"demo",
+         [](const fs::path& f, long, std::mt19937_64&) {
              empty_folder(f);
              return std::vector<std::string>{"demo"};
          }},
@@ -105,7 +157,8 @@ void fresh_agenda(const Setup& s, const fs::path& folder, const fs::path& inputs
     empty_folder(folder);
     std::string csv = "date;code;texte\n";
     for (int k = 1; k <= 12; ++k) {
-        csv += "14/07/2025;" + std::string(k % 3 ? "a" : "h!") + ";base " + std::to_string(k) + "\n";
+        csv +=
+            "14/07/2025;" + std::string(k % 3 ? "a" : "h!") + ";base " + std::to_string(k) + "\n";
     }
     write_text(inputs / "base.csv", csv);
     run_editor(s, folder, {"importer", (inputs / "base.csv").string()});
@@ -123,7 +176,7 @@ int run_kills(const Setup& s) {
     fs::create_directories(inputs);
     std::mt19937_64 rng(s.seed);
     std::vector<Command> table;
-    for (auto& c : commands(inputs)) {
+    for (auto& c : commands(s, inputs)) {
         if (!s.left_out.count(c.name.substr(0, c.name.find(' ')))) table.push_back(std::move(c));
     }
     if (table.empty()) return 0;
@@ -142,7 +195,7 @@ int run_kills(const Setup& s) {
         const std::size_t c = rng() % table.size();
         Tally& t = tally[c];
         const auto args = table[c].make(folder, i, rng);
-        if (table[c].name == "verifier --reparer" || table[c].name == "demo") {
+        if (table[c].name.starts_with("verifier --reparer") || table[c].name == "demo") {
             state_verifies = verifies(s, folder);
         }
         const State before = read_state(folder);
@@ -189,10 +242,10 @@ int run_kills(const Setup& s) {
         if (!fault.empty()) {
             ++t.failures;
             ++failures;
-            std::cerr << "ÉCHEC (" << table[c].name << ", tué après " << delay.count()
-                      << " µs sur " << whole.took.count() << ") : " << fault << "\n  avant : "
-                      << describe(before) << "\n  après la commande entière : "
-                      << describe(after_whole) << "\n  après le kill : " << describe(after)
+            std::cerr << "ÉCHEC (" << table[c].name << ", tué après " << delay.count() << " µs sur "
+                      << whole.took.count() << ") : " << fault << "\n  avant : " << describe(before)
+                      << "\n  après la commande entière : " << describe(after_whole)
+                      << "\n  après le kill : " << describe(after)
                       << "\n  verifier : " << now_verifies << " (avant " << state_verifies
                       << ", après " << whole_verifies << ")\n";
             if (failures >= 5) break;
@@ -200,8 +253,8 @@ int run_kills(const Setup& s) {
         state_verifies = now_verifies;
     }
 
-    std::printf("%-20s %7s %7s %9s %9s %7s\n", "commande", "lancées", "tuées", "d'avant",
-                "d'après", "échecs");
+    std::printf("%-20s %7s %7s %9s %9s %7s\n", "commande", "lancées", "tuées", "d'avant", "d'après",
+                "échecs");
     Tally sum;
     for (std::size_t c = 0; c < table.size(); ++c) {
         const Tally& t = tally[c];
@@ -218,14 +271,14 @@ int run_kills(const Setup& s) {
     long images = 0;
     for (const auto& name : strays) images += name.find(".new-") != std::string::npos;
     const auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start);
-    std::printf("verrous laissés par un éditeur tué (retirés) : %ld\n"
-                "fichiers laissés à côté des données par un éditeur tué : %ld vus (%ld images de "
-                "nouveau fichier .new-, %ld .gone-), %ld encore là à la fin\n"
-                "durée : %lld s\n",
-                stale_locks, static_cast<long>(strays.size()), images,
-                static_cast<long>(strays.size()) - images,
-                static_cast<long>(stray_files(folder).size()),
-                static_cast<long long>(took.count()));
+    std::printf(
+        "verrous laissés par un éditeur tué (retirés) : %ld\n"
+        "fichiers laissés à côté des données par un éditeur tué : %ld vus (%ld images de "
+        "nouveau fichier .new-, %ld .gone-), %ld encore là à la fin\n"
+        "durée : %lld s\n",
+        stale_locks, static_cast<long>(strays.size()), images,
+        static_cast<long>(strays.size()) - images, static_cast<long>(stray_files(folder).size()),
+        static_cast<long long>(took.count()));
     return failures == 0 ? 0 : 1;
 }
 

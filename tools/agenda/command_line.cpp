@@ -149,6 +149,12 @@ const std::vector<CommandSpec>& command_specs() {
          1,
          "demarrage [activer|desactiver|etat]",
          "lance Rappelette à l'ouverture de session, dans ce dossier"},
+        {"fenetre",
+         {},
+         0,
+         0,
+         "fenetre",
+         "ouvre la fenêtre « Agenda de Rappelette », qui fait tout cela à la souris"},
     };
     return specs;
 }

@@ -24,6 +24,11 @@ private:
     [[maybe_unused]] unsigned previous_output_ = 0;  // 0: nothing to give back (Windows only)
 };
 
+// Whether the editor was started from a desktop rather than typed in a terminal: no terminal on
+// its standard input and a display to open windows on (Linux), or a console made for it alone
+// (Windows: a shortcut or a double click). Started so without a command, it opens its window.
+bool started_from_the_desktop();
+
 // Standard output in binary mode: exports carry their own CRLF line ends (Windows).
 void binary_standard_output();
 

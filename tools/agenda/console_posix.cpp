@@ -1,3 +1,7 @@
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "console.h"
 
 namespace agenda {
@@ -12,5 +16,14 @@ Utf8Console::Utf8Console() = default;
 Utf8Console::~Utf8Console() = default;
 
 void binary_standard_output() {}
+
+bool started_from_the_desktop() {
+    if (::isatty(STDIN_FILENO)) return false;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* v = std::getenv(name);
+        if (v != nullptr && *v != '\0') return true;
+    }
+    return false;
+}
 
 }  // namespace agenda

@@ -56,4 +56,10 @@ void binary_standard_output() {
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
+bool started_from_the_desktop() {
+    // A console shared with a shell lists both; one made for this process lists it alone.
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) == 1;
+}
+
 }  // namespace agenda

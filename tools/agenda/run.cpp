@@ -1,6 +1,7 @@
 #include <system_error>
 
 #include "commands/commands.h"
+#include "data/dossier_agenda.h"
 #include "files/file_io.h"
 #include "runtime/system/clock.h"
 #include "text/input.h"
@@ -38,7 +39,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     // no reason for `lister` to fail. ajouter and modifier ask it only whether a date lies ahead,
     // for a warning: for them an unreadable one is the system's.
     const bool uses_clock = name == "du-jour" || name == "prochains" || name == "demo";
-    const bool asks_clock = name == "ajouter" || name == "modifier";
+    const bool asks_clock = name == "ajouter" || name == "modifier" || name == "fenetre";
     rt::system::LocalTime now = rt::system::make_system_clock()->now();
     if ((uses_clock || asks_clock) && !env.clock.empty()) {
         auto t = parse_clock(env.clock);
@@ -52,8 +53,17 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     std::error_code ec;
     std::filesystem::path folder =
-        line.folder.empty() ? std::filesystem::current_path(ec) : path_from_utf8(line.folder);
-    if (auto st = std::filesystem::status(folder, ec); !std::filesystem::is_directory(st)) {
+        rappelette::TROUVER_DOSSIER_AGENDA(
+            line.folder.empty() ? std::filesystem::path() : path_from_utf8(line.folder),
+            std::filesystem::current_path(ec), name == "fenetre")
+            .dossier;
+    // demarrage activer makes the folder it is given when it is missing, as a first agenda needs.
+    // So does the window, whose first change makes the agenda there.
+    const bool makes_folder =
+        (name == "demarrage" && !line.positional.empty() && line.positional[0] == "activer") ||
+        name == "fenetre";
+    if (auto st = std::filesystem::status(folder, ec);
+        !std::filesystem::is_directory(st) && !(makes_folder && !std::filesystem::exists(st))) {
         msg.error(std::filesystem::exists(st)
                       ? "« " + path_text(folder) +
                             " » n'est pas un dossier ; --dossier attend le dossier où sont "
@@ -83,6 +93,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (name == "verifier") return run_verifier(c);
     if (name == "demo") return run_demo(c);
     if (name == "demarrage") return run_demarrage(c);
+    if (name == "fenetre") return run_fenetre(c);
     msg.error("commande inconnue");
     return kUsage;
 }

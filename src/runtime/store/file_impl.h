@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,6 +49,26 @@ private:
     FileHandle* held_ = nullptr;
 };
 
+// Memory that reads of records land in: whole pages, where the system copies into it fastest (a
+// buffer a few bytes past a page boundary reads up to twice as slowly).
+template <class T>
+struct PageAligned {
+    using value_type = T;
+    static constexpr std::align_val_t kAlignment{4096};
+    PageAligned() = default;
+    template <class U>
+    PageAligned(const PageAligned<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        return static_cast<T*>(::operator new(n * sizeof(T), kAlignment));
+    }
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, kAlignment); }
+    template <class U>
+    bool operator==(const PageAligned<U>&) const noexcept {
+        return true;
+    }
+};
+using ReadBuffer = std::vector<std::byte, PageAligned<std::byte>>;
+
 // A file's header, key and (when asked) the key fields of its records as read from disk.
 struct Loaded {
     format::FixedHeader header;
@@ -77,7 +98,7 @@ struct File::Impl {
     // Records read ahead in record order, piece_count of them from record piece_first on, read
     // whole under the gate when the walk entered them. next() and eof() serve a walk from them
     // without a system call and look at the file again when the walk leaves the piece.
-    std::vector<std::byte> piece;
+    ReadBuffer piece;
     std::uint32_t piece_first = 0;
     std::uint32_t piece_count = 0;
     // A piece that could not be read whole, up to this record: its records are read one at a
@@ -94,12 +115,12 @@ struct File::Impl {
     // only when the piece is let go: a record read on the way costs one copy, into the buffer.
     bool current_in_piece = false;
     std::span<const std::byte> current_as_read() const {
-        if (!current_in_piece || current <= 0 ||
-            !in_piece(static_cast<std::uint32_t>(current))) {
+        if (!current_in_piece || current <= 0 || !in_piece(static_cast<std::uint32_t>(current))) {
             return current_image;
         }
         const std::size_t len = layout.record_length;
-        return std::span(piece).subspan(std::size_t{static_cast<std::uint32_t>(current) - piece_first} * len, len);
+        return std::span(piece).subspan(
+            std::size_t{static_cast<std::uint32_t>(current) - piece_first} * len, len);
     }
     std::optional<std::string> held_mark;  // our lock mark's text while we hold the lock
     // Open despite a key that must be rebuilt: record order only, no change (OpenPolicy).
@@ -111,6 +132,8 @@ struct File::Impl {
 
     // Kept across opens: the plain kind's "Recover=N", 0 when not sent.
     int recover_seconds = 0;
+    // From the last open's policy: a mark of a holder known dead here is taken over at once.
+    bool take_dead_marks = false;
     // The last open() found no file: a file that create() meets next was made by someone else
     // in between, and is left as it is.
     bool missing_at_open = false;
@@ -153,14 +176,24 @@ struct File::Impl {
         }
         piece_count = 0;
     }
+    // The current record given up for one the caller has not read: its image, when in the
+    // piece, is not needed any more.
+    void drop_piece_current() noexcept {
+        current = 0;
+        current_in_piece = false;
+    }
+    // Makes sure record n is in the piece in hand: the piece that starts with it, or, past a
+    // piece that could not be read whole, a piece of that record alone (the gate held).
+    Outcome piece_from(std::uint32_t n);
     // Reads the piece that starts with record `first` (the gate held, the header up to date).
     Outcome load_piece(std::uint32_t first);
     // Record n of record order into the buffer, from the piece that holds it (read when the walk
     // enters it); the gate held, the header up to date.
     Outcome next_in_record_order(std::uint32_t n);
-    // Checks the key of the file `hd` describes a bounded piece at a time, as open() does: the
-    // version-1 block's magic, count and checksum; the version-2 directory and every page.
-    Outcome check_key_block(FileHandle& h, const format::FixedHeader& hd);
+    // Checks the key of the file `hd` describes a bounded piece at a time: the version-1
+    // block's magic, count and checksum; the version-2 directory, and every page when
+    // `every_page` (open checks the directory only: each page is checked when it is read).
+    Outcome check_key_block(FileHandle& h, const format::FixedHeader& hd, bool every_page);
     // Gives `each` the record numbers in key order, a bounded piece at a time (a version-2
     // page, or a megabyte of the version-1 block, whose checksum the caller has checked).
     Outcome walk_key(FileHandle& h, const format::FixedHeader& hd,
@@ -189,7 +222,7 @@ struct File::Impl {
                                                                std::uint32_t first_incoming);
     std::vector<std::byte> probe_;  // the record stands_before() last read
     Outcome read_records(FileHandle& h, std::uint32_t header_size, std::uint32_t first,
-                         std::uint32_t count, std::vector<std::byte>& out);
+                         std::uint32_t count, ReadBuffer& out);
     void set_key(std::vector<std::uint32_t> k);
     void make_current(std::uint32_t n, std::span<const std::byte> record);
     // 89 unless record `n` (the current one when the operation began) still holds what was read.
@@ -226,6 +259,12 @@ struct File::Impl {
         }
     }
 
+    // What an operation that read the key found: a page found damaged (46) leaves the open as
+    // one made despite a damaged key, record order only and no change, until build().
+    Outcome noting_key_damage(const Outcome& o) noexcept {
+        if (o.code == kKeyMustBeRebuilt) key_unsound = true;
+        return o;
+    }
     Outcome do_open(std::uint8_t mode, const OpenPolicy& policy);
     Outcome already_created(bool& created);
     Outcome do_create(bool appeared_since_open);
@@ -235,6 +274,9 @@ struct File::Impl {
     Outcome do_add();
     Outcome do_add_all(std::span<const std::byte> records);
     Outcome do_erase();
+    // erase() of record `cur` before the last: the later records moved down a piece at a time
+    // (shift.h), the key laid out anew as it is written; memory does not grow with the file.
+    Outcome erase_moving(std::uint32_t cur);
 };
 
 }  // namespace rt::store

@@ -9,9 +9,10 @@
 #include <utility>
 
 #include "runtime/store/file_impl.h"
-#include "runtime/store/rollback_journal.h"
 #include "runtime/store/key_pages.h"
 #include "runtime/store/lock_mark.h"
+#include "runtime/store/rollback_journal.h"
+#include "runtime/store/salvage.h"
 #include "runtime/store/side_names.h"
 
 namespace rt::store {
@@ -149,6 +150,11 @@ Outcome File::Impl::foreign_lock(bool wait) {
     auto mark = lock_mark::read(fs(), data_path);
     if (!mark.ok()) return Outcome::system(mark.error);
     if (!mark.value || (held_mark && *mark.value == *held_mark)) return Outcome::success();
+    if (take_dead_marks) {
+        auto gone = lock_mark::take_over_if_dead(fs(), data_path);
+        if (!gone.ok()) return Outcome::system(gone.error);
+        if (gone.value) return Outcome::success();
+    }
     if (!wait || recover_seconds == 0) return Outcome::fail(kFileLocked);
     lock_mark::Patience p;
     p.still_for = std::chrono::seconds(recover_seconds);
@@ -232,7 +238,32 @@ Outcome File::Impl::load(FileHandle& h, bool with_keys, bool verify_key, Loaded&
     if (!keyed()) return Outcome::success();
 
     const std::uint32_t n = hd->record_count;
-    const bool key_ok = size.value == format::file_size(*hd) && check_key_block(h, *hd).ok();
+    // Bytes past the header's records and its key, room for a record or more, may be records the
+    // header no longer counts: the file is damaged, not its key, and a rebuilt key would cut
+    // them off. (Fewer stray bytes hold no record: build() drops them with the old key.)
+    if (size.value >= format::file_size(*hd) + hd->record_length) {
+        return Outcome::fail(kInvalidRecordDeclaration);
+    }
+    // A paged key's pages are checked by what reads them (a walk in record order reads none),
+    // its directory here.
+    const bool key_ok = size.value == format::file_size(*hd) && check_key_block(h, *hd, false).ok();
+    if (!key_ok) {
+        // Without a key to vouch for them, records of zero bytes where the header puts its first,
+        // middle and last ones are no records at all (a sparse or zeroed file making a claim):
+        // damage, never a walk of empty records.
+        for (std::uint32_t at : {1u, n / 2 + 1, n}) {
+            if (n == 0) break;
+            std::vector<std::byte> rec(hd->record_length);
+            auto rr = h.read_at(
+                std::uint64_t{hd->header_size} + std::uint64_t{hd->record_length} * (at - 1), rec);
+            if (!rr.ok()) return Outcome::system(rr.error);
+            if (rr.value == rec.size() && std::all_of(rec.begin(), rec.end(), [](std::byte b) {
+                    return b == std::byte{0};
+                })) {
+                return Outcome::fail(kInvalidRecordDeclaration);
+            }
+        }
+    }
     if (!key_ok && verify_key) return Outcome::fail(kKeyMustBeRebuilt);
     if (with_keys) {
         if (auto o = read_keys(h, hd->header_size, 1, n, out.keys); !o.ok()) return o;
@@ -242,6 +273,7 @@ Outcome File::Impl::load(FileHandle& h, bool with_keys, bool verify_key, Loaded&
 
 Outcome File::Impl::do_open(std::uint8_t mode, const OpenPolicy& policy) {
     if (auto d = check_declaration(); !d.ok()) return d;
+    take_dead_marks = policy.take_dead_holders_mark;
     if (auto l = foreign_lock(true); !l.ok()) return l;
     if (auto r = recover_before_open(); !r.ok()) return r;
 
@@ -251,6 +283,11 @@ Outcome File::Impl::do_open(std::uint8_t mode, const OpenPolicy& policy) {
     const auto give_up = fs().now() + policy.wait_for_sharing;
     while (!h.ok() && h.error.kind == SysError::Kind::SharingViolation && fs().now() < give_up) {
         fs().sleep_for(kSharingLook);
+        h = fs().open(data_path, options_for(a));
+    }
+    if (!h.ok() && h.error.kind == SysError::Kind::NotFound &&
+        tidy_repairs(store.shared_fs(), data_path, layout).finished) {
+        // A repair cut short had set the file aside; its fresh file is in place now.
         h = fs().open(data_path, options_for(a));
     }
     if (!h.ok()) return Outcome::system(h.error);
@@ -320,7 +357,7 @@ void File::Impl::forget_open() noexcept {
     current = 0;
     current_in_piece = false;
     drop_piece();
-    std::vector<std::byte>().swap(piece);
+    ReadBuffer().swap(piece);
     unreadable_through = 0;
     position = 0;
 }
@@ -574,6 +611,10 @@ bool File::lock() {
         }
         std::string content = lock_mark::make_content(m.fs());
         auto e = lock_mark::take(m.fs(), m.data_path, content);
+        if (e.kind == SysError::Kind::AlreadyExists && m.take_dead_marks) {
+            auto gone = lock_mark::take_over_if_dead(m.fs(), m.data_path);
+            if (gone.ok() && gone.value) e = lock_mark::take(m.fs(), m.data_path, content);
+        }
         if (e.kind == SysError::Kind::AlreadyExists) {
             m.report(Outcome::fail(kFileLocked));
             return false;

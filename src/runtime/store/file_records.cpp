@@ -8,9 +8,10 @@
 #include <cstring>
 
 #include "runtime/store/file_impl.h"
-#include "runtime/store/rollback_journal.h"
 #include "runtime/store/key_edit.h"
 #include "runtime/store/key_pages.h"
+#include "runtime/store/rollback_journal.h"
+#include "runtime/store/shift.h"
 
 namespace rt::store {
 namespace {
@@ -70,7 +71,7 @@ std::uint32_t File::Impl::position_after(std::uint32_t record) const {
 }
 
 Outcome File::Impl::read_records(FileHandle& h, std::uint32_t header_size, std::uint32_t first,
-                                 std::uint32_t count, std::vector<std::byte>& out) {
+                                 std::uint32_t count, ReadBuffer& out) {
     // Sized, not cleared: the read fills it whole or the records are not used (a walk's piece
     // is read into the same memory each time, without clearing a megabyte first).
     out.resize(std::size_t{count} * layout.record_length);
@@ -90,7 +91,7 @@ Outcome File::Impl::read_keys(FileHandle& h, std::uint32_t header_size, std::uin
     const std::uint32_t per_piece = records_per_piece(layout.record_length);
     out.clear();
     out.reserve(std::size_t{count} * key_fields.record_length);
-    std::vector<std::byte> chunk;
+    ReadBuffer chunk;
     for (std::uint32_t done = 0; done < count;) {
         const std::uint32_t take = std::min(per_piece, count - done);
         if (auto o = read_records(h, header_size, first + done, take, chunk); !o.ok()) return o;
@@ -158,7 +159,23 @@ Outcome File::Impl::next_in_record_order(std::uint32_t n) {
     return Outcome::success();
 }
 
-Outcome File::Impl::check_key_block(FileHandle& h, const format::FixedHeader& hd) {
+Outcome File::Impl::piece_from(std::uint32_t n) {
+    if (!in_piece(n) && n > unreadable_through) {
+        if (load_piece(n).ok()) return Outcome::success();
+        unreadable_through = n - 1 + records_per_piece(layout.record_length);
+    }
+    if (in_piece(n)) return Outcome::success();
+    // The piece could not be read whole: this record on its own, as a piece of one.
+    std::vector<std::byte> alone;
+    if (auto o = read_record(n, alone); !o.ok()) return o;
+    drop_piece();
+    piece.assign(alone.begin(), alone.end());
+    piece_first = n;
+    piece_count = 1;
+    return Outcome::success();
+}
+
+Outcome File::Impl::check_key_block(FileHandle& h, const format::FixedHeader& hd, bool every_page) {
     const std::uint32_t count = hd.record_count;
     const std::uint64_t at = format::records_end(hd);
     std::vector<std::byte> bytes;
@@ -173,6 +190,8 @@ Outcome File::Impl::check_key_block(FileHandle& h, const format::FixedHeader& hd
             if (listed[s]) return Outcome::fail(kKeyMustBeRebuilt);
             listed[s] = true;
         }
+        // The pages are checked by what reads them; all of them only when asked.
+        if (!every_page) return Outcome::success();
         // Every page sound, full enough, and all of them holding one entry per record.
         const std::uint32_t per_read = static_cast<std::uint32_t>(kPiece / pages::kPageSize);
         std::uint64_t entries = 0;
@@ -238,7 +257,8 @@ Outcome File::Impl::walk_key(FileHandle& h, const format::FixedHeader& hd,
         for (std::uint32_t s : slots) {
             auto r = h.read_at(first + std::uint64_t{pages::kPageSize} * s, bytes);
             if (!r.ok()) return Outcome::system(r.error);
-            if (r.value != bytes.size() || !pages::decode_page(bytes, entries)) {
+            if (r.value != bytes.size() || !pages::decode_page(bytes, entries) ||
+                (g.pages > 1 && entries.size() < pages::kMinFill)) {
                 return Outcome::fail(kKeyMustBeRebuilt);
             }
             seen += entries.size();
@@ -275,7 +295,7 @@ void File::Impl::write_whole_key(journal::Change& c, format::FixedHeader& nh,
 
 Outcome File::Impl::read_key(const format::FixedHeader& hd, std::vector<std::uint32_t>& out) {
     if (hd.version != format::kVersionPaged) {
-        if (auto o = check_key_block(*handle, hd); !o.ok()) return o;
+        if (auto o = check_key_block(*handle, hd, true); !o.ok()) return o;
     }
     std::vector<std::uint32_t> k;
     k.reserve(hd.record_count);
@@ -329,7 +349,7 @@ Outcome File::Impl::place_in_key(std::span<const std::byte> incoming, std::uint3
 
 Outcome File::Impl::check_key_order() {
     const std::uint32_t n = header.record_count;
-    if (auto o = check_key_block(*handle, header); !o.ok()) return o;
+    if (auto o = check_key_block(*handle, header, true); !o.ok()) return o;
     // One bit per record says which the key has listed: a key must list each once.
     std::vector<bool> seen(std::size_t{n} + 1, false);
     const std::size_t len = layout.record_length;
@@ -451,9 +471,9 @@ Outcome File::Impl::enter(GateGuard& guard, bool exclusive) {
     return refresh();
 }
 
-std::function<Outcome(std::uint32_t, bool&)> File::Impl::stands_before(std::uint32_t record, std::span<const std::byte> image,
-                                           std::span<const std::byte> incoming,
-                                           std::uint32_t first_incoming) {
+std::function<Outcome(std::uint32_t, bool&)> File::Impl::stands_before(
+    std::uint32_t record, std::span<const std::byte> image, std::span<const std::byte> incoming,
+    std::uint32_t first_incoming) {
     // Record `e` of the file, or one of `incoming` (numbered from first_incoming on) not yet in it.
     return [this, record, image, incoming, first_incoming](std::uint32_t e, bool& before) {
         const std::size_t len = layout.record_length;
@@ -606,11 +626,10 @@ Outcome File::Impl::do_erase() {
     const std::uint32_t n = header.record_count;
     if (auto o = current_still_as_read(cur); !o.ok()) return o;
     if (cur == 0 || cur > n) return Outcome::fail(kRecordNotAvailable);
+    // Later records move down one place, so record order stays as it was: a piece at a time.
+    if (cur < n) return erase_moving(cur);
 
-    // Later records move down one place, so record order stays as it was.
-    std::vector<std::byte> tail;
-    if (auto o = read_records(*handle, header.header_size, cur + 1, n - cur, tail); !o.ok())
-        return o;
+    // The last record: nothing moves.
     format::FixedHeader nh = header;
     nh.generation = header.generation + 1;
     nh.record_count = n - 1;
@@ -618,7 +637,6 @@ Outcome File::Impl::do_erase() {
     c.generation_before = header.generation;
     c.generation_after = nh.generation;
     c.new_size = format::records_end(nh);
-    if (!tail.empty()) c.writes.push_back({record_offset(cur), std::move(tail)});
     std::vector<std::uint32_t> new_key;
     if (keyed()) {
         bool done = false;
@@ -661,6 +679,83 @@ Outcome File::Impl::do_erase() {
     return Outcome::success();
 }
 
+Outcome File::Impl::erase_moving(std::uint32_t cur) {
+    const std::uint32_t n = header.record_count;
+    format::FixedHeader nh = header;
+    // One generation while the records move, one more once the change is made (shift.h).
+    nh.generation = header.generation + 2;
+    nh.record_count = n - 1;
+    shift::Plan p;
+    p.generation_before = header.generation;
+    p.generation_after = nh.generation;
+    p.from = record_offset(cur);
+    p.length = std::uint64_t{n - cur} * layout.record_length;
+    p.distance = layout.record_length;
+    std::vector<std::uint32_t> new_key;
+    if (keyed()) {
+        if (header.version != format::kVersionPaged) {
+            if (auto o = check_key_block(*handle, header, true); !o.ok()) return o;
+        }
+        // Laid out anew as it is written: every later record's number changes.
+        nh.version = format::kVersionPaged;
+        nh.key_block_size =
+            static_cast<std::uint32_t>(pages::area_bytes(pages::LayOutStream(n - 1).geometry()));
+        p.key_at = format::records_end(nh);
+        p.key_length = nh.key_block_size;
+        const format::FixedHeader old = header;
+        p.key = [this, cur, n, old](const shift::Sink& put) -> Outcome {
+            pages::LayOutStream lay(n - 1);
+            std::vector<std::byte> page;
+            bool full = false;
+            Outcome o = walk_key(*handle, old, [&](std::span<const std::uint32_t> entries) {
+                for (std::uint32_t r : entries) {
+                    if (r == cur) continue;
+                    if (r == 0 || r > n || !lay.add(r > cur ? r - 1 : r, page, full)) {
+                        return Outcome::fail(kKeyMustBeRebuilt);
+                    }
+                    if (!full) continue;
+                    if (auto e = put(page); !e.ok()) return Outcome::system(e);
+                }
+                return Outcome::success();
+            });
+            if (!o.ok()) return o;
+            // A key that did not list the record erased does not order the records.
+            if (!lay.complete()) return Outcome::fail(kKeyMustBeRebuilt);
+            return Outcome::system(put(lay.directory()));
+        };
+        if (key_loaded) {
+            new_key.reserve(n - 1);
+            for (std::uint32_t r : key) {
+                if (r != cur) new_key.push_back(r > cur ? r - 1 : r);
+            }
+        }
+    }
+    p.new_size = format::file_size(nh);
+    p.header = format::encode_fixed(nh);
+    drop_piece();
+    bool begun = false;
+    Outcome o;
+    try {
+        o = shift::run(fs(), *handle, data_path, p, begun);
+    } catch (...) {
+        if (begun) current = 0;
+        throw;
+    }
+    if (!o.ok()) {
+        // Once begun, the change is made or will be from its journal: the record is gone. Read
+        // all again.
+        if (begun) current = 0;
+        must_reload = true;
+        return o;
+    }
+    std::uint32_t erased_at = order == Order::Key ? rank[cur - 1] : cur - 1;
+    if (erased_at < position) --position;
+    header = nh;
+    if (key_loaded) set_key(std::move(new_key));
+    current = 0;
+    return Outcome::success();
+}
+
 // --- File: the public record operations
 
 void File::get(std::int32_t record_number) {
@@ -694,7 +789,7 @@ void File::set(Order order) {
         if (order == Order::Key && !m.key_loaded) {
             GateGuard guard;
             if (auto o = m.enter(guard, false); !o.ok()) return m.report(o);
-            if (auto o = m.ensure_key(); !o.ok()) return m.report(o);
+            if (auto o = m.ensure_key(); !o.ok()) return m.report(m.noting_key_damage(o));
         }
         m.order = order;
         m.position = 0;
@@ -767,6 +862,71 @@ void File::next() {
     });
 }
 
+File::Piece File::next_piece() {
+    auto& m = *impl_;
+    return m.guard_or(Piece{}, [&]() -> Piece {
+        if (!m.handle) {
+            m.report(Outcome::fail(kFileNotOpen));
+            return {};
+        }
+        if (m.order != Order::Record) {
+            m.report(Outcome::fail(kInvalidFunction));
+            return {};
+        }
+        // The file is looked at again when the walk leaves the piece in hand, as next() does.
+        GateGuard guard;
+        if (!m.in_piece(m.position + 1)) {
+            if (auto o = m.enter(guard, false); !o.ok()) {
+                m.report(o);
+                return {};
+            }
+        }
+        const std::uint32_t n = m.position + 1;
+        if (m.position >= m.header.record_count) {
+            m.report(Outcome::fail(kRecordNotAvailable));
+            return {};
+        }
+        if (auto o = m.piece_from(n); !o.ok()) {
+            // Past the record that cannot be read, so that a walk (eof, next_piece) always ends.
+            ++m.position;
+            m.current = 0;
+            m.current_in_piece = false;
+            m.report(o);
+            return {};
+        }
+        const std::size_t len = m.layout.record_length;
+        Piece p;
+        p.first = n;
+        p.count = m.piece_first + m.piece_count - n;
+        p.records = std::span<const std::byte>(m.piece).subspan(
+            std::size_t{n - m.piece_first} * len, std::size_t{p.count} * len);
+        m.position += p.count;
+        // The buffer is not this piece's: no record stands for it until take().
+        m.drop_piece_current();
+        m.report(Outcome::success());
+        return p;
+    });
+}
+
+void File::take(std::int32_t record_number) {
+    auto& m = *impl_;
+    m.guard([&] {
+        if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
+        if (record_number < 1 || !m.in_piece(static_cast<std::uint32_t>(record_number)) ||
+            static_cast<std::uint32_t>(record_number) > m.position) {
+            return m.report(Outcome::fail(kRecordNotAvailable));
+        }
+        const auto n = static_cast<std::uint32_t>(record_number);
+        const std::size_t len = m.layout.record_length;
+        const std::byte* from = m.piece.data() + std::size_t{n - m.piece_first} * len;
+        std::copy(from, from + len, m.buffer.begin());
+        m.current = record_number;
+        m.current_generation = m.header.generation;
+        m.current_in_piece = true;
+        m.report(Outcome::success());
+    });
+}
+
 void File::put() {
     auto& m = *impl_;
     m.guard([&] {
@@ -774,7 +934,7 @@ void File::put() {
         if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
         if (m.key_unsound) return m.report(Outcome::fail(kKeyMustBeRebuilt));
         if (m.current == 0) return m.report(Outcome::fail(kRecordNotAvailable));
-        m.report(m.do_put());
+        m.report(m.noting_key_damage(m.do_put()));
     });
 }
 
@@ -784,7 +944,7 @@ void File::add() {
         if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
         if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
         if (m.key_unsound) return m.report(Outcome::fail(kKeyMustBeRebuilt));
-        m.report(m.do_add());
+        m.report(m.noting_key_damage(m.do_add()));
     });
 }
 
@@ -806,7 +966,7 @@ void File::add_all(std::span<const std::byte> records) {
             full.text = "The file holds as many records as it can";
             return m.report(Outcome::system(full));
         }
-        m.report(m.do_add_all(records));
+        m.report(m.noting_key_damage(m.do_add_all(records)));
     });
 }
 
@@ -817,7 +977,7 @@ void File::erase() {
         if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
         if (m.key_unsound) return m.report(Outcome::fail(kKeyMustBeRebuilt));
         if (m.current == 0) return m.report(Outcome::fail(kRecordNotAvailable));
-        m.report(m.do_erase());
+        m.report(m.noting_key_damage(m.do_erase()));
     });
 }
 

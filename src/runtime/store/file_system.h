@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,6 +86,15 @@ public:
     // way. Released by unlock() or by closing the handle (also when the process dies).
     virtual SysError try_lock(bool exclusive) = 0;
     virtual SysError unlock() = 0;
+    // Which file this is on its disk (device and file number), the same for every name and
+    // handle of it while it exists; {0, 0} when the layer cannot tell. Ties a journal to its file.
+    struct Identity {
+        std::uint64_t volume = 0;
+        std::uint64_t file = 0;
+        bool known() const noexcept { return volume != 0 || file != 0; }
+        bool operator==(const Identity&) const = default;
+    };
+    virtual Identity identity() { return {}; }
 };
 
 class FileSystem {
@@ -100,6 +110,32 @@ public:
                                 const std::filesystem::path& to) = 0;
     // Makes the folder's entries (files created, removed, renamed) durable.
     virtual SysError sync_directory(const std::filesystem::path& directory) = 0;
+
+    // For a repair that puts a fresh file in a damaged one's place (salvage.h). A layer that
+    // does not forward them can repair nothing: they fail.
+    // Renames `from` over `to` in one step: `to` names the old file or the new one, never none.
+    virtual SysError replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+        (void)from;
+        (void)to;
+        return unsupported();
+    }
+    // A second name `to` for the file `from`; AlreadyExists when `to` is taken. Fails on file
+    // systems without links (the caller copies instead).
+    virtual SysError hard_link(const std::filesystem::path& from, const std::filesystem::path& to) {
+        (void)from;
+        (void)to;
+        return unsupported();
+    }
+    // A new, empty folder (AlreadyExists when the name is taken), and the removal of one that is
+    // empty.
+    virtual SysError make_directory(const std::filesystem::path& path) {
+        (void)path;
+        return unsupported();
+    }
+    virtual SysError remove_directory(const std::filesystem::path& path) {
+        (void)path;
+        return unsupported();
+    }
 
     virtual std::chrono::steady_clock::time_point now() = 0;
     virtual void sleep_for(std::chrono::milliseconds duration) = 0;
@@ -123,6 +159,23 @@ public:
         (void)pid;
         (void)made_ns;
         return Process::Unknown;
+    }
+
+    // What tells process `pid` of this machine from any other, now or later, in a way no change
+    // of the clock moves: on Linux the boot's id and the process's start in ticks since boot, on
+    // Windows its creation time. Empty when no such process runs (ended, or a zombie); nullopt
+    // when this layer cannot tell.
+    virtual std::optional<std::string> process_birth(std::int64_t pid) {
+        (void)pid;
+        return std::nullopt;
+    }
+
+protected:
+    static SysError unsupported() {
+        SysError e;
+        e.kind = SysError::Kind::Other;
+        e.text = "Not supported by this file layer";
+        return e;
     }
 };
 

@@ -200,6 +200,12 @@ public:
         return err == 0 ? SysError::none() : from_errno(err);
     }
 
+    Identity identity() override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return {};
+        return {static_cast<std::uint64_t>(st.st_dev) + 1, static_cast<std::uint64_t>(st.st_ino)};
+    }
+
 private:
     int fd_;
 };
@@ -276,8 +282,10 @@ std::optional<std::int64_t> process_start_ns(std::int64_t pid, bool& zombie) {
     char state = 0;
     unsigned long long start_ticks = 0;
     // Fields 3 (state) to 22 (starttime); 4 to 21 are skipped.
-    if (std::sscanf(p + 1, " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
-                    &state, &start_ticks) != 2) {
+    if (std::sscanf(
+            p + 1,
+            " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
+            &state, &start_ticks) != 2) {
         return std::nullopt;
     }
     zombie = state == 'Z' || state == 'X';
@@ -292,6 +300,43 @@ std::optional<std::int64_t> process_start_ns(std::int64_t pid, bool& zombie) {
     const long ticks = ::sysconf(_SC_CLK_TCK);
     if (boot < 0 || ticks <= 0) return std::nullopt;
     return boot * 1000000000LL + static_cast<std::int64_t>(start_ticks) * (1000000000LL / ticks);
+}
+
+// This boot's id: another boot has run no process of this one.
+std::optional<std::string> boot_id() {
+    std::FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "r");
+    if (f == nullptr) return std::nullopt;
+    char buf[64] = {};
+    const bool got = std::fgets(buf, sizeof buf, f) != nullptr;
+    std::fclose(f);
+    if (!got) return std::nullopt;
+    std::string id(buf);
+    while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+    if (id.empty()) return std::nullopt;
+    return id;
+}
+
+std::optional<std::string> posix_process_birth(std::int64_t pid) {
+    auto boot = boot_id();
+    if (!boot) return std::nullopt;
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return std::string();
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (f == nullptr) return std::string();  // no such process
+    char buf[1024] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    const char* p = std::strrchr(buf, ')');
+    if (n == 0 || p == nullptr) return std::nullopt;
+    char state = 0;
+    unsigned long long start_ticks = 0;
+    if (std::sscanf(
+            p + 1,
+            " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
+            &state, &start_ticks) != 2) {
+        return std::nullopt;
+    }
+    if (state == 'Z' || state == 'X') return std::string();
+    return *boot + ":" + std::to_string(start_ticks);
 }
 
 FileSystem::Process posix_process_state(std::int64_t pid, std::int64_t made_ns) {
@@ -336,7 +381,20 @@ public:
         do {
             fd = ::open(path.c_str(), flags, 0666);
         } while (fd < 0 && errno == EINTR);
-        if (fd < 0) return {refine_not_found(path, from_errno(errno)), nullptr};
+        if (fd < 0) {
+            const int err = errno;
+            struct stat link {};
+            if (err == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+                // A link where the file should be, to nothing: not a missing file (no empty
+                // agenda), and nothing to create in its place.
+                SysError e;
+                e.kind = SysError::Kind::Other;
+                e.code = ENOENT;
+                e.text = "The file is a link to a file that does not exist";
+                return {e, nullptr};
+            }
+            return {refine_not_found(path, from_errno(err)), nullptr};
+        }
         auto file = std::make_unique<PosixFile>(fd);
         struct stat st {};
         if (::fstat(fd, &st) != 0) return {from_errno(errno), nullptr};
@@ -393,6 +451,27 @@ public:
         return SysError::none();
     }
 
+    SysError replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        if (::rename(from.c_str(), to.c_str()) != 0) return refine_not_found(to, from_errno(errno));
+        return SysError::none();
+    }
+
+    SysError hard_link(const std::filesystem::path& from,
+                       const std::filesystem::path& to) override {
+        if (::link(from.c_str(), to.c_str()) != 0) return refine_not_found(to, from_errno(errno));
+        return SysError::none();
+    }
+
+    SysError make_directory(const std::filesystem::path& path) override {
+        if (::mkdir(path.c_str(), 0777) != 0) return refine_not_found(path, from_errno(errno));
+        return SysError::none();
+    }
+
+    SysError remove_directory(const std::filesystem::path& path) override {
+        if (::rmdir(path.c_str()) != 0) return refine_not_found(path, from_errno(errno));
+        return SysError::none();
+    }
+
     SysError sync_directory(const std::filesystem::path& directory) override {
         auto dir = directory.empty() ? std::filesystem::path(".") : directory;
         int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -413,6 +492,9 @@ public:
     std::int64_t process_id() override { return static_cast<std::int64_t>(::getpid()); }
     Process process_state(std::int64_t pid, std::int64_t made_ns) override {
         return posix_process_state(pid, made_ns);
+    }
+    std::optional<std::string> process_birth(std::int64_t pid) override {
+        return posix_process_birth(pid);
     }
     std::string host_name() override {
         char buf[256] = {};

@@ -154,6 +154,13 @@ public:
         return SysError::none();
     }
 
+    Identity identity() override {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(h_, &info)) return {};
+        return {std::uint64_t{info.dwVolumeSerialNumber} + 1,
+                (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    }
+
 private:
     HANDLE h_;
 };
@@ -176,8 +183,8 @@ public:
         // denying delete would meet a sharing violation there.
         DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
         if (o.sharing) {
-            share = (o.share_read ? FILE_SHARE_READ : 0u) | (o.share_write ? FILE_SHARE_WRITE : 0u) |
-                    FILE_SHARE_DELETE;
+            share = (o.share_read ? FILE_SHARE_READ : 0u) |
+                    (o.share_write ? FILE_SHARE_WRITE : 0u) | FILE_SHARE_DELETE;
         }
         DWORD disposition = OPEN_EXISTING;
         switch (o.disposition) {
@@ -261,6 +268,30 @@ public:
         return SysError::none();
     }
 
+    SysError replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        if (!MoveFileExW(from.c_str(), to.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return last_error();
+        }
+        return SysError::none();
+    }
+
+    SysError hard_link(const std::filesystem::path& from,
+                       const std::filesystem::path& to) override {
+        if (!CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) return last_error();
+        return SysError::none();
+    }
+
+    SysError make_directory(const std::filesystem::path& path) override {
+        if (!CreateDirectoryW(path.c_str(), nullptr)) return last_error();
+        return SysError::none();
+    }
+
+    SysError remove_directory(const std::filesystem::path& path) override {
+        if (!RemoveDirectoryW(path.c_str())) return last_error();
+        return SysError::none();
+    }
+
     SysError sync_directory(const std::filesystem::path&) override {
         // NTFS journals its folder entries itself; there is no handle to flush for them.
         return SysError::none();
@@ -273,8 +304,7 @@ public:
     std::int64_t process_id() override { return static_cast<std::int64_t>(GetCurrentProcessId()); }
     Process process_state(std::int64_t pid, std::int64_t made_ns) override {
         if (pid <= 0 || pid > 0xFFFFFFFFll) return Process::Gone;
-        HANDLE h =
-            OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+        HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
         if (h == nullptr) {
             // No such process; one we may not look at is somebody's, alive.
             return GetLastError() == ERROR_ACCESS_DENIED ? Process::Alive : Process::Gone;
@@ -289,6 +319,25 @@ public:
         constexpr std::int64_t kSlack = 2000000000LL;
         if (got_times && filetime_ns(created) > made_ns + kSlack) return Process::Gone;
         return Process::Alive;
+    }
+    std::optional<std::string> process_birth(std::int64_t pid) override {
+        if (pid <= 0 || pid > 0xFFFFFFFFll) return std::string();
+        HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+        if (h == nullptr) {
+            if (GetLastError() == ERROR_ACCESS_DENIED) return std::nullopt;
+            return std::string();
+        }
+        DWORD exit_code = 0;
+        FILETIME created{}, ended{}, kernel{}, user{};
+        const BOOL got_exit = GetExitCodeProcess(h, &exit_code);
+        const BOOL got_times = GetProcessTimes(h, &created, &ended, &kernel, &user);
+        CloseHandle(h);
+        if (got_exit && exit_code != STILL_ACTIVE) return std::string();
+        if (!got_times) return std::nullopt;
+        // Kept as it was taken when the process was made: a later change of the clock leaves it.
+        const unsigned long long t =
+            (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+        return std::to_string(t);
     }
     std::string host_name() override {
         wchar_t buf[MAX_COMPUTERNAME_LENGTH + 1] = {};

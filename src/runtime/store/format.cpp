@@ -1,12 +1,12 @@
 #include "runtime/store/format.h"
 
-#include "runtime/store/key_pages.h"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
 #include <numeric>
+
+#include "runtime/store/key_pages.h"
 
 namespace rt::store::format {
 namespace {
@@ -267,8 +267,8 @@ std::uint32_t max_count(std::uint32_t record_length) noexcept {
 
 std::uint64_t largest_file(const Layout& layout) {
     const std::uint32_t n = max_count(layout.record_length);
-    const std::uint64_t records =
-        kFixedHeaderSize + encode_description(layout).size() + std::uint64_t{layout.record_length} * n;
+    const std::uint64_t records = kFixedHeaderSize + encode_description(layout).size() +
+                                  std::uint64_t{layout.record_length} * n;
     if (layout.kind != Kind::Keyed) return records;
     return records + std::max(key_block_bytes(n), pages::largest_area(n));
 }
@@ -344,6 +344,24 @@ std::vector<std::uint32_t> build_key(const Layout& layout, std::span<const std::
     std::iota(order.begin(), order.end(), 1u);
     const std::size_t len = layout.record_length;
     auto rec = [&](std::uint32_t n) { return records.subspan((n - 1) * len, len); };
+    // A key of one LONG, as the agenda's date: sorted as integers, the value (its sign bit
+    // turned so that unsigned order is signed order) above the record number that breaks ties,
+    // instead of through the comparator, which looks its fields up by name at every step.
+    if (layout.key.size() == 1) {
+        const Field& f = layout.fields[field_index(layout, layout.key[0]).value_or(0)];
+        if (f.type == FieldType::Long) {
+            std::vector<std::uint64_t> packed(count);
+            for (std::uint32_t n = 1; n <= count; ++n) {
+                const auto v = static_cast<std::uint32_t>(get_i32(rec(n), f.offset)) ^ 0x80000000u;
+                packed[n - 1] = (std::uint64_t{v} << 32) | n;
+            }
+            std::sort(packed.begin(), packed.end());
+            for (std::uint32_t i = 0; i < count; ++i) {
+                order[i] = static_cast<std::uint32_t>(packed[i] & 0xFFFFFFFFu);
+            }
+            return order;
+        }
+    }
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
         return compare_keys(layout, rec(x), rec(y)) < 0;
     });

@@ -51,7 +51,9 @@ Outcome KeyEditor::page(std::uint32_t slot, std::vector<std::uint32_t>*& out) {
     auto r = h_.read_at(key_start_ + kPage * slot, bytes);
     if (!r.ok()) return Outcome::system(r.error);
     std::vector<std::uint32_t> entries;
-    if (r.value != bytes.size() || !pages::decode_page(bytes, entries)) {
+    // Checked as it is read: open has checked the directory only.
+    if (r.value != bytes.size() || !pages::decode_page(bytes, entries) ||
+        (on_disk_ > 1 && entries.size() < pages::kMinFill)) {
         return Outcome::fail(kKeyMustBeRebuilt);
     }
     out = &cache_.emplace(slot, std::move(entries)).first->second;

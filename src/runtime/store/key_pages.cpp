@@ -95,23 +95,45 @@ bool decode_directory(std::span<const std::byte> bytes, const Geometry& g,
 
 Fresh lay_out(std::span<const std::uint32_t> key) {
     Fresh f;
-    const std::size_t n = key.size();
-    const auto pages = static_cast<std::uint32_t>((n + kCapacity - 1) / kCapacity);
-    f.geometry.pages = pages;
+    LayOutStream lay(static_cast<std::uint32_t>(key.size()));
+    f.geometry = lay.geometry();
     f.bytes.reserve(static_cast<std::size_t>(area_bytes(f.geometry)));
-    std::vector<std::uint32_t> slots(pages);
-    std::size_t from = 0;
-    for (std::uint32_t p = 0; p < pages; ++p) {
-        // Evenly: the first pages take one more when the count does not divide.
-        const std::size_t take = n / pages + (p < n % pages ? 1 : 0);
-        auto page = encode_page(key.subspan(from, take));
-        f.bytes.insert(f.bytes.end(), page.begin(), page.end());
-        from += take;
-        slots[p] = p;
+    std::vector<std::byte> page;
+    bool full = false;
+    for (std::uint32_t e : key) {
+        if (lay.add(e, page, full) && full) f.bytes.insert(f.bytes.end(), page.begin(), page.end());
     }
-    auto dir = encode_directory(slots, 0);
+    auto dir = lay.directory();
     f.bytes.insert(f.bytes.end(), dir.begin(), dir.end());
     return f;
+}
+
+LayOutStream::LayOutStream(std::uint32_t count)
+    : count_(count),
+      pages_(static_cast<std::uint32_t>((std::uint64_t{count} + kCapacity - 1) / kCapacity)) {
+    entries_.reserve(kCapacity);
+}
+
+bool LayOutStream::add(std::uint32_t entry, std::vector<std::byte>& page, bool& page_full) {
+    page_full = false;
+    if (given_ == count_) return false;
+    ++given_;
+    entries_.push_back(entry);
+    // Evenly: the first pages take one more when the count does not divide.
+    const std::uint32_t take = count_ / pages_ + (page_ < count_ % pages_ ? 1 : 0);
+    if (entries_.size() == take) {
+        page = encode_page(entries_);
+        entries_.clear();
+        ++page_;
+        page_full = true;
+    }
+    return true;
+}
+
+std::vector<std::byte> LayOutStream::directory() const {
+    std::vector<std::uint32_t> slots(pages_);
+    for (std::uint32_t p = 0; p < pages_; ++p) slots[p] = p;
+    return encode_directory(slots, 0);
 }
 
 }  // namespace rt::store::pages

@@ -55,4 +55,25 @@ struct Fresh {
 };
 Fresh lay_out(std::span<const std::uint32_t> key);
 
+// The same key laid out a page at a time from its entries given in key order, for a key that is
+// not held whole: pages filled evenly, in slot order, as lay_out() fills them.
+class LayOutStream {
+public:
+    explicit LayOutStream(std::uint32_t count);
+    Geometry geometry() const { return {pages_, 0}; }
+    // Takes the next entry; true when it fills a page, whose bytes are then in `page`. False for
+    // an entry beyond the count (it is not taken).
+    bool add(std::uint32_t entry, std::vector<std::byte>& page, bool& page_full);
+    // Whether every entry has been given; then the directory that follows the pages.
+    bool complete() const { return given_ == count_; }
+    std::vector<std::byte> directory() const;
+
+private:
+    std::uint32_t count_;
+    std::uint32_t pages_;
+    std::uint32_t given_ = 0;
+    std::uint32_t page_ = 0;  // the page being filled
+    std::vector<std::uint32_t> entries_;
+};
+
 }  // namespace rt::store::pages

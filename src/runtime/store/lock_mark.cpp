@@ -54,6 +54,7 @@ Result<Snapshot> observe(FileSystem& fs, const std::filesystem::path& data_file)
 struct Holder {
     std::int64_t pid = 0;
     std::string host;
+    std::string birth;  // FileSystem::process_birth() of the holder; empty in older marks
 };
 
 std::optional<Holder> holder_of(const std::string& content) {
@@ -81,19 +82,32 @@ std::optional<Holder> holder_of(const std::string& content) {
         } else if (line.rfind("host ", 0) == 0) {
             h.host = line.substr(5);
             has_host = true;
+        } else if (line.rfind("birth ", 0) == 0) {
+            h.birth = line.substr(6);
         }
     }
     if (!has_pid || !has_host) return std::nullopt;
     return h;
 }
 
-// A mark made by a process of this machine that still runs: its holder is alive, however long
-// it stays still, and the mark is never taken over. A mark of another machine, or one that
-// names no holder this machine can check, is judged by stillness alone.
-bool held_by_living_process(FileSystem& fs, const Snapshot& s) {
-    auto h = holder_of(s.content);
-    if (!h || h->host != fs.host_name()) return false;
-    return fs.process_state(h->pid, s.mark.mtime_ns) == FileSystem::Process::Alive;
+enum class HolderIs : std::uint8_t { Alive, Dead, Unknown };
+
+// Whether the holder a mark names runs. A mark of this machine that names its holder's birth
+// (pid, and its start as no clock change moves it) is told for sure: alive while that very
+// process runs, dead once it has ended or the machine has started again. An older mark (pid and
+// host only) is alive while a process of that id runs that started by the mark's time; else,
+// like a mark of another machine or one naming no holder, it is judged by stillness alone.
+HolderIs judge(FileSystem& fs, const std::string& content, std::int64_t mark_mtime_ns) {
+    auto h = holder_of(content);
+    if (!h || h->host != fs.host_name()) return HolderIs::Unknown;
+    if (!h->birth.empty()) {
+        if (auto now = fs.process_birth(h->pid)) {
+            return *now == h->birth ? HolderIs::Alive : HolderIs::Dead;
+        }
+    }
+    return fs.process_state(h->pid, mark_mtime_ns) == FileSystem::Process::Alive
+               ? HolderIs::Alive
+               : HolderIs::Unknown;
 }
 
 }  // namespace
@@ -109,8 +123,10 @@ std::string make_content(FileSystem& fs) {
     unsigned long long token = (static_cast<unsigned long long>(rd()) << 32) ^ rd();
     char buf[64];
     std::snprintf(buf, sizeof buf, "%016llx", token);
+    std::string birth;
+    if (auto b = fs.process_birth(fs.process_id()); b && !b->empty()) birth = "birth " + *b + "\n";
     return "rappelette-lock 1\npid " + std::to_string(fs.process_id()) + "\nhost " +
-           fs.host_name() + "\ntoken " + buf + "\n";
+           fs.host_name() + "\n" + birth + "token " + buf + "\n";
 }
 
 Result<std::optional<std::string>> read(FileSystem& fs, const std::filesystem::path& data_file) {
@@ -198,6 +214,19 @@ SysError release(FileSystem& fs, const std::filesystem::path& data_file,
     return moved.ok() ? SysError::none() : moved.error;
 }
 
+Result<bool> take_over_if_dead(FileSystem& fs, const std::filesystem::path& data_file) {
+    auto snap = observe(fs, data_file);
+    if (!snap.ok()) return {snap.error, false};
+    if (!snap.value.exists) return {SysError::none(), true};
+    if (judge(fs, snap.value.content, snap.value.mark.mtime_ns) != HolderIs::Dead) {
+        return {SysError::none(), false};
+    }
+    if (auto e = release(fs, data_file, snap.value.content); !e.ok()) return {e, false};
+    auto after = read(fs, data_file);
+    if (!after.ok()) return {after.error, false};
+    return {SysError::none(), !after.value.has_value()};
+}
+
 Result<bool> take_over_when_still(FileSystem& fs, const std::filesystem::path& data_file,
                                   Patience patience) {
     const auto start = fs.now();
@@ -208,7 +237,8 @@ Result<bool> take_over_when_still(FileSystem& fs, const std::filesystem::path& d
     for (;;) {
         if (!snap.value.exists) return {SysError::none(), true};
         const auto now = fs.now();
-        if (now - still_since >= patience.still_for && !held_by_living_process(fs, snap.value)) {
+        if (now - still_since >= patience.still_for &&
+            judge(fs, snap.value.content, snap.value.mark.mtime_ns) != HolderIs::Alive) {
             // Abandoned. Remove it only if it is still the very mark we watched; a removal that
             // fails this instant (someone reading the mark) is tried again at the next look.
             (void)release(fs, data_file, snap.value.content);

@@ -35,6 +35,11 @@ SysError take(FileSystem& fs, const std::filesystem::path& data_file, const std:
 SysError release(FileSystem& fs, const std::filesystem::path& data_file,
                  const std::string& content);
 
+// Removes a mark whose holder is known dead on this machine (the process it names, by pid and
+// birth, has ended, or the machine has started again since), at once. True when no mark stands
+// any more; false when the holder is alive or cannot be told (then stillness decides, below).
+Result<bool> take_over_if_dead(FileSystem& fs, const std::filesystem::path& data_file);
+
 // How long a mark must stay still before it counts as abandoned, and the bound on the whole wait.
 struct Patience {
     std::chrono::seconds still_for{10};

@@ -4,13 +4,20 @@
 #include <cstring>
 
 #include "runtime/store/format.h"
+#include "runtime/store/shift.h"
 #include "runtime/store/side_names.h"
 
 namespace rt::store::journal {
 namespace {
 
+// Version 1 (still read): magic, generations, old size, image count. Version 2, written now,
+// adds after the old size the identity of the file it was written for and the fixed header the
+// change writes, which tie it to that file (fits()).
 constexpr char kJournalMagic[8] = {'R', 'P', 'L', 'J', 'R', 'N', 'L', '1'};
+constexpr char kJournalMagic2[8] = {'R', 'P', 'L', 'J', 'R', 'N', 'L', '2'};
+constexpr std::size_t kTieSize = 8 + 8 + format::kFixedHeaderSize;
 constexpr std::size_t kJournalHead = 8 + 4 + 4 + 8 + 4;
+constexpr std::size_t kJournalHead2 = kJournalHead + kTieSize;
 // A change writes the header, its records, the key (whole, or the pages it changed in at most
 // 48 runs) and the cut-off end: fewer than this.
 constexpr std::uint32_t kMaxImages = 64;
@@ -19,6 +26,8 @@ struct Image {
     std::uint32_t generation_before = 0;
     std::uint32_t generation_after = 0;
     std::uint64_t old_size = 0;
+    FileHandle::Identity identity;
+    std::vector<std::byte> new_header;  // the fixed header the change writes; zeros if none
     std::vector<Write> before;
 };
 
@@ -36,10 +45,15 @@ std::uint64_t get_u64(std::span<const std::byte> b, std::size_t at) {
 
 std::vector<std::byte> encode(const Image& im) {
     std::vector<std::byte> b;
-    for (char c : kJournalMagic) b.push_back(static_cast<std::byte>(c));
+    for (char c : kJournalMagic2) b.push_back(static_cast<std::byte>(c));
     append_u32(b, im.generation_before);
     append_u32(b, im.generation_after);
     append_u64(b, im.old_size);
+    append_u64(b, im.identity.volume);
+    append_u64(b, im.identity.file);
+    std::vector<std::byte> header = im.new_header;
+    header.resize(format::kFixedHeaderSize);
+    b.insert(b.end(), header.begin(), header.end());
     append_u32(b, static_cast<std::uint32_t>(im.before.size()));
     for (const auto& w : im.before) {
         append_u64(b, w.offset);
@@ -100,6 +114,8 @@ struct Found {
     std::uint32_t generation_before = 0;
     std::uint32_t generation_after = 0;
     std::uint64_t old_size = 0;
+    FileHandle::Identity identity;      // version 2; unknown in version 1
+    std::vector<std::byte> new_header;  // version 2, when the change wrote one; else empty
     std::vector<Stored> images;
 };
 
@@ -123,12 +139,16 @@ Result<std::optional<Found>> examine(FileHandle& j, std::uint64_t largest, Unsou
     why.empty = total < kJournalHead + 4 + 12;
     if (total < kJournalHead + 4 || total > largest) return {SysError::none(), std::nullopt};
     std::vector<std::byte> head;
-    if (auto e = read_range(j, 0, kJournalHead, head); !e.ok()) return {e, std::nullopt};
-    if (head.size() != kJournalHead ||
-        std::memcmp(head.data(), kJournalMagic, sizeof kJournalMagic) != 0) {
-        return {SysError::none(), std::nullopt};
-    }
+    if (auto e = read_range(j, 0, kJournalHead2, head); !e.ok()) return {e, std::nullopt};
+    const bool v1 = head.size() >= kJournalHead &&
+                    std::memcmp(head.data(), kJournalMagic, sizeof kJournalMagic) == 0;
+    const bool v2 = head.size() >= kJournalHead &&
+                    std::memcmp(head.data(), kJournalMagic2, sizeof kJournalMagic2) == 0;
+    if (!v1 && !v2) return {SysError::none(), std::nullopt};
+    const std::size_t head_size = v2 ? kJournalHead2 : kJournalHead;
     why.generation_before = format::get_u32(head, 8);
+    if (v2) why.empty = total < kJournalHead2 + 4 + 12;
+    if (head.size() < head_size || total < head_size + 4) return {SysError::none(), std::nullopt};
     const std::uint64_t body = total - 4;
     std::uint32_t crc = 0;
     std::vector<std::byte> piece;
@@ -148,9 +168,19 @@ Result<std::optional<Found>> examine(FileHandle& j, std::uint64_t largest, Unsou
     f.generation_before = format::get_u32(head, 8);
     f.generation_after = format::get_u32(head, 12);
     f.old_size = get_u64(head, 16);
-    const std::uint32_t count = format::get_u32(head, 24);
+    std::size_t count_at = 24;
+    if (v2) {
+        f.identity.volume = get_u64(head, 24);
+        f.identity.file = get_u64(head, 32);
+        const auto h = std::span(head).subspan(40, format::kFixedHeaderSize);
+        if (std::any_of(h.begin(), h.end(), [](std::byte b) { return b != std::byte{0}; })) {
+            f.new_header.assign(h.begin(), h.end());
+        }
+        count_at = 40 + format::kFixedHeaderSize;
+    }
+    const std::uint32_t count = format::get_u32(head, count_at);
     if (count > kMaxImages) return {SysError::none(), std::nullopt};
-    std::uint64_t at = kJournalHead;
+    std::uint64_t at = head_size;
     std::vector<std::byte> frame;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (body - at < 12) return {SysError::none(), std::nullopt};
@@ -201,6 +231,9 @@ SysError roll_back(FileHandle& data, const Image& im) {
 // started from generation 0.) Anything else (a journal of another file, or made up) is not rolled
 // back, which could grow or rewrite the file at will.
 Result<bool> fits(const Found& f, FileHandle& data, FileHandle& j) {
+    // Written for another file (a copy, another agenda): never this one's former state.
+    const FileHandle::Identity here = data.identity();
+    if (f.identity.known() && here.known() && !(f.identity == here)) return {{}, false};
     auto size = data.size();
     if (!size.ok()) return {size.error, false};
     std::uint64_t restored = 0;
@@ -220,9 +253,52 @@ Result<bool> fits(const Found& f, FileHandle& data, FileHandle& j) {
     // keyed file's key may have been cut short or followed by other bytes: build mends those.)
     const std::uint64_t records_end =
         std::uint64_t{h->header_size} + std::uint64_t{h->record_length} * h->record_count;
-    return {{},
-            h->generation == f.generation_before && f.old_size >= records_end &&
-                (h->kind == Kind::Keyed || f.old_size == records_end)};
+    if (h->generation != f.generation_before || f.old_size < records_end ||
+        (h->kind != Kind::Keyed && f.old_size != records_end)) {
+        return {{}, false};
+    }
+    // The file's fixed header now, when it reads, is the one the change started from or the one
+    // it wrote (a journal of version 2 says which): a journal of another file of the same
+    // generation differs there.
+    std::vector<std::byte> now;
+    if (auto e = read_range(data, 0, format::kFixedHeaderSize, now); !e.ok()) return {e, false};
+    if (auto current = format::decode_fixed(now)) {
+        if (current->generation == f.generation_before && now != bytes) return {{}, false};
+        if (current->generation == f.generation_after && !f.new_header.empty() &&
+            now != f.new_header) {
+            return {{}, false};
+        }
+    }
+    // Nor does any former state of a keyed file hold a record of zero bytes only: no writer of
+    // ours makes one, and a journal that would put one back is not what a change saved.
+    if (h->kind == Kind::Keyed) {
+        const std::uint64_t len = h->record_length;
+        std::vector<std::byte> piece;
+        for (const auto& im : f.images) {
+            const std::uint64_t from = std::max<std::uint64_t>(im.offset, h->header_size);
+            const std::uint64_t to = std::min<std::uint64_t>(im.offset + im.length, records_end);
+            // The whole records the image covers.
+            std::uint64_t first = (from - h->header_size + len - 1) / len * len + h->header_size;
+            for (std::uint64_t at = first; at + len <= to;) {
+                const std::uint64_t n = std::max<std::uint64_t>(1, kPiece / len) * len;
+                const std::uint64_t take = std::min<std::uint64_t>(n, (to - at) / len * len);
+                if (auto e = read_range(j, im.at + (at - im.offset), take, piece); !e.ok()) {
+                    return {e, false};
+                }
+                if (piece.size() != take) return {from_journal_cut(), false};
+                for (std::uint64_t r = 0; r < take; r += len) {
+                    const auto rec = std::span(piece).subspan(static_cast<std::size_t>(r),
+                                                              static_cast<std::size_t>(len));
+                    if (std::all_of(rec.begin(), rec.end(),
+                                    [](std::byte b) { return b == std::byte{0}; })) {
+                        return {{}, false};
+                    }
+                }
+                at += take;
+            }
+        }
+    }
+    return {{}, true};
 }
 
 // Keeps a journal that cannot be applied under a name that says so, for whoever repairs the
@@ -265,6 +341,15 @@ SysError drop_journal(FileSystem& fs, const std::filesystem::path& path) {
     return SysError::none();
 }
 
+// Whether the journal is a move of records (shift.h) rather than before-images.
+Result<bool> is_shift(FileHandle& j) {
+    std::vector<std::byte> magic;
+    if (auto e = read_range(j, 0, sizeof shift::kMagic, magic); !e.ok()) return {e, false};
+    return {SysError::none(),
+            magic.size() == sizeof shift::kMagic &&
+                std::memcmp(magic.data(), shift::kMagic, sizeof shift::kMagic) == 0};
+}
+
 }  // namespace
 
 std::filesystem::path path_for(const std::filesystem::path& data_file) {
@@ -288,6 +373,13 @@ SysError commit(FileSystem& fs, FileHandle& data, const std::filesystem::path& d
     im.generation_before = change.generation_before;
     im.generation_after = change.generation_after;
     im.old_size = size.value;
+    im.identity = data.identity();
+    for (const auto& w : change.writes) {
+        if (w.offset == 0 && w.bytes.size() >= format::kFixedHeaderSize) {
+            im.new_header.assign(w.bytes.begin(), w.bytes.begin() + static_cast<std::ptrdiff_t>(
+                                                                        format::kFixedHeaderSize));
+        }
+    }
     if (auto e = before_images(data, size.value, change, im.before); !e.ok()) return e;
 
     if (auto e = write_journal(fs, jpath, encode(im)); !e.ok()) {
@@ -318,7 +410,7 @@ SysError commit(FileSystem& fs, FileHandle& data, const std::filesystem::path& d
 }
 
 std::uint64_t largest(std::uint64_t largest_file) {
-    return kJournalHead + 4 + std::uint64_t{kMaxImages} * 12 + largest_file;
+    return kJournalHead2 + 4 + std::uint64_t{kMaxImages} * 12 + largest_file;
 }
 
 SysError recover(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file,
@@ -332,6 +424,19 @@ SysError recover(FileSystem& fs, FileHandle& data, const std::filesystem::path& 
     if (!jf.ok()) {
         if (jf.error.kind == SysError::Kind::NotFound) return SysError::none();
         return jf.error;
+    }
+    if (auto shifting = is_shift(*jf.value); !shifting.ok() || shifting.value) {
+        if (!shifting.ok()) return shifting.error;
+        // A move of records rolls forward: it writes its slots as it goes on.
+        jf.value.reset();
+        o.write = true;
+        jf = fs.open(jpath, o);
+        if (!jf.ok())
+            return jf.error.kind == SysError::Kind::NotFound ? SysError::none() : jf.error;
+        bool aside = false;
+        if (auto e = shift::recover(fs, data, *jf.value, largest_journal, aside); !e.ok()) return e;
+        jf.value.reset();
+        return aside ? set_aside(fs, jpath) : drop_journal(fs, jpath);
     }
     Unsound why;
     auto found = examine(*jf.value, largest_journal, why);

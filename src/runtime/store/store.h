@@ -93,6 +93,11 @@ struct OpenPolicy {
     // never from a folder, a permission or anything else), look again every few milliseconds for
     // up to this long before giving 5.
     std::chrono::milliseconds wait_for_sharing{0};
+    // Plain kind: a lock mark whose holder is known dead on this machine (the process it names
+    // has ended, or the machine has started again since) is taken over at once, by this open and
+    // by later lock() calls of the same File, instead of giving 32 (or, with "Recover=N",
+    // instead of waiting for it to stay still).
+    bool take_dead_holders_mark = false;
 };
 
 class Store;
@@ -114,6 +119,21 @@ public:
     bool eof();
     void next();
     void put();
+    // A walk in record order a piece at a time, for a reader that tests records where they
+    // stand and wants only some of them in its buffer. next_piece() hands the records that follow
+    // the position, about a megabyte of them (one alone when their piece cannot be read whole),
+    // in place, and moves the position past them; no record is current afterwards and the buffer
+    // is left as it was. A record that cannot be read is told as next() tells it (the piece is
+    // then empty and the position past that record). The bytes stay valid until the next
+    // operation on this File other than take(). take(n) makes record n of the piece just handed
+    // the current record and copies it into the buffer, as next() would have.
+    struct Piece {
+        std::uint32_t first = 0;  // the record number of the first record handed
+        std::uint32_t count = 0;
+        std::span<const std::byte> records;  // count records of the layout, one after the other
+    };
+    Piece next_piece();
+    void take(std::int32_t record_number);
     std::string name() const;
     std::string send(std::string_view option);
     void build();
@@ -163,6 +183,7 @@ public:
     }
     const std::filesystem::path& directory() const noexcept { return directory_; }
     FileSystem& fs() noexcept { return *fs_; }
+    const std::shared_ptr<FileSystem>& shared_fs() const noexcept { return fs_; }
 
     void set_error(int code);
     void set_system_error(int system_code, std::string system_text);

@@ -1,23 +1,15 @@
 #include "runtime/ui/controls.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
+
+#include "runtime/ui/window_rules.h"
 
 namespace rt::ui {
 
 namespace {
 
 constexpr int kListRowUnits = 10;
-
-// "s15" -> 15; anything else -> -1.
-int text_width(std::string_view picture) {
-    if (picture.size() < 2 || (picture[0] != 's' && picture[0] != 'S')) return -1;
-    int n = 0;
-    auto r = std::from_chars(picture.data() + 1, picture.data() + picture.size(), n);
-    if (r.ec != std::errc{} || r.ptr != picture.data() + picture.size() || n < 0) return -1;
-    return n;
-}
 
 }  // namespace
 
@@ -105,7 +97,7 @@ bool is_editable_entry(const Control& c, const Variable* v) noexcept {
 }
 
 std::size_t entry_length(const Control& c, const Variable& v) noexcept {
-    const int w = text_width(c.picture);
+    const int w = text_picture_width(c.picture);
     if (w >= 0 && static_cast<std::size_t>(w) < v.size) return static_cast<std::size_t>(w);
     return v.size;
 }

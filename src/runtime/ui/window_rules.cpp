@@ -74,18 +74,13 @@ int first_focus(const WindowDef& def) noexcept {
     return scan_from(def, 0, 0);
 }
 
-namespace {
-
-// "s15" -> 15; anything else -> -1.
-int text_picture_width(std::string_view picture) {
+int text_picture_width(std::string_view picture) noexcept {
     if (picture.size() < 2 || (picture[0] != 's' && picture[0] != 'S')) return -1;
     int n = 0;
     auto r = std::from_chars(picture.data() + 1, picture.data() + picture.size(), n);
     if (r.ec != std::errc{} || r.ptr != picture.data() + picture.size() || n < 0) return -1;
     return n;
 }
-
-}  // namespace
 
 std::string shown_text(const Control& c, const Variable* variable, const PictureFormatter& format) {
     if (variable == nullptr || variable->address == nullptr) return c.text;

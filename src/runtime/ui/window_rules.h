@@ -15,6 +15,9 @@ namespace rt::ui {
 // disabled, hidden or kept out of the tab order; prompts, static texts and panels never can.
 bool can_take_focus(const Control& c) noexcept;
 
+// The width a text picture gives ("s15" -> 15); -1 for any other picture.
+int text_picture_width(std::string_view picture) noexcept;
+
 // Index of the control numbered `number`, or -1.
 int index_of(const WindowDef& def, int number) noexcept;
 

@@ -1,10 +1,11 @@
 // add_all: several records appended in one change, the key merged once.
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
-#include "support/fault_file_system.h"
 #include "runtime/store/store_fixture.h"
+#include "support/fault_file_system.h"
 
 namespace storetest {
 namespace {
@@ -181,6 +182,35 @@ TEST_F(StoreBatchTest, FailureAnywhereLeavesTheOldOrTheNewFile) {
         }
     }
     EXPECT_GT(runs, 4);
+}
+
+// A batch of more than a few records has its key made anew from every record: the dates as
+// signed numbers, the lowest and highest included, equal dates in record order.
+TEST_F(StoreBatchTest, ALargeBatchOrdersSignedDatesAndKeepsEqualOnesInRecordOrder) {
+    make_keyed({event(0, "first"), event(-5, "before")});
+    const std::int32_t dates[] = {7,  -1, 0,          2147483647, -2147483647 - 1, 7, 3,
+                                  -1, 0,  2147483647, 100000,     -2147483647 - 1, 7, 42,
+                                  -7, 3,  0,          1,          -100000,         7};
+    std::vector<Event> batch;
+    std::vector<std::pair<std::int32_t, std::string>> all = {{0, "first"}, {-5, "before"}};
+    for (std::size_t i = 0; i < std::size(dates); ++i) {
+        batch.push_back(event(dates[i], "n" + std::to_string(i)));
+        all.emplace_back(dates[i], "n" + std::to_string(i));
+    }
+    Event buf;
+    File f(store, keyed_layout(), buf.span());
+    f.open(0x42);
+    f.add_all(bytes_of(batch));
+    ASSERT_EQ(code(), 0);
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> expected;
+    for (const auto& e : all) expected.push_back(e.second);
+    f.close();
+    EXPECT_EQ(in_key_order(), expected);
+    f.open(0x40);
+    f.check_key();
+    EXPECT_EQ(code(), 0);
 }
 
 }  // namespace

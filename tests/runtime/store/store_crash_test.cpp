@@ -175,6 +175,9 @@ const Scenario kScenarios[] = {
      [](StoreTest& t) { make_paged(t, 1022); }, true, [](File& f) { f.put(); }},
     {"keyed erase of the last record of a paged key", true,
      [](StoreTest& t) { make_paged(t, 1022); }, true, [](File& f) { f.erase(); }, 0},
+    // Over a megabyte of later records: they move in two pieces, each saved in the journal.
+    {"keyed erase of an early record, the later ones moving in pieces", true,
+     [](StoreTest& t) { make_paged(t, 8100); }, true, [](File& f) { f.erase(); }},
 #endif
     {"keyed add to an agenda of the earlier version", true, copy_version_1, true,
      [](File& f) { f.add(); }},

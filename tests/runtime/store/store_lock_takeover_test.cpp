@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/fault_file_system.h"
 #include "runtime/store/store_fixture.h"
+#include "support/fault_file_system.h"
 
 namespace storetest {
 namespace {
@@ -187,6 +187,68 @@ TEST_F(StoreTakeoverTest, AMarkOfALivingProcessOfThisMachineIsNeverTakenOver) {
             EXPECT_TRUE(std::filesystem::exists(mark()));
             std::filesystem::remove(mark());
         }
+    }
+}
+
+// A mark that names its holder's birth (pid, with its start as no clock change moves it) tells
+// a living holder from a dead one for sure: its process here is alive however old the mark looks
+// (as after the clock was set forward), and a holder that has ended, or a start that is not
+// this process's, is dead: taken over at once by an open asking for it, never waited on.
+TEST_F(StoreTakeoverTest, AMarkNamingItsHoldersBirthIsJudgedByItNotByTheClock) {
+    make_plain({settings(1, 0)});
+    auto local = rt::store::platform_file_system();
+    const auto own_birth = local->process_birth(local->process_id());
+    if (!own_birth) GTEST_SKIP() << "this system cannot tell a process's birth";
+    const std::string pid = std::to_string(local->process_id());
+    const std::string host = local->host_name();
+    struct Case {
+        const char* what;
+        std::string pid, birth;
+        bool alive;
+    };
+    const Case cases[] = {
+        {"this process, its birth", pid, *own_birth, true},
+        {"this process's id, another birth", pid, *own_birth + "0", false},
+        {"an ended process", "2147483646", *own_birth, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto write_mark = [&] {
+            std::ofstream(mark()) << "rappelette-lock 1\npid " << c.pid << "\nhost " << host
+                                  << "\nbirth " << c.birth << "\ntoken 3\n";
+            // Made "long ago" by the clock: no sign of life or death for a birth.
+            const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+            std::filesystem::last_write_time(mark(), old);
+        };
+        write_mark();
+        slept = 0ms;
+        std::chrono::milliseconds waited{};
+        // Recover=10 waits for stillness; a living holder is never taken over.
+        int got = open_with("Recover=10", nullptr, waited);
+        EXPECT_EQ(got, c.alive ? rt::store::kFileLocked : 0);
+        EXPECT_EQ(std::filesystem::exists(mark()), c.alive);
+
+        // An open that takes the marks of dead holders: at once, or not at all.
+        write_mark();
+        auto fault = std::make_shared<FaultFileSystem>();
+        fault->use_virtual_clock();
+        rt::store::Store s(dir.path(), fault);
+        Settings buf;
+        File f(s, plain_layout(), buf.span());
+        rt::store::OpenPolicy policy;
+        policy.take_dead_holders_mark = true;
+        const auto start = fault->now();
+        f.open(0x42, policy);
+        EXPECT_EQ(s.error_code(), c.alive ? rt::store::kFileLocked : 0);
+        EXPECT_EQ(fault->now(), start);  // nothing waited on
+        EXPECT_EQ(std::filesystem::exists(mark()), c.alive);
+        if (!c.alive) {
+            // lock() of that File takes such a mark over too.
+            write_mark();
+            EXPECT_TRUE(f.lock());
+            f.close();
+        }
+        std::filesystem::remove(mark());
     }
 }
 

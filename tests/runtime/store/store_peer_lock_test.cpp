@@ -82,6 +82,30 @@ TEST_F(StorePeerLockTest, AKilledHoldersLockIsTakenOverWithRecover) {
     EXPECT_EQ(buf.interval(), 1);
 }
 
+TEST_F(StorePeerLockTest, AKilledHoldersLockIsTakenOverAtOnceByAnOpenThatAsks) {
+    make_plain({settings(1, 0)});
+    std::unique_ptr<StorePeer> peer;
+    start_holder(peer, "lock");
+    rt::store::OpenPolicy policy;
+    policy.take_dead_holders_mark = true;
+    {
+        // Alive: refused at once, as ever.
+        Settings buf;
+        File f(store, plain_layout(), buf.span());
+        f.open(0x42, policy);
+        EXPECT_EQ(code(), rt::store::kFileLocked);
+    }
+    peer->kill();
+    ASSERT_TRUE(std::filesystem::exists(mark()));
+    Settings buf;
+    File f(store, plain_layout(), buf.span());
+    f.open(0x42, policy);
+    EXPECT_EQ(code(), 0);
+    EXPECT_FALSE(std::filesystem::exists(mark()));
+    EXPECT_TRUE(f.lock());
+    f.close();
+}
+
 TEST_F(StorePeerLockTest, AHolderThatIsAliveButIdleIsNotTakenOver) {
     make_plain({settings(1, 0)});
     std::unique_ptr<StorePeer> peer;

@@ -56,6 +56,12 @@ const Scenario kScenarios[] = {
     {"plain erase", false, three_settings, true, [](File& f) { f.erase(); }},
     {"plain create over a full file", false, three_settings, false, [](File& f) { f.create(); }},
     {"rolling back a cut put", false, a_put_cut_short, false, [](File& f) { f.open(0x42); }},
+#ifndef _WIN32
+    // Over a megabyte of later records, moving in two pieces (a thousand records per run take
+    // minutes under Wine: only the native builds run it).
+    {"keyed erase of an early record, the later ones moving in pieces", true,
+     [](StoreTest& t) { make_paged(t, 8100); }, true, [](File& f) { f.erase(); }},
+#endif
 };
 
 class StorePowerCutTest : public StoreTest {

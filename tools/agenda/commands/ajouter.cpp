@@ -1,6 +1,7 @@
 // ajouter: one event added, the number it got written out.
 
 #include "commands.h"
+#include "data/fichiers.h"
 #include "files/agenda_files.h"
 #include "files/undo.h"
 #include "support.h"
@@ -51,11 +52,19 @@ int run_ajouter(Context& c) {
     event.COMMENTAIRE = *text;
     // The same event twice is a slip far more often than a wish: it would be announced twice.
     if (!c.line.has("double")) {
+        // A twin has the same date: only records of that date are copied out to be compared,
+        // so the check costs a plain walk of the agenda, not a copy of every record.
         std::int32_t twin = 0;
-        if (!files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {
-                if (!same_event(files.age, event)) return true;
-                twin = n;
-                return false;
+        if (!files.walk_pieces(c.msg, [&](const rt::store::File::Piece& piece) {
+                for (std::uint32_t i = 0; i < piece.count; ++i) {
+                    if (rappelette::DATE_EN_PLACE(piece, i) != event.DATEEVENEMENT) continue;
+                    const auto n = static_cast<std::int32_t>(piece.first + i);
+                    files.agenda().take(n);
+                    if (!same_event(files.age, event)) continue;
+                    twin = n;
+                    return false;
+                }
+                return true;
             })) {
             return kRefused;
         }

@@ -45,6 +45,7 @@ int run_exporter(Context& c);
 int run_verifier(Context& c);
 int run_demo(Context& c);
 int run_demarrage(Context& c);
+int run_fenetre(Context& c);
 
 // The help texts.
 void print_help(std::ostream& out);

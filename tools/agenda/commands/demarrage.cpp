@@ -1,11 +1,13 @@
 // demarrage activer|desactiver|etat: starting the reminder at login, in the agenda's folder,
 // through the platform's own entry (StartupEntry: an XDG autostart entry of the user's on
-// Linux, a shortcut in the Startup folder on Windows).
+// Linux, a shortcut in the Startup folder on Windows); activer also makes that folder when it is
+// missing and remembers it as the one the user chose (files/chosen_folder.h).
 
 #include <system_error>
 
 #include "commands.h"
 #include "files/autostart.h"
+#include "files/chosen_folder.h"
 #include "files/file_io.h"
 #include "text/input.h"
 
@@ -65,10 +67,14 @@ int run_demarrage(Context& c) {
                     " » contient des caractères de contrôle que " + kind + " ne peut pas porter");
         return kRefused;
     }
+    if (!make_folder(c.folder, c.msg)) return kRefused;
     if (std::string failed = StartupEntry::write(*entry, *program, folder); !failed.empty()) {
         c.msg.error(failed);
         return kRefused;
     }
+    // Remembered, so that the menus and a command typed elsewhere find the same agenda; the
+    // entry works without it, so a setting that cannot be written is only a warning.
+    if (std::string unsaid = remember_folder(c.folder); !unsaid.empty()) c.msg.warning(unsaid);
     c.msg.note(
         "démarrage à l'ouverture de session activé : ravelot annoncera les évènements "
         "de " +

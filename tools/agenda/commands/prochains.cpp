@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "calendar/dates.h"
+#include "calendar/regles.h"
 #include "commands.h"
+#include "data/fichiers.h"
 #include "files/agenda_files.h"
 #include "reminder_rules.h"
 #include "support.h"
@@ -20,13 +22,6 @@ using namespace rappelette;
 // A year and a day: enough to look a whole year ahead, from any day of it.
 constexpr int kMaxDays = 366;
 constexpr int kDefaultDays = 7;
-
-// An event due at least once in the range.
-struct DueEvent {
-    std::int32_t record;
-    ReminderDay::Due due;
-    std::string comment;  // Windows-1252, as stored
-};
 
 Parsed<int> day_count(const CommandLine& line) {
     const std::vector<std::string>& positional = line.positional;
@@ -74,31 +69,66 @@ int run_prochains(Context& c) {
     AgendaFiles files(c.folder);
     if (!files.open_agenda(Access::Read, c.msg)) return files.missing() ? kSuccess : kRefused;
     ReminderDay reminder(c.now, c.long_date_pattern);
-    std::vector<DueEvent> due;
-    // For each day, the events due on it, in record order since the walk goes in record order.
+    // For each day, the numbers of the records due on it, in record order: what is printed is
+    // read again day by day, so that memory holds four bytes per announcement, not its texts.
     std::vector<std::vector<std::uint32_t>> by_day(static_cast<std::size_t>(*count));
     std::vector<int> days;
-    bool read_all = files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {
-        if (auto d = reminder.due_over(files.age, first, *count, days)) {
-            for (int day : days)
-                by_day[static_cast<std::size_t>(day)].push_back(
-                    static_cast<std::uint32_t>(due.size()));
-            due.push_back({n, std::move(*d), std::string(files.age.COMMENTAIRE.trimmed())});
+    // A piece at a time: each day of the range set once, the piece's records tested where they
+    // stand by the scan's own first test; only one a rule may fire for on some day is read whole
+    // and put into words.
+    std::vector<char> may_be_due;
+    bool read_all = files.walk_pieces(c.msg, [&](const rt::store::File::Piece& piece) {
+        may_be_due.assign(piece.count, 0);
+        for (int d = 0; d < *count; ++d) {
+            reminder.set_day(first + d);
+            for (std::uint32_t i = 0; i < piece.count; ++i) {
+                if (!may_be_due[i] &&
+                    UNE_REGLE_PEUT_SONNER(CODE_EN_PLACE(piece, i), DATE_EN_PLACE(piece, i))) {
+                    may_be_due[i] = 1;
+                }
+            }
+        }
+        for (std::uint32_t i = 0; i < piece.count; ++i) {
+            if (!may_be_due[i]) continue;
+            const std::uint32_t n = piece.first + i;
+            files.agenda().take(static_cast<std::int32_t>(n));
+            if (reminder.due_over(files.age, first, *count, days)) {
+                for (int day : days) by_day[static_cast<std::size_t>(day)].push_back(n);
+            }
         }
         return true;
     });
-    files.agenda().close();
-    if (!read_all) return kRefused;
+    if (!read_all) {
+        files.agenda().close();
+        return kRefused;
+    }
 
     for (std::size_t d = 0; d < by_day.size(); ++d) {
         const LONG day = first + static_cast<LONG>(d);
         c.out << (d == 0 ? "" : "\n") << french_date(day) << (day == today ? " (aujourd'hui)" : "")
               << '\n';
-        for (std::uint32_t i : by_day[d]) {
-            c.out << due_line(due[i].record, due[i].due, due[i].comment) << '\n';
+        // The day's records, taken from the pieces that hold them, announced as on that day.
+        std::size_t next = 0;
+        const auto& wanted = by_day[d];
+        reminder.set_day(day);
+        if (!wanted.empty() && !files.walk_pieces(c.msg, [&](const rt::store::File::Piece& piece) {
+                for (; next < wanted.size() && wanted[next] < piece.first + piece.count; ++next) {
+                    if (wanted[next] < piece.first) continue;
+                    files.agenda().take(static_cast<std::int32_t>(wanted[next]));
+                    if (auto due = reminder.due(files.age)) {
+                        c.out << due_line(static_cast<std::int32_t>(wanted[next]), *due,
+                                          files.age.COMMENTAIRE.trimmed())
+                              << '\n';
+                    }
+                }
+                return next < wanted.size();
+            })) {
+            files.agenda().close();
+            return kRefused;
         }
-        if (by_day[d].empty()) c.out << "  (aucun évènement)\n";
+        if (wanted.empty()) c.out << "  (aucun évènement)\n";
     }
+    files.agenda().close();
     return kSuccess;
 }
 

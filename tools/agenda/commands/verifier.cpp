@@ -22,10 +22,10 @@ using namespace rt::store;
 
 // Opens `file` for reading, creating it when missing and `create` is set; the store's code.
 int open_for_check(AgendaFiles& files, File& file, bool create) {
-    file.open(kModeRead);
+    file.open(kModeRead, AgendaFiles::open_policy());
     if (create && files.store().error_code() == kFileNotFound) {
         file.create();
-        file.open(kModeRead);
+        file.open(kModeRead, AgendaFiles::open_policy());
     }
     // The open checks the key block; whether the key still orders the records, this.
     if (files.store().error_code() == kOk && file.layout().kind == Kind::Keyed) {
@@ -49,11 +49,28 @@ bool salvage(Context& c, File& file, std::string_view name) {
     const Layout& layout = file.layout();
     const Salvage s = rt::store::salvage(path, layout);
     switch (s.outcome) {
-        case Salvage::Outcome::Replaced:
+        case Salvage::Outcome::Replaced: {
+            std::string more;
+            if (s.claim_not_held) {
+                more += " ; l'en-tête annonçait " + std::to_string(s.saved + s.blank + s.lost) +
+                        what + ", plus que le fichier n'en contient";
+            }
+            if (s.blank) {
+                more += " ; " + std::to_string(s.blank) +
+                        " enregistrement(s) faits de zéros seulement laissé(s) de côté (ce ne "
+                        "sont pas des évènements)";
+            }
+            if (s.unaccounted) {
+                more += " ; " + std::to_string(s.unaccounted) +
+                        " octet(s) après les enregistrements repris n'ont pu être lus comme tels : "
+                        "ils ne restent que dans l'original";
+            }
             c.msg.note(n + " : fichier abîmé remplacé par un neuf : " + std::to_string(s.saved) +
                        what + " sauvé(s), " + std::to_string(s.lost) +
-                       " perdu(s) ; l'original est gardé sous « " + path_text(s.aside) + " »");
+                       " perdu(s) ; l'original est gardé sous « " + path_text(s.aside) + " »" +
+                       more);
             return true;
+        }
         case Salvage::Outcome::Unreadable:
             c.msg.error(n + " : le fichier abîmé ne se lit pas ; il n'a pas été modifié.");
             return false;
@@ -125,7 +142,11 @@ bool check_file(Context& c, AgendaFiles& files, File& file, std::string_view nam
             return false;
         }
         file.build();
-        if (files.store().error_code() != kOk) {
+        if (files.store().error_code() == kInvalidRecordDeclaration) {
+            // More than the key: the file holds bytes its header does not count. Salvaged below,
+            // which keeps the original, rather than cut off by a key rebuilt.
+            code = kInvalidRecordDeclaration;
+        } else if (files.store().error_code() != kOk) {
             int b = files.store().error_code();
             if (std::string why = files.last_error(file, true); why != files.last_error()) {
                 c.msg.error(n + " : la clé ne peut pas être reconstruite : " + why + ".");
@@ -139,8 +160,10 @@ bool check_file(Context& c, AgendaFiles& files, File& file, std::string_view nam
             }
             return false;
         }
-        code = open_for_check(files, file, true);
-        if (code == kOk) c.msg.note(n + " : clé reconstruite");
+        if (code != kInvalidRecordDeclaration) {
+            code = open_for_check(files, file, true);
+            if (code == kOk) c.msg.note(n + " : clé reconstruite");
+        }
     }
     if (code == kInvalidRecordDeclaration && repair) {
         if (!salvage(c, file, name)) return false;
@@ -186,14 +209,18 @@ bool check_file(Context& c, AgendaFiles& files, File& file, std::string_view nam
 int run_verifier(Context& c) {
     AgendaFiles files(c.folder);
     bool agenda_ok = check_file(c, files, files.agenda(), "EPHEMERI", [&] {
-        int count = 0, silent = 0;
+        int count = 0, silent = 0, controls = 0;
+        // Problems are told one by one for the first few of each sort, then counted: a damaged
+        // agenda of millions of records must not answer with millions of lines.
+        constexpr int kTold = 10;
         bool read_all = files.walk(Order::Record, c.msg, [&](std::int32_t n) {
             ++count;
             // The editor never stores a control character; another program may have.
             for (const auto& [field, what, option] :
                  {std::tuple{files.age.COMMENTAIRE.view(), "le texte", "--texte"},
                   std::tuple{files.age.UNIQUE.view(), "le code", "--code"}}) {
-                if (std::string ctl = control_character_in(from_store_text(field)); !ctl.empty()) {
+                if (std::string ctl = control_character_in(from_store_text(field));
+                    !ctl.empty() && ++controls <= kTold) {
                     c.msg.warning(record_name(n) + " : " + what + " contient " + ctl +
                                   " ; il s'affiche « " + shown_store_text(field) +
                                   " », et l'export CSV le refuse. « rappelette-agenda modifier " +
@@ -201,12 +228,21 @@ int run_verifier(Context& c) {
                 }
             }
             if (!can_be_announced(files.age.DATEEVENEMENT, files.age.UNIQUE.view())) {
-                ++silent;
-                warn_if_never_announced(c.msg, record_name(n), files.age.DATEEVENEMENT,
-                                        files.age.UNIQUE.view());
+                if (++silent <= kTold) {
+                    warn_if_never_announced(c.msg, record_name(n), files.age.DATEEVENEMENT,
+                                            files.age.UNIQUE.view());
+                }
             }
             return true;
         });
+        if (controls > kTold) {
+            c.msg.warning(std::to_string(controls - kTold) +
+                          " autre(s) texte(s) ou code(s) contiennent un caractère de contrôle.");
+        }
+        if (silent > kTold) {
+            c.msg.warning(std::to_string(silent - kTold) +
+                          " autre(s) évènement(s) ne seront jamais annoncés.");
+        }
         if (read_all) {
             c.msg.note("l'agenda (EPHEMERI.rpl) est en bon état : " + std::to_string(count) +
                        " évènement(s)" +

@@ -4,6 +4,8 @@
 
 #include "data/fichiers.h"
 #include "file_io.h"
+#include "runtime/store/file_system.h"
+#include "runtime/store/salvage.h"
 
 namespace agenda {
 
@@ -65,8 +67,13 @@ std::string french_text(int code) {
 std::string AgendaFiles::last_error() const {
     const rt::store::Error& e = store_.error();
     std::string s = "code " + std::to_string(e.code) + ", " + french_text(e.code);
+    // A change that found the key damaged where it read it: said with the way out, as open says it.
+    if (e.code == rt::store::kKeyMustBeRebuilt) {
+        s += " ; « rappelette-agenda verifier --reparer » la reconstruit";
+    }
     if (e.code == rt::store::kFileSystemError && !e.system_text.empty()) {
         s += " : " + e.system_text + " (" + std::to_string(e.system_code) + ")";
+        if (e.system_code == rt::store::disk_full_error().code) s += " : le disque est plein";
     }
     return s;
 }
@@ -111,7 +118,32 @@ bool AgendaFiles::open_settings(Access access, Messages& msg) {
     return open(settings_, kSettingsName, access, msg);
 }
 
+rt::store::OpenPolicy AgendaFiles::open_policy() {
+    rt::store::OpenPolicy p;
+    // A lock mark left by a program that died here frees the settings at once: waiting for it to
+    // stay still would only refuse the user for nothing.
+    p.take_dead_holders_mark = true;
+    return p;
+}
+
+bool AgendaFiles::warn_repair_remains(const rt::store::File& file, Messages& msg) {
+    const auto remains = rt::store::repair_remains(store_.fs(), file.path());
+    if (remains.empty()) return false;
+    const std::string n = file.layout().name;
+    std::string names;
+    for (const auto& r : remains) names += (names.empty() ? "« " : ", « ") + r + " »";
+    msg.warning("le fichier " + n + " manque, mais une réparation a laissé à côté " + names +
+                " dans " + path_text(store_.directory()) +
+                " : ce n'est pas un fichier vide. Pour reprendre ce qu'il contenait, renommez "
+                "la copie abîmée en « " +
+                path_text(file.path().filename()) +
+                " » puis lancez « rappelette-agenda verifier --reparer » ; une réparation en "
+                "cours se termine d'elle-même.");
+    return true;
+}
+
 void AgendaFiles::note_missing(const rt::store::File& file, Messages& msg) {
+    if (warn_repair_remains(file, msg)) return;
     const std::string where = path_text(store_.directory());
     if (&file == &agenda_) {
         msg.note("il n'y a pas encore d'agenda (EPHEMERI) dans " + where +
@@ -128,7 +160,7 @@ void AgendaFiles::note_missing(const rt::store::File& file, Messages& msg) {
 bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access access, Messages& msg) {
     using namespace rt::store;
     std::uint8_t mode = access == Access::Write ? kModeWrite : kModeRead;
-    file.open(mode);
+    file.open(mode, open_policy());
     missing_ = store_.error_code() == kFileNotFound;
     if (missing_ && access == Access::Read) {
         note_missing(file, msg);
@@ -136,9 +168,11 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
     }
     if (missing_) {
         missing_ = false;
+        (void)warn_repair_remains(file, msg);
         file.create();
-        // Another editor may have created it meanwhile; the second open tells.
-        file.open(mode);
+        // Another editor may have created it meanwhile; the second open tells. A creation that
+        // failed is told as it failed (a full disk), not as the missing file the open would find.
+        if (store_.error_code() == kOk) file.open(mode, open_policy());
     }
     int code = store_.error_code();
     if (code == kOk) return true;
@@ -185,9 +219,20 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
         case kPathNotFound:
             msg.error("le dossier de " + n + " est introuvable : " + path_text(store_.directory()));
             break;
-        default:
+        default: {
+            std::error_code ec;
+            const auto link = std::filesystem::symlink_status(file.path(), ec);
+            if (std::filesystem::is_symlink(link) && !std::filesystem::exists(file.path(), ec)) {
+                msg.error("le fichier " + n + " (" + path_text(file.path()) +
+                          ") est un lien vers « " +
+                          path_text(std::filesystem::read_symlink(file.path(), ec)) +
+                          " », qui n'existe pas ; rien n'a été lu ni modifié. Remettez le "
+                          "fichier à sa place, ou retirez le lien.");
+                break;
+            }
             msg.error("le fichier " + n + " ne peut pas être ouvert (" + last_error() + ").");
             break;
+        }
     }
     return false;
 }
@@ -223,26 +268,46 @@ bool AgendaFiles::rewrite_settings(Messages& msg, std::string_view when_locked,
     return written;
 }
 
-bool AgendaFiles::walk(rt::store::Order order, Messages& msg,
-                       const std::function<bool(std::int32_t record)>& each) {
+bool AgendaFiles::start_walk(rt::store::Order order, Messages& msg) {
     agenda_.set(order);
     if (store_.error_code() == rt::store::kKeyMustBeRebuilt) {
         // Its key no longer orders the records: key order cannot be had until it is rebuilt.
-        msg.error("La clé du fichier EPHEMERI est abîmée ; « rappelette-agenda verifier --reparer » "
-                  "la reconstruit.");
+        msg.error(
+            "La clé du fichier EPHEMERI est abîmée ; « rappelette-agenda verifier --reparer » "
+            "la reconstruit.");
         return false;
     }
     if (store_.error_code() != rt::store::kOk) {
         msg.error("Le fichier EPHEMERI ne se lit pas (" + last_error() + ").");
         return false;
     }
+    return true;
+}
+
+bool AgendaFiles::read_on(Messages& msg) {
+    if (store_.error_code() == rt::store::kOk) return true;
+    msg.error("le fichier EPHEMERI ne se lit pas jusqu'au bout (" + last_error() + ").");
+    return false;
+}
+
+bool AgendaFiles::walk(rt::store::Order order, Messages& msg,
+                       const std::function<bool(std::int32_t record)>& each) {
+    if (!start_walk(order, msg)) return false;
     while (!agenda_.eof()) {
         agenda_.next();
-        if (store_.error_code() != rt::store::kOk) {
-            msg.error("le fichier EPHEMERI ne se lit pas jusqu'au bout (" + last_error() + ").");
-            return false;
-        }
+        if (!read_on(msg)) return false;
         if (!each(agenda_.current_record())) return true;
+    }
+    return true;
+}
+
+bool AgendaFiles::walk_pieces(Messages& msg,
+                              const std::function<bool(const rt::store::File::Piece&)>& each) {
+    if (!start_walk(rt::store::Order::Record, msg)) return false;
+    while (!agenda_.eof()) {
+        const rt::store::File::Piece piece = agenda_.next_piece();
+        if (!read_on(msg)) return false;
+        if (!each(piece)) return true;
     }
     return true;
 }

@@ -42,12 +42,22 @@ public:
     bool open_settings(Access access, Messages& msg);
     bool missing() const { return missing_; }
     // The note for a file that is not there yet.
+    // How the editor opens both files (see the store's OpenPolicy).
+    static rt::store::OpenPolicy open_policy();
+    // When `file` is missing but a repair left a damaged copy or its folder beside it: a warning
+    // naming them (that is no empty file), and true.
+    bool warn_repair_remains(const rt::store::File& file, Messages& msg);
     void note_missing(const rt::store::File& file, Messages& msg);
 
     // Walks the agenda in record or key order, calling `each` with `age` filled and the record's
     // number; false (after telling the user) when a read fails.
     bool walk(rt::store::Order order, Messages& msg,
               const std::function<bool(std::int32_t record)>& each);
+
+    // Walks the agenda in record order a piece at a time (File::next_piece): `each` gets the
+    // records where they stand and takes into `age` (agenda().take(n)) those it wants whole;
+    // false (after telling the user, as walk() tells it) when a read fails.
+    bool walk_pieces(Messages& msg, const std::function<bool(const rt::store::File::Piece&)>& each);
 
     // Record 1 of the settings (open for writing): read under their lock, so that what the
     // reminder has just written there is seen, changed in `rap` by `change` (told whether the
@@ -73,6 +83,10 @@ public:
 
 private:
     bool open(rt::store::File& file, std::string_view name, Access access, Messages& msg);
+    // set(order) for a walk, or false after telling why it cannot start.
+    bool start_walk(rt::store::Order order, Messages& msg);
+    // Whether the last read of a walk succeeded; else false after telling the user.
+    bool read_on(Messages& msg);
 
     rt::store::Store store_;
     bool missing_ = false;

@@ -163,14 +163,34 @@ std::string errno_text(int error) {
     }
 }
 
-AtomicFile::AtomicFile(const std::filesystem::path& path) : path_(path) {
-    const std::string name = "« " + path_text(path) + " »";
+AtomicFile::AtomicFile(const std::filesystem::path& given) : path_(given) {
+    const std::string name = "« " + path_text(given) + " »";
     std::error_code ec;
     // The usual mistakes, said plainly before the system has its say.
-    if (std::filesystem::is_directory(path, ec)) {
+    if (std::filesystem::is_directory(given, ec)) {
         error_ = name + " est un dossier";
         return;
     }
+    // The file is replaced by a rename: only a regular file, or a new name, may be replaced so.
+    // A link is followed to the regular file it names, which is replaced and stays linked; a
+    // device, a pipe or anything else is never replaced by a file.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(given, ec))) {
+        path_ = std::filesystem::canonical(given, ec);
+        if (ec) {
+            error_ = name +
+                     " est un lien vers un fichier absent ; rien n'a été écrit (donnez le nom "
+                     "du fichier lui-même)";
+            return;
+        }
+    }
+    const auto target = std::filesystem::status(path_, ec);
+    if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target)) {
+        error_ = name +
+                 " n'est pas un fichier ordinaire (un périphérique, un tube ou un autre objet du "
+                 "système) ; il n'est pas remplacé, rien n'a été écrit";
+        return;
+    }
+    const std::filesystem::path& path = path_;
     std::filesystem::path folder = path.parent_path();
     if (!folder.empty()) {
         auto st = std::filesystem::status(folder, ec);

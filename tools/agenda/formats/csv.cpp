@@ -151,6 +151,30 @@ Parsed<std::int32_t> parse_date_field(std::string_view field) {
     return parse_spreadsheet_date(f);
 }
 
+// Whether a spreadsheet would take a cell for a formula: it begins with = + or @, or with a
+// minus that a blank does not follow. Leading apostrophes are looked past, so that a text that
+// already begins with one keeps it through the guard below.
+bool evaluated_by_spreadsheets(std::string_view f) {
+    while (!f.empty() && f.front() == '\'') f.remove_prefix(1);
+    if (f.empty()) return false;
+    if (f.front() == '=' || f.front() == '+' || f.front() == '@') return true;
+    return f.front() == '-' && f.size() > 1 && f[1] != ' ' && f[1] != '\t';
+}
+
+// Such a cell is written with a leading apostrophe, which spreadsheets show as text and our
+// import takes off again.
+std::string guarded(std::string_view f) {
+    return evaluated_by_spreadsheets(f) ? "'" + std::string(f) : std::string(f);
+}
+
+std::string unguarded(std::string f) {
+    if (f.size() > 1 && f.front() == '\'' &&
+        evaluated_by_spreadsheets(std::string_view(f).substr(1))) {
+        f.erase(0, 1);
+    }
+    return f;
+}
+
 bool needs_quotes(std::string_view f) {
     if (f.empty()) return false;
     if (f.front() == ' ' || f.back() == ' ' || f.front() == '\t' || f.back() == '\t') return true;
@@ -233,7 +257,8 @@ void read(std::istream& in, ReadResult& result) {
             if (!add_problem(result, line.number, serial.error)) break;
             continue;
         }
-        add_event(result, {line.number, *serial, fields[1], fields[2], -1, {}});
+        add_event(result,
+                  {line.number, *serial, unguarded(fields[1]), unguarded(fields[2]), -1, {}});
     }
     if (lines.failed()) add_problem(result, 0, "la lecture du fichier a échoué avant sa fin");
 }
@@ -269,9 +294,9 @@ std::string_view header() { return "date;code;texte\r\n"; }
 void append_event(std::string& out, const ExportEvent& e) {
     out += date_field(e.serial);
     out += ';';
-    append_field(out, e.code);
+    append_field(out, guarded(e.code));
     out += ';';
-    append_field(out, e.text);
+    append_field(out, guarded(e.text));
     out += "\r\n";
 }
 

@@ -1,0 +1,184 @@
+// The agenda window through the real editor on the journal screen: scripts drive each gesture,
+// then the command line reads the agenda back.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "support/journal_json.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::read_whole_file;
+
+bool contains(const std::string& s, const std::string& part) {
+    return s.find(part) != std::string::npos;
+}
+
+class AgendaWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(agenda_);
+        std::filesystem::create_directories(scratch_);
+    }
+    testsupport::Finished editor(std::vector<std::string> args, const std::string& script = "") {
+        args.insert(args.begin(), {testsupport::built_program("src/rappelette-agenda").string(),
+                                   "--dossier", agenda_.string()});
+        std::ofstream(scratch_ / "script", std::ios::binary) << script;
+        testsupport::ChildOptions o;
+        o.working_dir = agenda_;
+        o.env = {{"XDG_CONFIG_HOME", (root_ / "config").string()},
+                 {"XDG_DATA_HOME", (root_ / "data").string()},
+                 {"RAPPELETTE_HORLOGE", "2025-02-05T10:00:00"},
+                 {"RAPPELETTE_FENETRES", "journal"},
+                 {"RAPPELETTE_ACTIONS", (scratch_ / "script").string()},
+                 {"RAPPELETTE_JOURNAL", journal_.string()}};
+        o.out = scratch_ / "out";
+        o.err = scratch_ / "err";
+        std::filesystem::remove(journal_);
+        testsupport::ChildProcess c(args, o);
+        return c.finish(60s);
+    }
+    // The window run on `script`; the texts of its boxes.
+    std::vector<std::string> window(const std::string& script) {
+        auto f = editor({"fenetre"}, script);
+        EXPECT_EQ(f.code, 0) << f.err;
+        std::vector<std::string> boxes;
+        for (const auto& e : testsupport::parse_journal(read_whole_file(journal_))) {
+            if (e.type() == "box") boxes.push_back(e.str("text"));
+            if (e.type() == "list") last_list_ = e;
+        }
+        return boxes;
+    }
+    std::string listed() { return editor({"lister"}).out; }
+
+    testsupport::TempDir root_;
+    std::filesystem::path agenda_ = root_ / "agenda";
+    std::filesystem::path scratch_ = root_ / "scratch";
+    std::filesystem::path journal_ = scratch_ / "journal.jsonl";
+    testsupport::Entry last_list_;
+};
+
+TEST_F(AgendaWindow, AddWithAWarningAcceptedModifyDeleteAndUndo) {
+    auto boxes = window(
+        "Ajouter…\nsaisir 25/12/2020\nchoisir Chaque année\ncocher Très important\ntab\n"
+        "saisir Noël en famille\nOK\n"
+        "Ajouter…\nsaisir 31/01/2021\nchoisir Chaque mois\ntab\ntab\nsaisir Loyer\nOK\nOui\n"
+        "Fermer\n");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(contains(boxes[0], "un évènement mensuel du 31 n'est pas annoncé"))
+        << testing::PrintToString(boxes);
+    EXPECT_TRUE(contains(boxes[0], "Enregistrer quand même ?"));
+    auto l = listed();
+    EXPECT_TRUE(contains(l, "25/12/2020  a!") && contains(l, "Noël en famille")) << l;
+    EXPECT_TRUE(contains(l, "31/01/2021  m ") && contains(l, "Loyer")) << l;
+
+    // A warning refused saves nothing.
+    window(
+        "Ajouter…\nsaisir 29/02/2024\nchoisir Chaque année\ntab\ntab\nsaisir Bissextile\nOK\n"
+        "Non\nAnnuler\nFermer\n");
+    EXPECT_FALSE(contains(listed(), "Bissextile"));
+
+    // Modify the second row by Enter on it: the text only; the code stays.
+    window(
+        "ligne 2\nentree\ntab\ntab\ntab\nsaisir Loyer de l'appartement\n"
+        "OK\nOui\nFermer\n");
+    l = listed();
+    EXPECT_TRUE(contains(l, "31/01/2021  m ") && contains(l, "Loyer de l'appartement")) << l;
+
+    // Delete asks, then the undo puts it back.
+    boxes = window("ligne 1\nSupprimer\nOui\nFermer\n");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Supprimer l'évènement « Noël en famille » du 25/12/2020 ?");
+    EXPECT_FALSE(contains(listed(), "Noël"));
+    window("ligne 1\nSupprimer\nOui\nAnnuler la suppression\nFermer\n");
+    l = listed();
+    EXPECT_TRUE(contains(l, "Loyer de l'appartement")) << l;
+    // « Non » keeps it.
+    window("ligne 1\nSupprimer\nNon\nFermer\n");
+    EXPECT_TRUE(contains(listed(), "Loyer de l'appartement"));
+}
+
+TEST_F(AgendaWindow, SearchIgnoresCaseAndAccentsAndTheOrderByDate) {
+    ASSERT_EQ(editor({"ajouter", "03/03/2022", "a", "Fête de Léa"}).code, 0);
+    ASSERT_EQ(editor({"ajouter", "01/01/2021", "u", "Réunion"}).code, 0);
+    ASSERT_EQ(editor({"ajouter", "02/02/2023", "h", "fete du quartier"}).code, 0);
+    window("saisir FETE\nFermer\n");
+    EXPECT_EQ(last_list_.num("rows"), 2);
+    window("choisir Par date\nFermer\n");
+    ASSERT_EQ(last_list_.num("rows"), 3);
+    const auto& shown = last_list_.v.members.at("shown").items;
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].items[0].text, "01/01/2021");
+    EXPECT_EQ(shown[1].items[1].text, "Chaque année");
+    EXPECT_EQ(shown[2].items[1].text, "Chaque semaine");
+}
+
+TEST_F(AgendaWindow, UpcomingDaysAndTheCheckSayWhatTheirCommandsSay) {
+    ASSERT_EQ(editor({"ajouter", "06/02/2020", "a", "Anniversaire de Léa"}).code, 0);
+    ASSERT_EQ(editor({"ajouter", "05/02/2025", "u!", "Dentiste"}).code, 0);
+    auto boxes = window("Prochains jours…\nOK\nVérifier l'agenda…\nOK\nFermer\n");
+    ASSERT_EQ(boxes.size(), 2u);
+    std::string upcoming = editor({"prochains"}).out;
+    while (!upcoming.empty() && upcoming.back() == '\n') upcoming.pop_back();
+    EXPECT_EQ(boxes[0], upcoming);
+    EXPECT_TRUE(contains(boxes[0], "Anniversaire de Léa") && contains(boxes[0], "Dentiste"))
+        << boxes[0];
+    const auto check = editor({"verifier"});
+    EXPECT_TRUE(contains(boxes[1], check.out.substr(0, check.out.find('\n')))) << boxes[1];
+}
+
+TEST_F(AgendaWindow, TheStartupBoxIsTheDemarrageCommand) {
+    EXPECT_EQ(editor({"demarrage", "etat"}).out, "désactivé\n");
+    window("cocher Lancer Rappelette à l'ouverture de session\nFermer\n");
+    auto state = editor({"demarrage", "etat"}).out;
+    EXPECT_TRUE(contains(state, "activé : ravelot démarre") && contains(state, agenda_.string()))
+        << state;
+    // The window shows it ticked, and clears it.
+    window("Fermer\n");
+    auto f = editor({"fenetre"}, "decocher Lancer Rappelette à l'ouverture de session\nFermer\n");
+    ASSERT_EQ(f.code, 0);
+    bool shown_ticked = false;
+    for (const auto& e : testsupport::parse_journal(read_whole_file(journal_))) {
+        if (e.type() == "open" && e.control("controls", 13).rfind("[x] ", 0) == 0) {
+            shown_ticked = true;
+        }
+    }
+    EXPECT_TRUE(shown_ticked);
+    EXPECT_EQ(editor({"demarrage", "etat"}).out, "désactivé\n");
+}
+
+TEST_F(AgendaWindow, AChangeWhileTheReminderHoldsTheAgendaIsRefusedWithTheCommandLinesMessage) {
+    ASSERT_EQ(editor({"ajouter", "03/03/2022", "a", "Garder"}).code, 0);
+    const auto ready = scratch_ / "ready", stop = scratch_ / "stop";
+    testsupport::ChildOptions o;
+    o.working_dir = agenda_;
+    testsupport::ChildProcess peer(
+        {testsupport::built_program("tests/agenda/agenda_peer").string(), agenda_.string(),
+         "EPHEMERI", "22", "0", ready.string(), stop.string()},
+        o);
+    ASSERT_TRUE(peer.started());
+    for (int i = 0; i < 4000 && !std::filesystem::exists(ready); ++i)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(read_whole_file(ready), "0\n");
+    auto boxes = window("ligne 1\nSupprimer\nOui\nOK\nFermer\n");
+    auto cli = editor({"supprimer", "1"});
+    std::ofstream(stop) << "stop\n";
+    peer.finish(20s);
+    EXPECT_EQ(cli.code, 1);
+    ASSERT_EQ(boxes.size(), 2u);
+    // The same words as the command line, without the program's name in front.
+    std::string said = cli.err;
+    while (!said.empty() && said.back() == '\n') said.pop_back();
+    const std::string name = "rappelette-agenda\xC2\xA0: ";
+    ASSERT_EQ(said.rfind(name, 0), 0u) << said;
+    EXPECT_EQ(boxes[1], said.substr(name.size()));
+    EXPECT_TRUE(contains(listed(), "Garder"));  // nothing lost
+}
+
+}  // namespace

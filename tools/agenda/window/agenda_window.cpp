@@ -1,0 +1,456 @@
+#include "agenda_window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <system_error>
+
+#include "commands/support.h"
+#include "definitions.h"
+#include "operations/events.h"
+#include "reminder_rules.h"
+#include "runtime/runtime.h"
+#include "runtime/text/cp1252.h"
+#include "text/input.h"
+#include "text/text_search.h"
+#include "text/user_text.h"
+
+namespace agenda::window {
+
+namespace {
+
+using rt::ui::WindowLayer;
+
+std::string cp(std::string_view utf8) { return rt::text::from_utf8(utf8).value_or("?"); }
+
+std::string trimmed(const char* p, std::size_t n) {
+    std::string s(p, n);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+void fill(char* p, std::size_t n, std::string_view text) {
+    std::memset(p, ' ', n);
+    std::memcpy(p, text.data(), std::min(n, text.size()));
+}
+
+// The recurrence in words, for the list: the code's rule, « très important » marked.
+std::string recurrence_cell(std::string_view code) {
+    const CodeMeaning m = meaning_of_code(code);
+    std::string words;
+    switch (m.recurrence) {
+        case Recurrence::Once:
+            words = "Une seule fois";
+            break;
+        case Recurrence::Yearly:
+            words =
+                "Chaque ann\xE9"
+                "e";
+            break;
+        case Recurrence::Weekly:
+            words = "Chaque semaine";
+            break;
+        case Recurrence::Monthly:
+            words = "Chaque mois";
+            break;
+        case Recurrence::Never:
+            words = "Jamais annonc\xE9";
+            break;
+    }
+    if (m.important) words += ", tr\xE8s important";
+    return words;
+}
+
+// The list's rows: the agenda read whole, then the ones the search keeps, in the order chosen.
+class EventList final : public rt::ui::RowSource {
+public:
+    std::size_t row_count() const override { return shown_.size(); }
+    std::string cell(std::size_t row, std::size_t column) const override {
+        const EventValues& e = all_[shown_[row]].event;
+        if (column == 0) return format_date(e.serial);
+        if (column == 1) return recurrence_cell(e.code);
+        return cp(shown_store_text(e.comment));
+    }
+    // The rows shown are emptied with the old ones: they indexed them.
+    void set(std::vector<EventRow> rows) {
+        all_ = std::move(rows);
+        shown_.clear();
+    }
+    void arrange(std::string_view folded_word, bool by_date) {
+        shown_.clear();
+        for (std::size_t i = 0; i < all_.size(); ++i) {
+            if (folded_word.empty() || contains_folded(all_[i].event.comment, folded_word)) {
+                shown_.push_back(i);
+            }
+        }
+        if (by_date) {
+            std::stable_sort(shown_.begin(), shown_.end(), [&](std::size_t a, std::size_t b) {
+                return all_[a].event.serial < all_[b].event.serial;
+            });
+        }
+    }
+    const EventRow* at(int row) const {
+        if (row < 0 || static_cast<std::size_t>(row) >= shown_.size()) return nullptr;
+        return &all_[shown_[static_cast<std::size_t>(row)]];
+    }
+    int row_of(std::int32_t record) const {
+        for (std::size_t i = 0; i < shown_.size(); ++i) {
+            if (all_[shown_[i]].record == record) return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+private:
+    std::vector<EventRow> all_;
+    std::vector<std::size_t> shown_;
+};
+
+// What the agenda's file looked like when the list was read: another program's change moves it.
+struct Stamp {
+    std::filesystem::file_time_type time{};
+    std::uintmax_t size = 0;
+    bool exists = false;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stamp_of(const std::filesystem::path& folder) {
+    std::error_code ec;
+    Stamp s;
+    const auto file = folder / "EPHEMERI.rpl";
+    s.exists = std::filesystem::exists(file, ec);
+    if (s.exists) {
+        s.time = std::filesystem::last_write_time(file, ec);
+        s.size = std::filesystem::file_size(file, ec);
+    }
+    return s;
+}
+
+int box(std::string_view utf8, rt::ui::Icon icon, int buttons = rt::ui::kOk,
+        int default_button = rt::ui::kOk) {
+    return rt::runtime().ui->message_box(cp(utf8), "Agenda de Rappelette", icon, buttons,
+                                         default_button, rt::ui::kModalApplication);
+}
+
+// The messages of an operation, one a line, without the program's name.
+struct Told {
+    std::ostringstream text;
+    Messages msg{text, ""};
+    std::string str() const {
+        std::string s = text.str();
+        while (!s.empty() && s.back() == '\n') s.pop_back();
+        return s;
+    }
+};
+
+// The event dialog. `event` holds the event to change (or the new one's start) and gets what
+// was entered; false when the user gave up.
+bool edit_event(EventValues& event, bool is_new, const Context& base) {
+    WindowLayer& ui = *rt::runtime().ui;
+    char date[kDateLength];
+    char text[120];
+    char remaining[kRemainingLength];
+    std::int32_t kind = 0;
+    std::uint8_t important = 0;
+    const CodeMeaning initial = meaning_of_code(event.code);
+    fill(date, sizeof date, format_date(event.serial));
+    fill(text, sizeof text, event.comment);
+    if (initial.recurrence != Recurrence::Never)
+        kind = static_cast<std::int32_t>(initial.recurrence);
+    important = initial.important ? 1 : 0;
+    const std::int32_t initial_kind = kind;
+    const std::uint8_t initial_important = important;
+    auto update_remaining = [&](int left) {
+        fill(remaining, sizeof remaining,
+             "reste " + std::to_string(left) + " caract\xE8re" + (left > 1 ? "s" : ""));
+    };
+    update_remaining(120 - static_cast<int>(trimmed(text, sizeof text).size()));
+    rt::ui::WindowDef def = event_dialog();
+    def.caption = is_new ? "Ajouter un \xE9v\xE8nement" : "Modifier l'\xE9v\xE8nement";
+    const auto w =
+        ui.create(def, {rt::ui::Variable::edit_text(date, sizeof date),
+                        rt::ui::Variable::edit_long(&kind), rt::ui::Variable::edit_byte(&important),
+                        rt::ui::Variable::edit_text(text, sizeof text),
+                        rt::ui::Variable::text(remaining, sizeof remaining)});
+    ui.open(w);
+    bool saved = false;
+    while (ui.next_event(w)) {
+        const int e = ui.event();
+        const int c = ui.control();
+        if (e == rt::ui::kOpenWindow) ui.select(w, kDate);
+        if (e == rt::ui::kChanged && c == kText) {
+            update_remaining(120 - static_cast<int>(trimmed(text, sizeof text).size()));
+            ui.redisplay(w, kRemaining);
+        }
+        if (e == rt::ui::kAccepted && c == kCancel) ui.post(w, rt::ui::kCloseWindow);
+        if (e != rt::ui::kAccepted || c != kOk) continue;
+        // Checked as the command line checks them, with its words.
+        const auto serial = parse_date(rt::text::to_utf8(trimmed(date, sizeof date)));
+        if (!serial) {
+            box("Date : " + serial.error, rt::ui::Icon::Exclamation);
+            ui.select(w, kDate);
+            continue;
+        }
+        const auto comment = store_comment(rt::text::to_utf8(trimmed(text, sizeof text)), false);
+        if (!comment) {
+            box("Texte : " + comment.error, rt::ui::Icon::Exclamation);
+            ui.select(w, kText);
+            continue;
+        }
+        EventValues entered{*serial, event.code, *comment};
+        if (is_new || kind != initial_kind || important != initial_important) {
+            static const char* kCodes[] = {"u", "a", "h", "m"};
+            entered.code = std::string(kCodes[std::clamp(kind, 0, 3)]) + (important ? "!" : "");
+        }
+        Told warnings;
+        std::ostringstream unused;
+        const Context for_warnings{base.line,    base.folder, unused,
+                                   warnings.msg, base.now,    base.long_date_pattern};
+        warn_about_event(for_warnings, "Cet \xC3\xA9v\xC3\xA8nement", entered);
+        if (!warnings.str().empty() &&
+            box(warnings.str() + "\n\nEnregistrer quand m\xC3\xAAme ?", rt::ui::Icon::Question,
+                rt::ui::kYes | rt::ui::kNo, rt::ui::kNo) != rt::ui::kYes) {
+            continue;
+        }
+        event = entered;
+        saved = true;
+        ui.post(w, rt::ui::kCloseWindow);
+    }
+    ui.release(w);
+    return saved;
+}
+
+class AgendaWindow {
+public:
+    explicit AgendaWindow(const Context& c)
+        : context_(c), folder_(c.folder), today_(today(c)), ui_(*rt::runtime().ui) {
+        fill(search_, sizeof search_, "");
+        fill(status_, sizeof status_, "");
+    }
+
+    void run() {
+        w_ = ui_.create(agenda_window(), {rt::ui::Variable::edit_text(search_, sizeof search_),
+                                          rt::ui::Variable::edit_long(&order_),
+                                          rt::ui::Variable::text(status_, sizeof status_),
+                                          rt::ui::Variable::edit_byte(&startup_)});
+        startup_ = startup("etat") == kSuccess && last_out_.rfind("activ\xC3\xA9", 0) == 0;
+        reload();
+        ui_.set_rows(w_, kList, &rows_);
+        ui_.open(w_);
+        while (ui_.next_event(w_)) handle(ui_.event(), ui_.control());
+        ui_.release(w_);
+    }
+
+private:
+    void handle(int e, int c) {
+        if (e == rt::ui::kOpenWindow) ui_.select(w_, kList);
+        if (e == rt::ui::kGainFocus) reload_if_changed();
+        if (e == rt::ui::kChanged && c == kSearch) rearrange();
+        if (e == rt::ui::kNewSelection && c == kOrder) rearrange();
+        if (e == rt::ui::kAlertKey && c == kList) remove();
+        if (e != rt::ui::kAccepted) return;
+        if (c == kAdd) add();
+        if (c == kModify || c == kList) modify();
+        if (c == kDelete) remove();
+        if (c == kUndo) undo();
+        if (c == kClose) ui_.post(w_, rt::ui::kCloseWindow);
+        if (c == kUpcoming) report("prochains", run_prochains);
+        if (c == kVerify) report("verifier", run_verifier);
+        if (c == kStartup) toggle_startup();
+    }
+
+    // demarrage, as the command line runs it; its output kept in last_out_, its messages in
+    // last_told_.
+    int startup(const std::string& action) {
+        CommandLine line;
+        line.command = find_command("demarrage");
+        line.positional = {action};
+        std::ostringstream out;
+        Told t;
+        Context c{line, folder_, out, t.msg, context_.now, context_.long_date_pattern};
+        const int code = run_demarrage(c);
+        last_out_ = out.str();
+        last_told_ = t.str();
+        return code;
+    }
+    void toggle_startup() {
+        if (startup(startup_ ? "activer" : "desactiver") != kSuccess) {
+            box(last_told_, rt::ui::Icon::Stop);
+            startup_ = startup_ ? 0 : 1;
+            ui_.redisplay(w_, kStartup);
+            return;
+        }
+        status(startup_ ? "Rappelette sera lanc\xE9 \xE0 l'ouverture de session"
+                        : "Rappelette ne sera plus lanc\xE9 \xE0 l'ouverture de session");
+    }
+
+    // The context of an operation: this window's folder and clock, its messages into `t`.
+    Context with(Told& t) {
+        return Context{context_.line, folder_,      sink_,
+                       t.msg,         context_.now, context_.long_date_pattern};
+    }
+
+    // A command's own report, in a box: the same code and the same words as on the command line.
+    void report(std::string_view name, int (*command)(Context&)) {
+        CommandLine line;
+        line.command = find_command(name);
+        std::ostringstream out;
+        Told t;
+        Context c{line, folder_, out, t.msg, context_.now, context_.long_date_pattern};
+        const int code = command(c);
+        std::string text = out.str();
+        if (!t.str().empty()) text += (text.empty() ? "" : "\n") + t.str();
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        box(text, code == kSuccess ? rt::ui::Icon::None : rt::ui::Icon::Exclamation);
+    }
+
+    void reload() {
+        // The selected event is found by its number before the rows it was among are replaced.
+        const std::int32_t record = selected_record();
+        Told t;
+        auto rows = read_events(folder_, t.msg);
+        stamp_ = stamp_of(folder_);
+        if (!rows) {
+            box(t.str(), rt::ui::Icon::Stop);
+            rows.emplace();
+        }
+        rows_.set(std::move(*rows));
+        rearrange(record);
+    }
+    std::int32_t selected_record() const {
+        const EventRow* was = rows_.at(ui_.selection(w_, kList));
+        return was ? was->record : 0;
+    }
+    void rearrange() { rearrange(selected_record()); }
+    void rearrange(std::int32_t record) {
+        const std::string word = trimmed(search_, sizeof search_);
+        rows_.arrange(word.find_first_not_of(' ') == std::string::npos ? std::string()
+                                                                       : fold_for_search(word),
+                      order_ == 1);
+        ui_.rows_changed(w_, kList);
+        if (record != 0) ui_.set_selection(w_, kList, rows_.row_of(record));
+        status(std::to_string(rows_.row_count()) + " \xE9v\xE8nement" +
+               (rows_.row_count() > 1 ? "s" : "") + " affich\xE9" +
+               (rows_.row_count() > 1 ? "s" : ""));
+    }
+    // Another program's change is shown before anything is written over it.
+    bool reload_if_changed() {
+        if (stamp_of(folder_) == stamp_) return false;
+        reload();
+        status("L'agenda a \xE9t\xE9 chang\xE9 par un autre programme : la liste est \xE0 jour");
+        return true;
+    }
+    void status(const std::string& text) {
+        fill(status_, sizeof status_, text);
+        ui_.redisplay(w_, kStatus);
+    }
+    // The result of an operation: its messages in a box, the list read again.
+    void after(bool done, const Told& t) {
+        if (!t.str().empty()) {
+            box(t.str(), done ? rt::ui::Icon::Exclamation : rt::ui::Icon::Stop);
+        }
+        reload();
+    }
+
+    void add() {
+        EventValues e{today_, "u", ""};
+        if (!edit_event(e, true, context_)) return;
+        Told t;
+        const std::int32_t n = add_event(with(t), e, false);
+        reload();
+        if (n != 0) ui_.set_selection(w_, kList, rows_.row_of(n));
+        // Its warnings were shown and accepted before it was saved.
+        if (n == 0) box(t.str(), rt::ui::Icon::Stop);
+    }
+
+    const EventRow* selected() {
+        const EventRow* r = rows_.at(ui_.selection(w_, kList));
+        if (!r)
+            box("Choisissez d'abord un \xC3\xA9v\xC3\xA8nement dans la liste.",
+                rt::ui::Icon::Exclamation);
+        return r;
+    }
+
+    void modify() {
+        if (reload_if_changed()) return;
+        const EventRow* r = selected();
+        if (!r) return;
+        const std::int32_t n = r->record;
+        const EventValues shown = r->event;
+        EventValues e = shown;
+        if (!edit_event(e, false, context_)) return;
+        if (reload_if_changed()) {
+            box("Un autre programme a chang\xC3\xA9 l'agenda pendant ce temps : rien n'a "
+                "\xC3\xA9t\xC3\xA9 "
+                "modifi\xC3\xA9. La liste est \xC3\xA0 jour ; recommencez.",
+                rt::ui::Icon::Exclamation);
+            return;
+        }
+        Told t;
+        const bool done = change_event(with(t), n, {e.serial, e.code, e.comment}, false, &shown);
+        reload();
+        ui_.set_selection(w_, kList, rows_.row_of(n));
+        if (!done) box(t.str(), rt::ui::Icon::Stop);
+    }
+
+    void remove() {
+        if (reload_if_changed()) return;
+        const EventRow* r = selected();
+        if (!r) return;
+        const std::int32_t n = r->record;
+        const EventValues shown = r->event;
+        const std::string question = "Supprimer l'\xC3\xA9v\xC3\xA8nement \xC2\xAB " +
+                                     shown_store_text(r->event.comment) + " \xC2\xBB du " +
+                                     format_date(r->event.serial) + " ?";
+        if (box(question, rt::ui::Icon::Question, rt::ui::kYes | rt::ui::kNo, rt::ui::kNo) !=
+            rt::ui::kYes) {
+            return;
+        }
+        Told t;
+        EventValues removed;
+        if (delete_event(with(t), n, &removed, &shown)) {
+            undo_.push_back(removed);
+            reload();
+            status("Supprim\xE9 : \xAB " + cp(shown_store_text(removed.comment)) +
+                   " \xBB (\xAB Annuler la suppression \xBB le remet)");
+        } else {
+            after(false, t);
+        }
+    }
+
+    void undo() {
+        if (undo_.empty()) {
+            box("Aucune suppression \xC3\xA0 annuler.", rt::ui::Icon::Exclamation);
+            return;
+        }
+        Told t;
+        const std::int32_t n = add_event(with(t), undo_.back(), false);
+        if (n == 0) {
+            after(false, t);
+            return;
+        }
+        undo_.pop_back();
+        reload();
+        ui_.set_selection(w_, kList, rows_.row_of(n));
+    }
+
+    const Context& context_;
+    std::ostringstream sink_;  // the operations' results, which the list shows instead
+    std::filesystem::path folder_;
+    std::int32_t today_;
+    WindowLayer& ui_;
+    rt::ui::WindowId w_ = 0;
+    char search_[kSearchLength];
+    char status_[kStatusLength];
+    std::int32_t order_ = 0;
+    std::uint8_t startup_ = 0;
+    std::string last_out_, last_told_;
+    EventList rows_;
+    Stamp stamp_;
+    std::vector<EventValues> undo_;
+};
+
+}  // namespace
+
+void run_agenda_window(const Context& c) { AgendaWindow(c).run(); }
+
+}  // namespace agenda::window
