@@ -1,5 +1,6 @@
 // The platform start-up of the reminder: the agenda's folder found, a cleared program state, the
-// user's regional long-date setting, then DEBUT. The process always ends with exit code 0.
+// user's regional long-date setting, then DEBUT. The process ends with exit code 0, or 1 when no
+// screen answered or another copy keeps the folder (nothing was then shown nor marked seen).
 //
 // The program takes no arguments; a menu entry alone passes --menu, so that a start by hand that
 // finds no agenda says so, where a start at login stays quiet.
@@ -10,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "calendar/dates.h"
 #include "data/dossier_agenda.h"
@@ -61,7 +63,9 @@ int main(int argc, char** argv) {
         std::filesystem::current_path(dossier, ec);
         if (ec) dossier = courant;
     }
-    rt::install(rt::make_platform_runtime(dossier));
+    auto runtime = rt::make_platform_runtime(dossier);
+    if (!runtime) return 1;
+    rt::install(std::move(runtime));
 
     EFFACER_GLOBALES();
     rt::runtime().long_date_pattern = rt::system::long_date_pattern();

@@ -1,13 +1,16 @@
 #include "runtime/platform_runtime.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string_view>
+#include <thread>
 
 #include "runtime/journal_runtime.h"
 #include "runtime/screens.h"
+#include "runtime/system/user_log.h"
 #include "runtime/ui/journal/journal_window_layer.h"
 
 #ifdef RAPPELETTE_HAVE_TERMINAL
@@ -47,6 +50,66 @@ std::unique_ptr<Runtime> assemble(const std::filesystem::path& directory,
     return r;
 }
 
+// RAPPELETTE_ATTENTE_ECRAN: how many seconds a start with no screen waits for the display to
+// answer (0 to 3600); two minutes when unset or not such a number, the time a desktop that starts
+// slowly may take after the login has started its programs.
+std::chrono::seconds display_wait_from_environment() {
+    std::string_view v = environment("RAPPELETTE_ATTENTE_ECRAN");
+    int n = 0;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (v.empty() || r.ec != std::errc{} || r.ptr != v.data() + v.size() || n < 0 || n > 3600) {
+        return std::chrono::minutes(2);
+    }
+    return std::chrono::seconds(n);
+}
+
+// A waiting copy makes way at its next second; one that shows its events does so only once the
+// user has seen them, which is not waited for.
+constexpr std::chrono::seconds kTakeOverPatience{15};
+
+std::unique_ptr<Runtime> make_runtime_on_a_screen(const std::filesystem::path& directory,
+                                                  std::string_view requested) {
+    std::vector<std::string> notes;
+    auto screen = open_screen(requested, notes);
+    // At a login the program may start before the desktop answers: asked again every second,
+    // for a while. Nothing has been read nor shown yet.
+    const auto bound = display_wait_from_environment();
+    for (std::chrono::seconds waited{0}; !screen && waited < bound; ++waited) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::vector<std::string> again;
+        screen = open_screen({}, again);
+    }
+    for (const auto& n : notes) system::write_user_log(n);
+    if (screen) {
+        // One copy per agenda: a copy already waiting on this folder makes way for this one,
+        // which is what a user starting the reminder by hand expects to see.
+        std::unique_ptr<system::SingleCopy> single;
+        const auto taken = system::take_over_folder(directory, kTakeOverPatience, single);
+        if (taken == system::TakeOver::OtherStays) {
+            system::write_user_log("une autre copie de Rappelette montre déjà ce dossier (" +
+                                   journal::path_utf8(directory) +
+                                   ") et ne s'est pas arrêtée : celle-ci s'arrête");
+            return nullptr;
+        }
+        auto r = make_screen_runtime(directory, std::move(screen));
+        r->single_copy = std::move(single);
+        return r;
+    }
+
+    // Nobody would see the day: the program ends before the scan, so nothing is marked seen and
+    // the next start announces it.
+    const std::string text =
+        "aucun écran ne répond (ni affichage, ni terminal) après " + std::to_string(bound.count()) +
+        " secondes d'attente : Rappelette s'arrête sans rien annoncer ; les évènements du jour "
+        "seront annoncés au prochain démarrage (dossier " +
+        journal::path_utf8(directory) + ")";
+    system::write_user_log(text);
+    system::send_desktop_notification(
+        "Rappelette n'a pas pu s'afficher",
+        "Aucun écran n'a répondu. Les évènements du jour seront annoncés au prochain démarrage.");
+    return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<Runtime> make_screen_runtime(const std::filesystem::path& directory,
@@ -78,10 +141,10 @@ std::unique_ptr<Runtime> make_journal_runtime(const std::filesystem::path& direc
 }
 
 std::unique_ptr<Runtime> make_platform_runtime(const std::filesystem::path& directory) {
+    const std::string_view requested = environment("RAPPELETTE_FENETRES");
+    if (requested != "journal") return make_runtime_on_a_screen(directory, requested);
+
     std::vector<std::string> notes;
-    if (auto screen = open_screen(environment("RAPPELETTE_FENETRES"), notes)) {
-        return make_screen_runtime(directory, std::move(screen));
-    }
 
     // The clock: the real local time, or the one a test or a demonstration asks for.
     system::LocalTime start = system::make_system_clock()->now();
@@ -177,6 +240,8 @@ void DeferredStarter::run() {
 
 void run_deferred_starts() {
     Runtime& r = runtime();
+    // The fresh copy becomes the one that runs on the folder: ours is let go of first.
+    r.single_copy.reset();
     auto* d = dynamic_cast<DeferredStarter*>(r.starter.get());
     if (d == nullptr) return;
     d->run();

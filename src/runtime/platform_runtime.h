@@ -2,8 +2,7 @@
 // The runtime of this platform, and the starts of programs that wait for the end of the run.
 //
 // RAPPELETTE_FENETRES picks the window backend by name among the screens of this build
-// (runtime/screens.h); "journal" (docs/formats/journal.md) is the fallback when none is given
-// back.
+// (runtime/screens.h); "journal" (docs/formats/journal.md) only when it is asked for by name.
 // A fresh copy of the program asked for during the run is started only by
 // run_deferred_starts(), once this process has let go of its files, so that the new copy never
 // meets this one's sharing. The halt ends the process without reaching it: nothing is started.
@@ -22,7 +21,9 @@ namespace ui::journal {
 struct Session;
 }
 
-// `directory` is where the store keeps the files.
+// `directory` is where the store keeps the files. Null when no screen answers, even after a
+// bounded wait for the display (RAPPELETTE_ATTENTE_ECRAN): the reason is in the user's log
+// (runtime/system/user_log.h). The journal is made only when RAPPELETTE_FENETRES asks for it.
 std::unique_ptr<Runtime> make_platform_runtime(const std::filesystem::path& directory);
 
 // The runtime of a real screen: the window layer given, the local clock, the system's sound, and

@@ -9,6 +9,7 @@
 #include "runtime/store/store.h"
 #include "runtime/system/clock.h"
 #include "runtime/system/program_start.h"
+#include "runtime/system/single_copy.h"
 #include "runtime/ui/window_layer.h"
 
 namespace rt {
@@ -19,6 +20,9 @@ struct Runtime {
     std::unique_ptr<system::Clock> clock;
     std::unique_ptr<system::ProgramStarter> starter;
     std::unique_ptr<store::Store> store;
+    // The lock that keeps this the one copy running on the agenda's folder; null where none is
+    // kept (the journal, tests).
+    std::unique_ptr<system::SingleCopy> single_copy;
     locale::Locale locale;
     std::string long_date_pattern;  // read once at start-up
 

@@ -1,6 +1,6 @@
 // The screen of a Linux or other POSIX session. RAPPELETTE_FENETRES names one (qt, terminal,
-// journal); without it: the desktop when a display answers, else the terminal when standard input
-// and output are one, else the journal.
+// journal); without it, or when the one named cannot be used here: the desktop when a display
+// answers, else the terminal when standard input and output are one, else none for now.
 //
 // The desktop is a module of its own (rappelette-qt.so, runtime/ui/qt/qt_module.h), opened only
 // when a display is named: a run on the terminal or the journal maps no Qt library.
@@ -68,7 +68,7 @@ bool load_module(QtModule& m, std::string* why) {
     };
     const std::filesystem::path program = system::own_executable();
     if (program.empty()) {
-        return no("the program's own file cannot be found to look for its Qt module");
+        return no("le fichier du programme est introuvable, donc aussi son module Qt");
     }
     const auto places = module_places(program);
     const std::filesystem::path* found = nullptr;
@@ -80,8 +80,8 @@ bool load_module(QtModule& m, std::string* why) {
         }
     }
     if (found == nullptr) {
-        return no("its Qt module " RAPPELETTE_QT_MODULE_FILE
-                  " is neither beside the program nor in " +
+        return no("son module Qt " RAPPELETTE_QT_MODULE_FILE
+                  " n'est ni à côté du programme ni dans " +
                   places[1].parent_path().string());
     }
     // Bound lazily, as the libraries a program links are: binding every call of Qt's libraries at
@@ -90,7 +90,7 @@ bool load_module(QtModule& m, std::string* why) {
     void* handle = ::dlopen(found->c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* e = ::dlerror();
-        return no("its Qt module cannot be loaded (" +
+        return no("son module Qt ne peut pas être chargé (" +
                   std::string(e != nullptr ? e : found->string()) + ")");
     }
     auto built_for =
@@ -103,7 +103,8 @@ bool load_module(QtModule& m, std::string* why) {
         std::strcmp(built_for(), RAPPELETTE_QT_INTERFACE) != 0) {
         // Another build's module: its window layer is not this program's. Left loaded, unused
         // (a module's code may have started threads or registered handlers at load).
-        return no("its Qt module " + found->string() + " is from another build of the program");
+        return no("son module Qt " + found->string() +
+                  " vient d'une autre construction du programme");
     }
     return true;
 }
@@ -115,7 +116,9 @@ std::unique_ptr<ui::WindowLayer> qt_screen(std::string* why) {
     // The cheap part first: without a display named, Qt would have nothing to open.
     if (!named("QT_QPA_PLATFORM") && !named("WAYLAND_DISPLAY") && !named("DISPLAY")) {
         if (why != nullptr) {
-            *why = "no X display nor Wayland compositor is named (DISPLAY, WAYLAND_DISPLAY)";
+            *why =
+                "aucun affichage X ni compositeur Wayland n'est nommé (DISPLAY, "
+                "WAYLAND_DISPLAY)";
         }
         return nullptr;
     }
@@ -127,10 +130,10 @@ std::unique_ptr<ui::WindowLayer> qt_screen(std::string* why) {
         return nullptr;
     }
     std::unique_ptr<ui::WindowLayer> layer(m.make_window_layer());
-    if (!layer && why != nullptr) *why = "the Qt screen could not be started";
+    if (!layer && why != nullptr) *why = "l'écran Qt n'a pas pu démarrer";
     return layer;
 #else
-    if (why != nullptr) *why = "this build has no Qt";
+    if (why != nullptr) *why = "cette construction n'a pas Qt";
     return nullptr;
 #endif
 }
@@ -138,9 +141,11 @@ std::unique_ptr<ui::WindowLayer> qt_screen(std::string* why) {
 std::unique_ptr<ui::WindowLayer> terminal_screen(std::string* why) {
 #ifdef RAPPELETTE_HAVE_TERMINAL
     if (ui::terminal::usable()) return ui::terminal::make_window_layer();
-    if (why != nullptr) *why = "standard input and output are not a terminal that can be driven";
+    if (why != nullptr) {
+        *why = "l'entrée et la sortie standard ne sont pas un terminal utilisable";
+    }
 #else
-    if (why != nullptr) *why = "this build has no terminal screen";
+    if (why != nullptr) *why = "cette construction n'a pas d'écran terminal";
 #endif
     return nullptr;
 }
@@ -153,16 +158,10 @@ std::unique_ptr<ui::WindowLayer> open_screen(std::string_view requested,
     std::string why;
     if (requested == "qt" || requested == "terminal") {
         auto screen = requested == "qt" ? qt_screen(&why) : terminal_screen(&why);
-        if (!screen) {
-            notes.push_back("window backend \"" + std::string(requested) +
-                            "\" cannot be used: " + why + "; journal used");
-        }
-        return screen;
-    }
-    if (!requested.empty()) {
-        notes.push_back("window backend \"" + std::string(requested) +
-                        "\" is not built here; journal used");
-        return nullptr;
+        if (screen) return screen;
+        notes.push_back(unusable_screen_note(requested, why));
+    } else if (!requested.empty()) {
+        notes.push_back(unknown_screen_note(requested));
     }
     if (auto screen = qt_screen(nullptr)) return screen;
     if (auto screen = terminal_screen(nullptr)) return screen;

@@ -119,6 +119,13 @@ void ATTENTE_EVENEMENT() {
     while (ui.next_event(f.FENETRE)) {
         BRANCHES_STANDARD(f);
 
+        // Another copy started on this folder takes over: this one ends and starts nothing.
+        if (ui.event() == rt::ui::kTimer && rt::runtime().single_copy &&
+            rt::runtime().single_copy->asked_to_make_way()) {
+            ui.post(f.FENETRE, rt::ui::kCloseWindow);
+            continue;
+        }
+
         if (ui.event() == rt::ui::kTimer) {
             LONG jour = 0;
             LIRE_JOUR_ET_HEURE(jour, G.HEURE_ACTUELLE);

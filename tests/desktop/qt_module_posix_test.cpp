@@ -1,9 +1,9 @@
 // The desktop screen is a module that the real ravelot opens only when it shows windows on the
 // desktop: the program links no Qt, finds the module beside itself or in its installed folder,
-// and without a usable module goes on to the journal with the reason in a note, as a build
-// without Qt does. Each case runs a copy of the program in a folder of its own, on Qt's offscreen
-// platform (no display needed): with nothing due, the Qt screen shows nothing and the process
-// ends, while the journal writes its lines.
+// and without a usable module goes on to the next screen with the reason in the user's log, as a
+// build without Qt does; with no terminal either, the run ends without the journal. Each case runs
+// a copy of the program in a folder of its own, on Qt's offscreen platform (no display needed):
+// with nothing due, the Qt screen shows nothing and the process ends.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/files.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -49,7 +50,9 @@ struct Case {
     const char* module_at;    // where the module is put, from the installed prefix ("" none)
     const char* module_from;  // the file put there: "real", "other build", "not a library"
     const char* requested;    // RAPPELETTE_FENETRES
-    const char* note;         // a piece of the journal's note; "" for none; null: Qt was taken
+    // A piece of the note in the user's log, the run ending for want of a screen; "" for no
+    // note but that ending; null: Qt was taken.
+    const char* note;
 };
 
 const Case kCases[] = {
@@ -57,18 +60,19 @@ const Case kCases[] = {
     {"InstalledFolder", RAPPELETTE_QT_MODULE_DIR, "real", "qt", nullptr},
     {"ChosenWithoutBeingAsked", RAPPELETTE_QT_MODULE_DIR, "real", "", nullptr},
     {"Missing", "", "", "qt",
-     "its Qt module rappelette-qt.so is neither beside the program nor in "},
+     "son module Qt rappelette-qt.so n'est ni à côté du programme ni dans "},
     {"MissingWithoutBeingAsked", "", "", "", ""},
-    {"NotALibrary", "bin", "not a library", "qt", "its Qt module cannot be loaded ("},
-    {"FromAnotherBuild", RAPPELETTE_QT_MODULE_DIR, "other build", "qt", "is from another build"},
-    {"InTheAgendaFolderIsNeverLoaded", "agenda", "real", "qt", "is neither beside the program"},
+    {"NotALibrary", "bin", "not a library", "qt", "son module Qt ne peut pas être chargé ("},
+    {"FromAnotherBuild", RAPPELETTE_QT_MODULE_DIR, "other build", "qt",
+     "vient d'une autre construction"},
+    {"InTheAgendaFolderIsNeverLoaded", "agenda", "real", "qt", "n'est ni à côté du programme"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class QtModuleCase : public ::testing::TestWithParam<Case> {};
 
-TEST_P(QtModuleCase, ScreenTakenOrJournalWithItsReason) {
+TEST_P(QtModuleCase, ScreenTakenOrTheReasonLogged) {
     const Case& c = GetParam();
     testsupport::TempDir root;
     const fs::path prefix = root / "préfixe";
@@ -105,27 +109,33 @@ TEST_P(QtModuleCase, ScreenTakenOrJournalWithItsReason) {
     o.env["QT_QPA_PLATFORM"] = "offscreen";
     o.env["XDG_RUNTIME_DIR"] = (root / "run").string();
     o.env["HOME"] = root.path().string();
+    o.env["XDG_STATE_HOME"] = (root / "state").string();
+    o.env["RAPPELETTE_ATTENTE_ECRAN"] = "0";
     o.out = root / "out";
     o.err = root / "err";
     testsupport::ChildProcess p({(prefix / "bin" / "ravelot").string()}, o);
     const auto f = p.finish(60s);
-    ASSERT_EQ(f.code, 0) << f.out << f.err;
 
     if (c.note == nullptr) {
+        ASSERT_EQ(f.code, 0) << f.out << f.err;
         EXPECT_EQ(f.out, "") << "the journal was used instead of the Qt screen";
         return;
     }
-    EXPECT_NE(f.out.find("\"backend\":\"journal\""), std::string::npos) << f.out;
-    const auto at = f.out.find("\"type\":\"note\"");
+    // No screen: never the journal, the day left for the next start, the reason in the log.
+    EXPECT_EQ(f.code, 1) << f.out << f.err;
+    EXPECT_EQ(f.out, "") << "the journal was used though not asked for";
+    const std::string log =
+        testsupport::read_whole_file(root / "state" / "rappelette" / "ravelot.log");
+    EXPECT_NE(log.find("aucun écran ne répond"), std::string::npos) << log;
+    const auto at = log.find("l'écran « qt » ne peut pas servir ici : ");
     if (*c.note == '\0') {
-        EXPECT_EQ(at, std::string::npos) << "a screen not asked for falls back quietly\n" << f.out;
+        EXPECT_EQ(at, std::string::npos) << "a screen not asked for falls back quietly\n" << log;
         return;
     }
-    ASSERT_NE(at, std::string::npos) << f.out;
-    const std::string line = f.out.substr(at, f.out.find('\n', at) - at);
-    EXPECT_NE(line.find("window backend \\\"qt\\\" cannot be used: "), std::string::npos) << line;
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
     EXPECT_NE(line.find(c.note), std::string::npos) << line;
-    EXPECT_NE(line.find("; journal used"), std::string::npos) << line;
+    EXPECT_NE(line.find("; un autre écran est cherché"), std::string::npos) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, QtModuleCase, ::testing::ValuesIn(kCases),

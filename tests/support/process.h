@@ -63,6 +63,10 @@ public:
     // POSIX: the signal that ended it; 0 when none did, or on Windows.
     int signal() const;
     bool killed() const { return killed_; }
+#ifndef _WIN32
+    // Its process id (-1 before it is started).
+    int pid() const { return pid_; }
+#endif
 
 private:
     // The platform's part: start, look without waiting whether it ended, end it.

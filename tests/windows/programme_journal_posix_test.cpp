@@ -24,18 +24,39 @@ void day_files(const std::filesystem::path& into) {
     }
 }
 
-TEST(ProgrammeJournal, AnUnknownBackendABadClockAndAMissingScriptFallBackWithANote) {
+TEST(ProgrammeJournal, ABadClockAndAMissingScriptFallBackWithANote) {
     ASSERT_TRUE(std::filesystem::exists(kProgram)) << kProgram;
     testsupport::TempDir dir;
     const auto journal = dir.path() / "journal.jsonl";
-    ASSERT_TRUE(run_program(dir.path(), {"RAPPELETTE_FENETRES=qt", "RAPPELETTE_HORLOGE=demain",
+    ASSERT_TRUE(run_program(dir.path(), {"RAPPELETTE_HORLOGE=demain",
                                          "RAPPELETTE_ACTIONS=" + (dir.path() / "absent").string(),
                                          "RAPPELETTE_JOURNAL=" + journal.string()}));
     auto lines = testsupport::parse_journal(testsupport::read_whole_file(journal));
     EXPECT_EQ(count(lines, "begin"), 1u);
-    EXPECT_EQ(count(lines, "note"), 3u);
+    EXPECT_EQ(count(lines, "note"), 2u);
     EXPECT_EQ(count(lines, "end"), 1u);
     EXPECT_EQ(count(lines, "halt"), 0u);
+}
+
+// A screen named that this run cannot have is no request for the journal: with no display and
+// no terminal the program waits for a display (here not at all), then ends without a scan.
+TEST(ProgrammeJournal, AScreenThatCannotBeHadNeverGivesTheJournal) {
+    ASSERT_TRUE(std::filesystem::exists(kProgram)) << kProgram;
+    for (const char* screen : {"qt", "terminal", "gtk"}) {
+        SCOPED_TRACE(screen);
+        testsupport::TempDir dir;
+        day_files(dir.path());
+        const auto journal = dir.path() / "journal.jsonl";
+        EXPECT_FALSE(run_program(
+            dir.path(), {std::string("RAPPELETTE_FENETRES=") + screen, "RAPPELETTE_ATTENTE_ECRAN=0",
+                         "XDG_STATE_HOME=" + (dir.path() / "état").string(),
+                         "RAPPELETTE_JOURNAL=" + journal.string()}));
+        EXPECT_FALSE(std::filesystem::exists(journal));
+        const std::string log =
+            testsupport::read_whole_file(dir.path() / "état" / "rappelette" / "ravelot.log");
+        EXPECT_NE(log.find(std::string("l'écran « ") + screen + " »"), std::string::npos) << log;
+        EXPECT_NE(log.find("aucun écran ne répond"), std::string::npos) << log;
+    }
 }
 
 TEST(ProgrammeJournal, AHostileScriptNeitherCrashesNorHangsTheProgram) {

@@ -19,13 +19,16 @@ inline std::size_t count(const std::vector<testsupport::Entry>& v, const std::st
     return n;
 }
 
-// Runs the program in `dir` with `env` ("NAME=value") added and no display; true when it ended
+// Runs the program in `dir` with `env` ("NAME=value") added, no display and (unless `env` says
+// otherwise) on the journal; true when it ended
 // with exit code 0 within a bound. What it prints is not kept.
 inline bool run_program(const std::filesystem::path& dir, const std::vector<std::string>& env) {
     testsupport::ChildOptions o;
     o.working_dir = dir;
-    // No desktop, whatever session the tests run in: the program falls back to the journal.
+    // No desktop, whatever session the tests run in, and the journal unless `env` names another
+    // screen: without one asked for, the program would wait for a display.
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) o.env[name] = "";
+    o.env["RAPPELETTE_FENETRES"] = "journal";
     for (const auto& e : env) {
         const auto eq = e.find('=');
         if (eq != std::string::npos) o.env[e.substr(0, eq)] = e.substr(eq + 1);

@@ -249,6 +249,41 @@ wait_gone "Rappelette - En attente" 20 || fail "Yes did not end the wait"
 sleep 3
 windows "Évènement(s) du" >/dev/null && fail "a copy started after Quit"
 
+step "a copy started while another waits takes over: one copy, no box about the agenda in use"
+deux="$work/deux"
+mkdir -p "$deux"
+"$editor" --dossier "$deux" ajouter "$today" u "relève" >/dev/null
+"$editor" --dossier "$deux" intervalle 1h >/dev/null
+(cd "$deux" && LC_ALL=fr_FR.UTF-8 exec "$wine" "$exe" 2>>"$out/wine.log") &
+waiting_copy=$!
+pids+=("$waiting_copy")
+wait_window "Évènement(s) du" 30 >/dev/null || fail "no event window in the copy that will wait"
+wid="$(x_window 'nement\(s\) du ')"
+xdotool windowactivate --sync "$wid" 2>/dev/null || true
+xdotool key --clearmodifiers Return
+wait_window "Rappelette - En attente" 20 >/dev/null || fail "no waiting window to take over"
+copies_before="$(pgrep -fc "${exe//./\\.}" || true)"
+(cd "$deux" && LC_ALL=fr_FR.UTF-8 exec "$wine" "$exe" 2>>"$out/wine.log") &
+taking=$!
+pids+=("$taking")
+deadline=$((SECONDS + 30))
+while kill -0 "$waiting_copy" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "the waiting copy did not make way"
+    sleep 0.2
+done
+wait "$waiting_copy" || fail "the copy that made way did not end with 0"
+wait_window "Évènement(s) du" 30 >/dev/null || fail "the copy that took over shows no events"
+sleep 7
+import -window root "$out/8-releve.png"
+windows "Erreur accès fichier" >/dev/null && fail "a box says the agenda is in use"
+windows "Rappelette - En attente" >/dev/null && fail "a waiting window is left beside the new copy"
+copies_after="$(pgrep -fc "${exe//./\\.}" || true)"
+expect "copies of ravelot.exe" "$copies_after" "$copies_before"
+kill -0 "$taking" 2>/dev/null || fail "the copy that took over ended"
+"$wine" taskkill /f /im ravelot.exe >/dev/null 2>&1 || true
+wait "$taking" 2>/dev/null || true
+pids=()
+
 step "a damaged settings file: the French warning, then Halt"
 bad="$work/abime"
 mkdir -p "$bad"

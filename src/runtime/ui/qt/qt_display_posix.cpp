@@ -65,9 +65,11 @@ bool display_available(std::string* why) {
     if (!forced.empty()) {
         // "xcb", "wayland", "offscreen", or a list "a;b": the first one decides.
         std::string_view first = forced.substr(0, forced.find_first_of(";:"));
-        if (first == "xcb") return x11_answers() || no("QT_QPA_PLATFORM=xcb and no X display");
+        if (first == "xcb")
+            return x11_answers() || no("QT_QPA_PLATFORM=xcb et aucun affichage X ne répond");
         if (first.substr(0, 7) == "wayland") {
-            return wayland_answers() || no("QT_QPA_PLATFORM=wayland and no Wayland compositor");
+            return wayland_answers() ||
+                   no("QT_QPA_PLATFORM=wayland et aucun compositeur Wayland ne répond");
         }
         return true;  // offscreen, vnc, ...: the user's own choice
     }
@@ -80,7 +82,7 @@ bool display_available(std::string* why) {
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         return true;
     }
-    return no("no X display nor Wayland compositor answers");
+    return no("aucun affichage X ni compositeur Wayland ne répond");
 }
 
 }  // namespace rt::ui::qt

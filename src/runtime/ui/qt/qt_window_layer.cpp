@@ -190,8 +190,23 @@ void QtWindowLayer::on_redisplay(const WindowState& s, int control) {
     show_control_values(s, it->second, control);
 }
 
+namespace {
+
+// Windows draws the focus frame of a dialog's control from the moment the dialog opens; Qt's
+// styles draw it only once the keyboard has moved the focus, which they read from this window
+// attribute, and Qt clears it on every other move. Set again after each one.
+void show_focus_frame(QWidget* w) {
+    w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    w->update();
+}
+
+}  // namespace
+
 void QtWindowLayer::on_focus(const WindowState& s) {
-    if (QWidget* w = widget(s.id, s.focus)) w->setFocus(Qt::OtherFocusReason);
+    if (QWidget* w = widget(s.id, s.focus)) {
+        w->setFocus(Qt::OtherFocusReason);
+        show_focus_frame(w);
+    }
 }
 
 void QtWindowLayer::on_caption(const WindowState& s) {
@@ -246,6 +261,7 @@ bool QtWindowLayer::wait_for_input(WindowState& s) {
 
 void QtWindowLayer::user_focus(QWidget* now) {
     if (now == nullptr) return;
+    if (dynamic_cast<Form*>(now->window()) != nullptr) show_focus_frame(now);
     for (auto& [id, sh] : shown_) {
         for (std::size_t i = 0; i < sh.built.controls.size(); ++i) {
             if (sh.built.controls[i] != now) continue;

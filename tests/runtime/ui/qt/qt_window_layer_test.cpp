@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <cstdlib>
 #include <filesystem>
@@ -239,6 +241,39 @@ TEST_F(QtWindow, WaitingWindowOpensMinimisedWithItsTimer) {
         EXPECT_EQ(layer().event(), kAlertKey);
         EXPECT_EQ(layer().control(), control);
     }
+}
+
+// The focused control shows its focus frame from the start, as on Windows, not only once Tab
+// is pressed: the styles draw it when the window carries the keyboard-focus mark.
+TEST_F(QtWindow, TheFirstFocusShowsItsFrameFromTheStart) {
+    const auto& def = rappelette::DEFINITION_ATTENTE_EVENEMENT();
+    std::uint8_t h = 1, m = 0, s = 0, rh = 0, rm = 59, rs = 59;
+    std::int32_t start = 3600001, now = 3600101;
+    WindowId w = open(def, {Variable::byte(&h), Variable::byte(&m), Variable::byte(&s),
+                            Variable::long_(&start), Variable::byte(&rh), Variable::byte(&rm),
+                            Variable::byte(&rs), Variable::long_(&now)});
+    drain(w);
+    QWidget* form = layer().form(w);
+    form->showNormal();
+    QApplication::processEvents();
+    QWidget* focused = layer().widget(w, layer().focus(w));
+    ASSERT_NE(focused, nullptr);
+    QStyleOptionButton option;
+    option.initFrom(focused);
+    EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange);
+    screenshot(form, "attente_evenement_premier_focus");
+    // The mouse moving the focus elsewhere (which clears Qt's mark) leaves the frame shown on
+    // the control that takes it.
+    QWidget* other = nullptr;
+    for (const Control& c : def.controls) {
+        QWidget* x = c.number > 0 ? layer().widget(w, c.number) : nullptr;
+        if (x != nullptr && x != focused && x->focusPolicy() != Qt::NoFocus) other = x;
+    }
+    ASSERT_NE(other, nullptr);
+    other->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    option.initFrom(other);
+    EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange);
 }
 
 TEST_F(QtWindow, PopUpIsBorderlessCentredRedAndClosedByClicksOnly) {

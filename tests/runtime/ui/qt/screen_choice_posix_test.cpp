@@ -36,6 +36,9 @@ private:
 };
 
 TEST(ScreenChoice, JournalAndUnknownNamesGiveNoScreen) {
+    // An unknown name goes on to the choice made without one: here, with nothing to open.
+    ScopedEnv a("DISPLAY", std::nullopt), b("WAYLAND_DISPLAY", std::nullopt),
+        c("QT_QPA_PLATFORM", std::nullopt);
     std::vector<std::string> notes;
     EXPECT_EQ(rt::open_screen("journal", notes), nullptr);
     EXPECT_TRUE(notes.empty());
@@ -53,7 +56,9 @@ TEST(ScreenChoice, WithoutAnyDisplayQtIsNotTriedAndTheReasonIsNoted) {
     std::vector<std::string> notes;
     EXPECT_EQ(rt::open_screen("qt", notes), nullptr);
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_NE(notes[0].find("journal used"), std::string::npos);
+    EXPECT_NE(notes[0].find("l'écran « qt » ne peut pas servir ici : aucun affichage"),
+              std::string::npos)
+        << notes[0];
 }
 
 TEST(ScreenChoice, ADisplayThatDoesNotAnswerIsNoDisplay) {

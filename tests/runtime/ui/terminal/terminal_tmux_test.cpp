@@ -96,7 +96,8 @@ public:
         const fs::path script = dir() / "run.sh";
         std::ofstream(script) << "cd '" << dir().string() << "'\n"
                               << "export LANG=C.UTF-8 XDG_CONFIG_HOME='"
-                              << (dir() / "config").string() << "'\n"
+                              << (dir() / "config").string() << "' XDG_STATE_HOME='"
+                              << (dir() / "state").string() << "'\n"
                               << "unset LC_ALL DISPLAY WAYLAND_DISPLAY RAPPELETTE_ACTIONS "
                                  "RAPPELETTE_JOURNAL RAPPELETTE_HORLOGE RAPPELETTE_FENETRES\n"
                               << (screen.empty() ? ""
@@ -353,24 +354,45 @@ TEST_F(TerminalScreen, ARelaunchTakesThisTerminalAndCtrlCGivesItBack) {
 }
 
 // Ended from outside (a shutdown, a closed session) in the waiting window or in a box over it.
-// Asked for where standard input and output are not a terminal: the journal, with a note.
-TEST(TerminalScreenChoice, AskedForWithoutATerminalTheJournalSaysWhy) {
+// Asked for where standard input and output are not a terminal, and with no display: no journal
+// nobody reads, but the reason in the user's log (the wait for a display made short here).
+TEST(TerminalScreenChoice, AskedForWithoutATerminalTheLogSaysWhy) {
     testsupport::TempDir dir;
     testsupport::ChildOptions o;
     o.working_dir = dir.path();
     o.env["XDG_CONFIG_HOME"] = (dir.path() / "config").string();
+    o.env["XDG_STATE_HOME"] = (dir.path() / "state").string();
     o.env["RAPPELETTE_FENETRES"] = "terminal";
-    for (const char* v : {"RAPPELETTE_JOURNAL", "RAPPELETTE_ACTIONS", "RAPPELETTE_HORLOGE"})
+    o.env["RAPPELETTE_ATTENTE_ECRAN"] = "0";
+    for (const char* v : {"RAPPELETTE_JOURNAL", "RAPPELETTE_ACTIONS", "RAPPELETTE_HORLOGE",
+                          "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         o.env[v] = "";
     o.out = dir.path() / "out";
     o.err = dir.path() / "err";
     testsupport::ChildProcess child({kRavelot.string()}, o);
     const auto f = child.finish(60s);
-    EXPECT_EQ(f.code, 0) << f.err;
-    EXPECT_NE(f.out.find("\"type\":\"note\""), std::string::npos) << f.out;
-    EXPECT_NE(f.out.find("not a terminal"), std::string::npos) << f.out;
-    EXPECT_NE(f.out.find("\"type\":\"end\""), std::string::npos) << f.out;
-    EXPECT_EQ(f.out.find("\x1b"), std::string::npos) << f.out;
+    EXPECT_EQ(f.code, 1) << f.err;
+    EXPECT_EQ(f.out, "");
+    const std::string log = slurp(dir.path() / "state" / "rappelette" / "ravelot.log");
+    EXPECT_NE(log.find("l'écran « terminal » ne peut pas servir ici : l'entrée et la sortie "
+                       "standard ne sont pas un terminal utilisable"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("aucun écran ne répond"), std::string::npos) << log;
+}
+
+// The desktop asked for inside a terminal with no display: the text windows, and the reason in
+// the user's log.
+TEST_F(TerminalScreen, QtAskedForWithoutADisplayGivesTheTextWindows) {
+    TerminalRun run("qt-asked");
+    run.agenda({"intervalle", "1h"});
+    run.start(80, 24, "qt");
+    ASSERT_TRUE(run.wait_for(kWaiting, "waiting"));
+    const std::string log = slurp(run.dir() / "state" / "rappelette" / "ravelot.log");
+    EXPECT_NE(log.find("l'écran « qt » ne peut pas servir ici"), std::string::npos) << log;
+    run.keys({"C-c"});
+    EXPECT_EQ(run.ended(), 128 + SIGINT);
+    run.expect_terminal_restored();
 }
 
 TEST_F(TerminalScreen, AnEndingSignalGivesTheTerminalBackInAWindowAndInABox) {
