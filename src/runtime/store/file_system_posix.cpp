@@ -269,9 +269,16 @@ SysError claim_sharing(int fd, const OpenOptions& o) {
 
 // When a process started, in nanoseconds since the epoch, from /proc: its start in clock ticks
 // after boot, and the boot time. Nothing when /proc cannot say; `zombie` when it has ended.
-std::optional<std::int64_t> process_start_ns(std::int64_t pid, bool& zombie) {
-    zombie = false;
+struct ProcessStat {
+    char state = 0;
+    unsigned long long start_ticks = 0;  // clock ticks after boot
+};
+
+// A process's state and start from /proc/PID/stat. `exists` is false when there is no such
+// file (no such process); nothing when it cannot be read or taken apart.
+std::optional<ProcessStat> read_process_stat(std::int64_t pid, bool& exists) {
     std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    exists = f != nullptr;
     if (f == nullptr) return std::nullopt;
     char buf[1024] = {};
     const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
@@ -279,16 +286,24 @@ std::optional<std::int64_t> process_start_ns(std::int64_t pid, bool& zombie) {
     // The command name may hold blanks and brackets: the fields start after its last ')'.
     const char* p = std::strrchr(buf, ')');
     if (n == 0 || p == nullptr) return std::nullopt;
-    char state = 0;
-    unsigned long long start_ticks = 0;
+    ProcessStat stat;
     // Fields 3 (state) to 22 (starttime); 4 to 21 are skipped.
     if (std::sscanf(
             p + 1,
             " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
-            &state, &start_ticks) != 2) {
+            &stat.state, &stat.start_ticks) != 2) {
         return std::nullopt;
     }
-    zombie = state == 'Z' || state == 'X';
+    return stat;
+}
+
+std::optional<std::int64_t> process_start_ns(std::int64_t pid, bool& zombie) {
+    zombie = false;
+    bool exists = false;
+    const auto stat = read_process_stat(pid, exists);
+    if (!stat) return std::nullopt;
+    zombie = stat->state == 'Z' || stat->state == 'X';
+    const unsigned long long start_ticks = stat->start_ticks;
     std::FILE* st = std::fopen("/proc/stat", "r");
     if (st == nullptr) return std::nullopt;
     long long boot = -1;
@@ -320,23 +335,12 @@ std::optional<std::string> posix_process_birth(std::int64_t pid) {
     auto boot = boot_id();
     if (!boot) return std::nullopt;
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return std::string();
-    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (f == nullptr) return std::string();  // no such process
-    char buf[1024] = {};
-    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-    std::fclose(f);
-    const char* p = std::strrchr(buf, ')');
-    if (n == 0 || p == nullptr) return std::nullopt;
-    char state = 0;
-    unsigned long long start_ticks = 0;
-    if (std::sscanf(
-            p + 1,
-            " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
-            &state, &start_ticks) != 2) {
-        return std::nullopt;
-    }
-    if (state == 'Z' || state == 'X') return std::string();
-    return *boot + ":" + std::to_string(start_ticks);
+    bool exists = false;
+    const auto stat = read_process_stat(pid, exists);
+    if (!exists) return std::string();  // no such process
+    if (!stat) return std::nullopt;
+    if (stat->state == 'Z' || stat->state == 'X') return std::string();
+    return *boot + ":" + std::to_string(stat->start_ticks);
 }
 
 FileSystem::Process posix_process_state(std::int64_t pid, std::int64_t made_ns) {
