@@ -340,7 +340,7 @@ TEST_F(NativeWindows, TheNewControlsAreNativeAndTheirGesturesGoThroughTheCore) {
     struct Move {
         WPARAM vk;
         int row;  // selected after it
-    } moves[] = {{VK_END, 4999},     {VK_HOME, 0},       {VK_NEXT, page},
+    } moves[] = {{VK_END, 4999},      {VK_HOME, 0},     {VK_NEXT, page},
                  {VK_NEXT, 2 * page}, {VK_PRIOR, page}, {VK_UP, page - 1}};
     for (const Move& mv : moves) {
         PostMessageW(list, WM_KEYDOWN, mv.vk, 0);

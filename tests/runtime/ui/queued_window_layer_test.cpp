@@ -224,18 +224,18 @@ TEST(QueuedWindowLayer, TheFocusedControlSaysWhoTakesAKey) {
         int key;
         KeyRoute route;
     } cases[] = {
-        {1, kKeyUp, KeyRoute::Control},       {1, kKeyDown, KeyRoute::Control},
-        {1, kKeyPageUp, KeyRoute::Control},   {1, kKeyPageDown, KeyRoute::Control},
-        {1, kKeyHome, KeyRoute::Control},     {1, kKeyEnd, KeyRoute::Control},
-        {1, kKeyDelete, KeyRoute::Control},   {1, kKeyEnter, KeyRoute::Window},
-        {1, kKeyTab, KeyRoute::Window},       {1, kKeyEscape, KeyRoute::Window},
-        {1, kKeyDown + kShift, KeyRoute::Window},
-        {3, kKeyLeft, KeyRoute::Widget},      {3, kKeyDelete, KeyRoute::Widget},
-        {3, kKeyBackspace, KeyRoute::Widget}, {3, kKeyEnter, KeyRoute::Window},
-        {3, kKeyTab, KeyRoute::Window},       {4, kKeyUp, KeyRoute::Control},
-        {4, kKeyRight, KeyRoute::Control},    {4, kKeyEnter, KeyRoute::Window},
-        {5, kKeySpace, KeyRoute::Control},    {5, kKeyEnter, KeyRoute::Window},
-        {6, kKeyDown, KeyRoute::Window},      {6, kKeySpace, KeyRoute::Window},
+        {1, kKeyUp, KeyRoute::Control},           {1, kKeyDown, KeyRoute::Control},
+        {1, kKeyPageUp, KeyRoute::Control},       {1, kKeyPageDown, KeyRoute::Control},
+        {1, kKeyHome, KeyRoute::Control},         {1, kKeyEnd, KeyRoute::Control},
+        {1, kKeyDelete, KeyRoute::Control},       {1, kKeyEnter, KeyRoute::Window},
+        {1, kKeyTab, KeyRoute::Window},           {1, kKeyEscape, KeyRoute::Window},
+        {1, kKeyDown + kShift, KeyRoute::Window}, {3, kKeyLeft, KeyRoute::Widget},
+        {3, kKeyDelete, KeyRoute::Widget},        {3, kKeyBackspace, KeyRoute::Widget},
+        {3, kKeyEnter, KeyRoute::Window},         {3, kKeyTab, KeyRoute::Window},
+        {4, kKeyUp, KeyRoute::Control},           {4, kKeyRight, KeyRoute::Control},
+        {4, kKeyEnter, KeyRoute::Window},         {5, kKeySpace, KeyRoute::Control},
+        {5, kKeyEnter, KeyRoute::Window},         {6, kKeyDown, KeyRoute::Window},
+        {6, kKeySpace, KeyRoute::Window},
     };
     for (const Case& c : cases) {
         ui.select(w, c.focus);

@@ -17,6 +17,13 @@ int cols(int dlu) { return dlu <= 0 ? 0 : (dlu + 2) / 4; }
 void cell_text(Canvas& canvas, int row, int col, int width, std::string_view text, Align align,
                std::uint8_t attr) {
     if (width <= 0) return;
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (length(text) > width && width > 1) {
+        // A cut text says so, as the desktop's lists do.
+        canvas.text(row, col, text.substr(0, static_cast<std::size_t>(width - 1)), attr, width - 1);
+        canvas.put(row, col + width - 1, u'\u2026', attr);
+        return;
+    }
     const int n = std::min(length(text), width);
     const int start = align == Align::Right    ? width - n
                       : align == Align::Centre ? (width - n) / 2

@@ -148,9 +148,22 @@ WindowLayout lay_out(const WindowDef& def) {
             case ControlType::Button:
                 p.width = std::max(w, text + 4);
                 break;
-            case ControlType::Entry:
-                p.width = std::max(w, picture_columns(c)) + 2;
+            case ControlType::Entry: {
+                // An entry the user edits scrolls under its cursor: it takes its definition's
+                // width, brackets included as a desktop's frame is. A read-only one cannot be
+                // scrolled and widens to show its whole value, but not past the window's edge:
+                // a status line seldom fills its picture, and would otherwise widen the window
+                // beyond what a terminal holds.
+                const int pad = c.border ? 2 : 0;  // a framed entry's brackets
+                if (!c.read_only && w > 0) {
+                    p.width = std::max(w, pad + 2);
+                    break;
+                }
+                const int room = std::max(width0 - 1 - cols(c.x) - pad, 1);
+                const int inner = std::max(w, std::min(picture_columns(c), room));
+                p.width = std::max(inner, 1) + pad;
                 break;
+            }
             case ControlType::List:
                 p.row = rows(c.y);
                 p.height = std::max(rows(c.height), 4);
@@ -283,10 +296,12 @@ void draw_window(Canvas& canvas, int row, int col, const WindowDef& def, const W
             }
             case ControlType::Entry: {
                 const std::string_view v = shown;
-                const int inner = p.width - 2;
+                // A borderless entry shows its text alone, as a line of the window.
+                const int pad = c.border ? 1 : 0;
+                const int inner = p.width - 2 * pad;
                 const std::uint8_t a = focused ? std::uint8_t{kReverse} : text_attr(c);
-                canvas.put(r, x, u'[');
-                canvas.fill(r, x + 1, inner, u' ', a);
+                if (pad > 0) canvas.put(r, x, u'[');
+                canvas.fill(r, x + pad, inner, u' ', a);
                 const int cursor =
                     p.index < view.controls.size() ? view.controls[p.index].cursor : -1;
                 // An entry being edited shows its end when the cursor is past what fits.
@@ -295,12 +310,12 @@ void draw_window(Canvas& canvas, int row, int col, const WindowDef& def, const W
                                                   ? v.substr(static_cast<std::size_t>(from))
                                                   : "";
                 const int start = cursor >= 0 ? 0 : aligned_start(inner, length(v), c.align);
-                canvas.text(r, x + 1 + start, part, a, inner);
+                canvas.text(r, x + pad + start, part, a, inner);
                 if (focused && cursor >= 0) {
-                    const int at = x + 1 + cursor - from;
+                    const int at = x + pad + cursor - from;
                     canvas.put(r, at, canvas.at(r, at).ch, kUnderline);
                 }
-                canvas.put(r, x + p.width - 1, u']');
+                if (pad > 0) canvas.put(r, x + p.width - 1, u']');
                 break;
             }
             case ControlType::List:
@@ -369,7 +384,8 @@ BoxLayout lay_out_box(const BoxView& box, int max_width) {
     const int text_width = std::max(std::min(max_width - 6 - icon, 60), 10);
     std::string_view rest = box.text;
     for (;;) {
-        const std::size_t bar = rest.find('|');
+        // "|" starts a new line, as a line break does (the desktops show both alike).
+        const std::size_t bar = rest.find_first_of("|\n");
         for (auto& line : wrap(rest.substr(0, bar), text_width)) l.lines.push_back(line);
         if (bar == std::string_view::npos) break;
         rest.remove_prefix(bar + 1);

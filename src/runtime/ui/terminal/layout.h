@@ -63,7 +63,7 @@ void draw_window(Canvas& canvas, int row, int col, const WindowDef& def, const W
 
 struct BoxView {
     std::string caption;  // Windows-1252
-    std::string text;     // Windows-1252; "|" starts a new line
+    std::string text;     // Windows-1252; "|" or a line break starts a new line
     Icon icon = Icon::None;
     std::vector<ShownButton> buttons;
     std::size_t focused = 0;  // index in buttons

@@ -124,5 +124,51 @@ TEST(TerminalControls, ThePathPromptShowsTitleFiltersFolderAndTheTypedPath) {
     EXPECT_NE(all.find("Échap : annuler"), std::string::npos) << all;
 }
 
+// Entries whose picture is longer than their place: one the user edits keeps its width and
+// scrolls; a read-only line without a border shows its text alone and never widens the window
+// past its definition, however long its picture.
+TEST(TerminalControls, EntriesKeepTheirPlaceAndALongCellEndsWithAnEllipsis) {
+    WindowDef def = testsupport::control_window();
+    const WindowLayout before = lay_out(def);
+    def.controls[2].declared = "STRING(120)";
+    def.controls[2].picture = "s120";
+    Control status;
+    status.number = 8;
+    status.type = ControlType::Entry;
+    status.x = 6;
+    status.y = 156;
+    status.width = 120;
+    status.height = 10;
+    status.picture = "s120";
+    status.declared = "STRING(120)";
+    status.binds_variable = true;
+    status.read_only = true;
+    def.controls.push_back(status);
+    Drawn d;
+    d.layout = lay_out(def);
+    EXPECT_EQ(d.layout.width, before.width);
+    EXPECT_EQ(d.layout.controls[2].width, 20);  // 80 dialog units, brackets included
+    const PlacedControl& line = d.layout.controls.back();
+    EXPECT_EQ(line.col, 2);
+    EXPECT_LE(line.col + line.width, d.layout.client_width - 1);
+    ASSERT_TRUE(place(def, d.layout, 80, 24, d.row, d.col));
+    WindowView view;
+    view.controls.resize(def.controls.size());
+    for (const Control& c : def.controls) view.shown.push_back(c.text);
+    view.shown.back() = "6 \xE9v\xE8nements affich\xE9s";
+    ControlView& list = view.controls[0];
+    list.count = 1;
+    list.rows.push_back({"02/05/1950",
+                         "Chaque ann\xE9"
+                         "e",
+                         std::string(200, 'x')});
+    draw_window(d.canvas, d.row, d.col, def, d.layout, view);
+    const std::string status_row = row(d, line.row);
+    EXPECT_NE(status_row.find("║  6 évènements affichés "), std::string::npos) << status_row;
+    EXPECT_EQ(status_row.find('['), std::string::npos) << status_row;
+    const std::string first = row(d, d.layout.controls[0].row + 2);
+    EXPECT_NE(first.find("xxx…│"), std::string::npos) << first;
+}
+
 }  // namespace
 }  // namespace rt::ui::terminal
