@@ -243,6 +243,76 @@ WindowLayout lay_out(const WindowDef& def) {
     return l;
 }
 
+WindowLayout fit_to_screen(const WindowDef& def, WindowLayout l, int screen_width,
+                           int screen_height) {
+    constexpr int kFewestRows = 6, kFewestColumns = 30;
+    const auto is_list = [&](const PlacedControl& p) {
+        return def.controls[p.index].type == ControlType::List;
+    };
+    const auto is_panel = [&](const PlacedControl& p) {
+        return def.controls[p.index].type == ControlType::Panel;
+    };
+    PlacedControl* tallest = nullptr;
+    PlacedControl* widest = nullptr;
+    for (PlacedControl& p : l.controls) {
+        if (!is_list(p)) continue;
+        if (tallest == nullptr || p.height > tallest->height) tallest = &p;
+        if (widest == nullptr || p.width > widest->width) widest = &p;
+    }
+    if (tallest == nullptr) return l;
+
+    if (const int give = std::min(l.height - screen_height, tallest->height - kFewestRows);
+        give > 0) {
+        const int bottom = tallest->row + tallest->height;
+        for (PlacedControl& p : l.controls) {
+            if (&p == tallest) continue;
+            if (p.row >= bottom) {
+                p.row -= give;
+            } else if (is_panel(p) && p.row + p.height >= bottom) {
+                p.height -= give;  // a panel around the list closes up with it
+            }
+        }
+        tallest->height -= give;
+        l.client_height -= give;
+        l.height -= give;
+    }
+
+    if (const int give = std::min(l.width - screen_width, widest->width - kFewestColumns);
+        give > 0) {
+        const int left = widest->col, right = widest->col + widest->width;
+        std::vector<PlacedControl*> others;
+        for (PlacedControl& p : l.controls) {
+            if (&p == widest) continue;
+            if (p.col <= left + 1 && p.col + p.width >= right - 1 &&
+                (is_panel(p) || p.width > give + 1)) {
+                p.width -= give;  // spans the list's width (a panel, a status line)
+            } else {
+                others.push_back(&p);
+            }
+        }
+        widest->width -= give;
+        l.client_width -= give;
+        l.width -= give;
+        // From the right: each control moves left only as far as it must to stay inside, one
+        // blank from the frame, and clear of those already moved on its rows.
+        std::stable_sort(
+            others.begin(), others.end(),
+            [](const PlacedControl* a, const PlacedControl* b) { return a->col > b->col; });
+        for (std::size_t k = 0; k < others.size(); ++k) {
+            PlacedControl& p = *others[k];
+            if (is_panel(p)) continue;
+            int end = l.client_width - 1;
+            for (std::size_t j = 0; j < k; ++j) {
+                if (shares_row(p, *others[j]) && !is_panel(*others[j])) {
+                    end = std::min(end, others[j]->col - 1);
+                }
+            }
+            p.col = std::max(0, std::min(p.col, end - p.width));
+        }
+    }
+    return l;
+}
+
 bool place(const WindowDef& def, const WindowLayout& l, int screen_width, int screen_height,
            int& row, int& col) {
     if (l.width > screen_width || l.height > screen_height) return false;

@@ -170,5 +170,48 @@ TEST(TerminalControls, EntriesKeepTheirPlaceAndALongCellEndsWithAnEllipsis) {
     EXPECT_NE(first.find("xxx…│"), std::string::npos) << first;
 }
 
+// A window with a list on a terminal smaller than it: the list gives up rows and columns, what
+// stands below it moves up and what stands right of it moves left, and no two controls meet.
+TEST(TerminalControls, AListGivesUpRowsAndColumnsForASmallTerminal) {
+    const WindowDef def = testsupport::control_window();
+    const WindowLayout natural = lay_out(def);
+    struct Case {
+        int width, height;
+        bool fits;
+    } cases[] = {
+        {natural.width, natural.height, true},  // room enough: as it is
+        {natural.width - 10, natural.height - 5, true},
+        {natural.width, 12, false},   // a list keeps a few rows
+        {20, natural.height, false},  // and a few columns
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const WindowLayout l = fit_to_screen(def, natural, c.width, c.height);
+        int row = 0, col = 0;
+        EXPECT_EQ(place(def, l, c.width, c.height, row, col), c.fits);
+        if (c.width >= natural.width && c.height >= natural.height) {
+            EXPECT_EQ(l.width, natural.width);
+            EXPECT_EQ(l.height, natural.height);
+        }
+        if (!c.fits) continue;
+        for (std::size_t a = 0; a < l.controls.size(); ++a) {
+            const PlacedControl& p = l.controls[a];
+            EXPECT_LE(p.col + p.width, l.client_width) << a;
+            EXPECT_LE(p.row + p.height, l.client_height) << a;
+            for (std::size_t b = a + 1; b < l.controls.size(); ++b) {
+                const PlacedControl& q = l.controls[b];
+                const bool apart = p.row + p.height <= q.row || q.row + q.height <= p.row ||
+                                   p.col + p.width <= q.col || q.col + q.width <= p.col;
+                EXPECT_TRUE(apart) << a << " and " << b;
+            }
+        }
+    }
+    // Smaller: the list shows fewer rows, and the buttons under it are still under it.
+    const WindowLayout small = fit_to_screen(def, natural, natural.width - 10, natural.height - 5);
+    EXPECT_EQ(list_rows(small.controls[0]), list_rows(natural.controls[0]) - 5);
+    EXPECT_EQ(small.controls[0].width, natural.controls[0].width - 10);
+    EXPECT_EQ(small.controls[5].row, natural.controls[5].row - 5);
+}
+
 }  // namespace
 }  // namespace rt::ui::terminal
