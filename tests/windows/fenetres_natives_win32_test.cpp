@@ -323,6 +323,16 @@ TEST_F(NativeWindows, TheNewControlsAreNativeAndTheirGesturesGoThroughTheCore) {
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
     UpdateWindow(dlg);
     EXPECT_LT(rows.cells_read, 3 * 60);  // the rows on the screen, not five thousand
+    // The columns fill the width the vertical scroll bar leaves: no horizontal one.
+    EXPECT_NE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL, 0);
+    EXPECT_EQ(GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL, 0);
+    RECT client{};
+    GetClientRect(list, &client);
+    int columns = 0;
+    for (WPARAM k = 0; k < 3; ++k) {
+        columns += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, k, 0));
+    }
+    EXPECT_EQ(columns, client.right - client.left);
 
     // Keys on the list are the core's; the list view shows where they led.
     layer->select(w, 1);
