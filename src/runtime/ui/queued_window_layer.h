@@ -138,7 +138,8 @@ protected:
     void user_key(WindowState& s, int code);
     void user_mouse(WindowState& s, int code);
     // A letter typed (`code` its key code, modifiers included): it presses the enabled button
-    // whose mnemonic it is, else it is a key like any other.
+    // whose mnemonic it is, else a prompt's takes the focus to the control it leads and a check
+    // box's ticks it, else it is a key like any other.
     void user_letter(WindowState& s, char letter, int code);
     // The window's close box: CloseWindow when the window has one (has_close_box); false when
     // it has none and nothing happens.

@@ -187,6 +187,30 @@ TEST(QueuedWindowLayer, LettersGoIntoAFocusedEntryAndReachMnemonicsOnlyWithAlt) 
     EXPECT_EQ(ui.remaining(w, 3), 7);
 }
 
+// A prompt's letter leads to the control after it; a check box's ticks it; a focused entry
+// still takes a plain letter as text, and only Alt reaches them from it.
+TEST(QueuedWindowLayer, APromptsLetterFocusesTheControlItLeadsAndACheckBoxsTicksIt) {
+    CoreOnly ui;
+    testsupport::ControlValues values;
+    testsupport::CountingRows rows(3);
+    WindowId w = ui.create(testsupport::control_window(), values.variables());
+    ui.set_rows(w, 1, &rows);
+    ui.open(w);
+    WindowState& s = ui.state(w);
+    ui.select(w, 1);
+    events(s);
+    ui.user_letter(s, 't', 'T' + kAlt);  // « &Texte : » leads to the entry after it
+    EXPECT_EQ(ui.focus(w), 3);
+    EXPECT_EQ(events(s), (std::vector<int>{kSelected}));
+    ui.user_letter(s, 'i', 'I');  // typed into the entry
+    EXPECT_EQ(values.important, 0);
+    events(s);
+    ui.user_letter(s, 'i', 'I' + kAlt);  // « Très &important »
+    EXPECT_EQ(values.important, 1);
+    EXPECT_EQ(ui.focus(w), 5);
+    EXPECT_EQ(events(s), (std::vector<int>{kSelected, kAccepted}));
+}
+
 TEST(QueuedWindowLayer, SpaceTicksAFocusedCheckBoxAndAClickBelowTheRowsSelectsNothing) {
     CoreOnly ui;
     testsupport::ControlValues values;
