@@ -151,6 +151,27 @@ struct Told {
     }
 };
 
+// Runs dialog `w` until it closes, then releases it: `first` is selected when it opens, `cancel`
+// closes it, `ok` calls `accept`, which closes it by returning true; `other` sees every other
+// event and control.
+template <class Accept, class Other>
+void run_dialog(WindowLayer& ui, rt::ui::WindowId w, int first, int ok, int cancel, Accept accept,
+                Other other) {
+    ui.open(w);
+    while (ui.next_event(w)) {
+        const int e = ui.event();
+        const int c = ui.control();
+        if (e == rt::ui::kOpenWindow) ui.select(w, first);
+        if (e == rt::ui::kAccepted && c == cancel) ui.post(w, rt::ui::kCloseWindow);
+        if (e == rt::ui::kAccepted && c == ok) {
+            if (accept()) ui.post(w, rt::ui::kCloseWindow);
+        } else {
+            other(e, c);
+        }
+    }
+    ui.release(w);
+}
+
 // The event dialog. `event` holds the event to change (or the new one's start) and gets what
 // was entered; false when the user gave up.
 bool edit_event(EventValues& event, bool is_new, const Context& base) {
@@ -180,30 +201,20 @@ bool edit_event(EventValues& event, bool is_new, const Context& base) {
                         rt::ui::Variable::edit_long(&kind), rt::ui::Variable::edit_byte(&important),
                         rt::ui::Variable::edit_text(text, sizeof text),
                         rt::ui::Variable::text(remaining, sizeof remaining)});
-    ui.open(w);
     bool saved = false;
-    while (ui.next_event(w)) {
-        const int e = ui.event();
-        const int c = ui.control();
-        if (e == rt::ui::kOpenWindow) ui.select(w, kDate);
-        if (e == rt::ui::kChanged && c == kText) {
-            update_remaining(120 - static_cast<int>(trimmed(text, sizeof text).size()));
-            ui.redisplay(w, kRemaining);
-        }
-        if (e == rt::ui::kAccepted && c == kCancel) ui.post(w, rt::ui::kCloseWindow);
-        if (e != rt::ui::kAccepted || c != kOk) continue;
+    auto accept = [&] {
         // Checked as the command line checks them, with its words.
         const auto serial = parse_date(rt::text::to_utf8(trimmed(date, sizeof date)));
         if (!serial) {
             box("Date : " + serial.error, rt::ui::Icon::Exclamation);
             ui.select(w, kDate);
-            continue;
+            return false;
         }
         const auto comment = store_comment(rt::text::to_utf8(trimmed(text, sizeof text)), false);
         if (!comment) {
             box("Texte : " + comment.error, rt::ui::Icon::Exclamation);
             ui.select(w, kText);
-            continue;
+            return false;
         }
         EventValues entered{*serial, event.code, *comment};
         if (is_new || kind != initial_kind || important != initial_important) {
@@ -218,13 +229,18 @@ bool edit_event(EventValues& event, bool is_new, const Context& base) {
         if (!warnings.str().empty() &&
             box(warnings.str() + "\n\nEnregistrer quand m\xC3\xAAme ?", rt::ui::Icon::Question,
                 rt::ui::kYes | rt::ui::kNo, rt::ui::kNo) != rt::ui::kYes) {
-            continue;
+            return false;
         }
         event = entered;
         saved = true;
-        ui.post(w, rt::ui::kCloseWindow);
-    }
-    ui.release(w);
+        return true;
+    };
+    run_dialog(ui, w, kDate, kOk, kCancel, accept, [&](int e, int c) {
+        if (e == rt::ui::kChanged && c == kText) {
+            update_remaining(120 - static_cast<int>(trimmed(text, sizeof text).size()));
+            ui.redisplay(w, kRemaining);
+        }
+    });
     return saved;
 }
 
@@ -486,27 +502,21 @@ private:
         fill(typed, sizeof typed, "");
         const auto w =
             ui.create(interval_dialog(), {rt::ui::Variable::edit_text(typed, sizeof typed)});
-        ui.open(w);
-        while (ui.next_event(w)) {
-            const int e = ui.event();
-            const int c = ui.control();
-            if (e == rt::ui::kOpenWindow) ui.select(w, kIntervalEntry);
-            if (e == rt::ui::kAccepted && c == kIntervalCancel) ui.post(w, rt::ui::kCloseWindow);
-            if (e != rt::ui::kAccepted || c != kIntervalOk) continue;
+        auto accept = [&] {
             const auto v = parse_interval(rt::text::to_utf8(trimmed(typed, sizeof typed)));
             if (!v) {
                 box("Intervalle : " + v.error, rt::ui::Icon::Exclamation);
                 ui.select(w, kIntervalEntry);
-                continue;
+                return false;
             }
             Told t;
             if (!set_interval(folder_, *v, t.msg)) {
                 box(t.str(), rt::ui::Icon::Stop);
-                continue;
+                return false;
             }
-            ui.post(w, rt::ui::kCloseWindow);
-        }
-        ui.release(w);
+            return true;
+        };
+        run_dialog(ui, w, kIntervalEntry, kIntervalOk, kIntervalCancel, accept, [](int, int) {});
         show_interval();
     }
 

@@ -52,6 +52,22 @@ Control combo(int number, int x, int y, int w, std::vector<std::string> choices)
     return c;
 }
 
+// A dialog of the agenda window: centred, without a minimise button.
+WindowDef dialog(const char* procedure, const char* caption, int width, int height) {
+    WindowDef d;
+    d.procedure = procedure;
+    d.label = procedure;
+    d.caption = caption;
+    d.centred = true;
+    d.x = rt::ui::kDefault;
+    d.y = rt::ui::kDefault;
+    d.width = width;
+    d.height = height;
+    d.minimise_button = false;
+    d.icon = "RAPPELETTE";
+    return d;
+}
+
 }  // namespace
 
 WindowDef agenda_window() {
@@ -100,17 +116,7 @@ WindowDef agenda_window() {
 }
 
 WindowDef event_dialog() {
-    WindowDef d;
-    d.procedure = "EVENEMENT";
-    d.label = "EVENEMENT";
-    d.caption = "\xC9v\xE8nement";
-    d.centred = true;
-    d.x = rt::ui::kDefault;
-    d.y = rt::ui::kDefault;
-    d.width = 300;
-    d.height = 110;
-    d.minimise_button = false;
-    d.icon = "RAPPELETTE";
+    WindowDef d = dialog("EVENEMENT", "\xC9v\xE8nement", 300, 110);
     d.controls.push_back(prompt(kDatePrompt, 6, 8, 80, "&Date (JJ/MM/AAAA) :"));
     d.controls.push_back(entry(kDate, 90, 6, 50, "s10", "STRING(10)"));
     d.controls.push_back(prompt(kKindPrompt, 6, 26, 80, "&R\xE9p\xE9tition :"));
@@ -135,17 +141,7 @@ WindowDef event_dialog() {
 }
 
 WindowDef interval_dialog() {
-    WindowDef d;
-    d.procedure = "INTERVALLE";
-    d.label = "INTERVALLE";
-    d.caption = "Re-v\xE9rification";
-    d.centred = true;
-    d.x = rt::ui::kDefault;
-    d.y = rt::ui::kDefault;
-    d.width = 240;
-    d.height = 74;
-    d.minimise_button = false;
-    d.icon = "RAPPELETTE";
+    WindowDef d = dialog("INTERVALLE", "Re-v\xE9rification", 240, 74);
     d.controls.push_back(prompt(kIntervalEntryPrompt, 6, 8, 120, "&Nouvel intervalle :"));
     d.controls.push_back(entry(kIntervalEntry, 130, 6, 104, "s20", "STRING(20)"));
     Control hint = prompt(kIntervalHint, 6, 26, 228,
