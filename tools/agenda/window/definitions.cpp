@@ -109,9 +109,9 @@ WindowDef agenda_window() {
     d.controls.push_back(make(kImport, ControlType::Button, 166, 208, 60, 14, "&Importer\x85"));
     d.controls.push_back(make(kExport, ControlType::Button, 230, 208, 60, 14, "&Exporter\x85"));
     d.controls.push_back(prompt(kIntervalPrompt, 6, 246, 62, "Re-v\xE9rification :"));
-    d.controls.push_back(shown(kInterval, 70, 244, 160, "s60", "STRING(60)"));
+    d.controls.push_back(shown(kInterval, 70, 244, 224, "s60", "STRING(60)"));
     d.controls.push_back(
-        make(kIntervalChange, ControlType::Button, 234, 243, 56, 14, "C&hanger\x85"));
+        make(kIntervalChange, ControlType::Button, 298, 243, 56, 14, "C&hanger\x85"));
     return d;
 }
 
@@ -141,16 +141,16 @@ WindowDef event_dialog() {
 }
 
 WindowDef interval_dialog() {
-    WindowDef d = dialog("INTERVALLE", "Re-v\xE9rification", 240, 74);
-    d.controls.push_back(prompt(kIntervalEntryPrompt, 6, 8, 120, "&Nouvel intervalle :"));
-    d.controls.push_back(entry(kIntervalEntry, 130, 6, 104, "s20", "STRING(20)"));
-    Control hint = prompt(kIntervalHint, 6, 26, 228,
+    WindowDef d = dialog("INTERVALLE", "Re-v\xE9rification", 210, 74);
+    d.controls.push_back(prompt(kIntervalEntryPrompt, 6, 8, 64, "&Nouvel intervalle :"));
+    d.controls.push_back(entry(kIntervalEntry, 74, 6, 130, "s20", "STRING(20)"));
+    Control hint = prompt(kIntervalHint, 6, 26, 198,
                           "Par exemple 1h30, 45m ou 2j ; 0 pour ne jamais re-v\xE9rifier.");
     d.controls.push_back(hint);
-    Control ok = make(kIntervalOk, ControlType::Button, 120, 52, 54, 14, "&OK");
+    Control ok = make(kIntervalOk, ControlType::Button, 90, 52, 54, 14, "&OK");
     ok.default_button = true;
     d.controls.push_back(ok);
-    d.controls.push_back(make(kIntervalCancel, ControlType::Button, 180, 52, 54, 14, "Annuler"));
+    d.controls.push_back(make(kIntervalCancel, ControlType::Button, 150, 52, 54, 14, "Annuler"));
     return d;
 }
 
