@@ -55,6 +55,8 @@ void warn_cut(Messages& msg, std::int32_t n, bool cut) {
 
 }  // namespace
 
+EventChange whole(const EventValues& e) { return {e.serial, e.code, e.comment}; }
+
 EventValues values_of(const rappelette::AGE_Enregistrement& r) {
     return {r.DATEEVENEMENT, std::string(r.UNIQUE.view()), std::string(r.COMMENTAIRE.view())};
 }

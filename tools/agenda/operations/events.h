@@ -35,6 +35,9 @@ struct EventChange {
     std::optional<std::string> comment;
 };
 
+// A change that gives every field of `event`.
+EventChange whole(const EventValues& event);
+
 // The event of a record, and a record holding the event (its fields padded as the store wants).
 EventValues values_of(const rappelette::AGE_Enregistrement& record);
 void store_values(rappelette::AGE_Enregistrement& record, const EventValues& event);

@@ -216,7 +216,10 @@ bool edit_event(EventValues& event, bool is_new, const Context& base) {
             ui.select(w, kText);
             return false;
         }
-        EventValues entered{*serial, event.code, *comment};
+        // What the dialog does not show is kept as it stands.
+        EventValues entered = event;
+        entered.serial = *serial;
+        entered.comment = *comment;
         if (is_new || kind != initial_kind || important != initial_important) {
             static const char* kCodes[] = {"u", "a", "h", "m"};
             entered.code = std::string(kCodes[std::clamp(kind, 0, 3)]) + (important ? "!" : "");
@@ -373,7 +376,9 @@ private:
     }
 
     void add() {
-        EventValues e{today_, "u", ""};
+        EventValues e;
+        e.serial = today_;
+        e.code = "u";
         if (!edit_event(e, true, context_)) return;
         Told t;
         const std::int32_t n = add_event(with(t), e, false);
@@ -407,7 +412,7 @@ private:
             return;
         }
         Told t;
-        const bool done = change_event(with(t), n, {e.serial, e.code, e.comment}, false, &shown);
+        const bool done = change_event(with(t), n, whole(e), false, &shown);
         reload();
         ui_.set_selection(w_, kList, rows_.row_of(n));
         if (!done) box(t.str(), rt::ui::Icon::Stop);
