@@ -210,4 +210,19 @@ TEST_F(WindowExchange, AChangeMadeInTheWindowIsUndoneByTheCommandLineAndTheOther
     EXPECT_EQ(boxes[0], without_name(editor({"annuler"}).err));
 }
 
+TEST_F(WindowExchange, AChangeWhoseUndoCannotBeKeptIsDoneAndSaysSo) {
+    ASSERT_EQ(editor({"ajouter", "01/01/2026", "u", "Réunion"}).code, 0);
+    ASSERT_EQ(editor({"ajouter", "02/01/2026", "u", "Cinéma"}).code, 0);
+    // A folder where the image goes: it can be neither replaced nor removed.
+    std::filesystem::remove(agenda_ / "EPHEMERI.annuler");
+    std::filesystem::create_directories(agenda_ / "EPHEMERI.annuler" / "dedans");
+    auto boxes = window("ligne 1\nSupprimer\nOui\nOK\nFermer\n");
+    ASSERT_EQ(boxes.size(), 2u) << testing::PrintToString(boxes);
+    EXPECT_TRUE(contains(plain(boxes[1]), "« annuler » ne pourra pas défaire ce changement"))
+        << boxes[1];
+    const auto l = listed();
+    EXPECT_FALSE(contains(l, "Réunion")) << l;
+    EXPECT_TRUE(contains(l, "Cinéma")) << l;
+}
+
 }  // namespace

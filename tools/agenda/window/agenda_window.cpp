@@ -8,6 +8,7 @@
 #include "commands/support.h"
 #include "definitions.h"
 #include "files/file_io.h"
+#include "files/undo.h"
 #include "operations/events.h"
 #include "operations/exchange.h"
 #include "operations/settings.h"
@@ -386,6 +387,13 @@ private:
         if (n != 0) ui_.set_selection(w_, kList, rows_.row_of(n));
         // Its warnings were shown and accepted before it was saved.
         if (n == 0) box(t.str(), rt::ui::Icon::Stop);
+        if (n != 0) tell_if_not_undoable(t);
+    }
+
+    // A change is done but its undo could not be kept (a full disk, a folder without the right
+    // to write): the user is told, as the command line warns, rather than find it out by trying.
+    void tell_if_not_undoable(const Told& t) {
+        if (!read_undo_image(folder_)) box(t.str(), rt::ui::Icon::Exclamation);
     }
 
     const EventRow* selected() {
@@ -416,6 +424,7 @@ private:
         reload();
         ui_.set_selection(w_, kList, rows_.row_of(n));
         if (!done) box(t.str(), rt::ui::Icon::Stop);
+        if (done) tell_if_not_undoable(t);
     }
 
     void remove() {
@@ -437,6 +446,7 @@ private:
             reload();
             status("Supprim\xE9 : \xAB " + cp(shown_store_text(removed.comment)) +
                    " \xBB (\xAB Annuler la suppression \xBB le remet)");
+            tell_if_not_undoable(t);
         } else {
             after(false, t);
         }
