@@ -49,6 +49,36 @@ std::optional<std::int32_t> twin_of(AgendaFiles& files, const rappelette::AGE_En
     return twin;
 }
 
+// Opens the agenda and reads record `n` for a change, which is refused when it is no longer
+// the event the caller saw; its image before the change goes into `image`, and the image kept
+// before is dropped. False after telling why.
+bool ready_to_change(const Context& c, AgendaFiles& files, std::int32_t n,
+                     const EventValues* expected, std::string_view done, UndoImage& image) {
+    if (!open_to_change(files, n, c.msg)) return false;
+    if (!read_record(files, n, c.msg)) return false;
+    if (!still_the_event(files, n, expected, done, c.msg)) return false;
+    image.record = n;
+    image.before = files.age;
+    forget_undo_image(c.folder);
+    return true;
+}
+
+// The store's answer to the change of record `n`: false after telling why it was not written
+// (`failed`, then what became of the event).
+bool written(AgendaFiles& files, std::int32_t n, std::string_view done, std::string_view failed,
+             std::string_view kept, Messages& msg) {
+    if (files.store().error_code() == rt::store::kRecordChanged) {
+        msg.error(moved_meanwhile(n, done));
+        return false;
+    }
+    if (files.store().error_code() != kOk) {
+        msg.error(event_name(n) + " : " + std::string(failed) + " (" +
+                  files.last_error(files.agenda(), true) + ") ; " + std::string(kept));
+        return false;
+    }
+    return true;
+}
+
 void warn_cut(Messages& msg, std::int32_t n, bool cut) {
     if (cut) msg.warning(event_name(n) + " : le texte a été coupé à 120 caractères");
 }
@@ -119,24 +149,13 @@ bool change_event(const Context& c, std::int32_t n, const EventChange& change, b
                   const EventValues* expected) {
     Messages& msg = c.msg;
     AgendaFiles files(c.folder);
-    if (!open_to_change(files, n, msg)) return false;
-    if (!read_record(files, n, msg)) return false;
-    if (!still_the_event(files, n, expected, "modifié", msg)) return false;
     UndoImage image;
     image.change = UndoImage::Change::Changed;
-    image.record = n;
-    image.before = files.age;
-    forget_undo_image(c.folder);
+    if (!ready_to_change(c, files, n, expected, "modifié", image)) return false;
     apply_change(files.age, change);
     files.agenda().put();
-    if (files.store().error_code() == rt::store::kRecordChanged) {
-        msg.error(moved_meanwhile(n, "modifié"));
-        return false;
-    }
-    if (files.store().error_code() != kOk) {
-        msg.error(event_name(n) + " : la modification n'a pas pu être écrite (" +
-                  files.last_error(files.agenda(), true) +
-                  ") ; l'évènement est resté tel qu'il était.");
+    if (!written(files, n, "modifié", "la modification n'a pas pu être écrite",
+                 "l'évènement est resté tel qu'il était.", msg)) {
         return false;
     }
     image.after = files.age;
@@ -153,24 +172,14 @@ bool delete_event(const Context& c, std::int32_t n, EventValues* removed,
                   const EventValues* expected) {
     Messages& msg = c.msg;
     AgendaFiles files(c.folder);
-    if (!open_to_change(files, n, msg)) return false;
-    if (!read_record(files, n, msg)) return false;
-    if (!still_the_event(files, n, expected, "supprimé", msg)) return false;
-    const std::int32_t count = files.agenda().records();
     UndoImage image;
     image.change = UndoImage::Change::Removed;
-    image.record = n;
-    image.before = files.age;
+    if (!ready_to_change(c, files, n, expected, "supprimé", image)) return false;
+    const std::int32_t count = files.agenda().records();
     image.count_after = count - 1;
-    forget_undo_image(c.folder);
     files.agenda().erase();
-    if (files.store().error_code() == rt::store::kRecordChanged) {
-        msg.error(moved_meanwhile(n, "supprimé"));
-        return false;
-    }
-    if (files.store().error_code() != kOk) {
-        msg.error(event_name(n) + " : la suppression a échoué (" +
-                  files.last_error(files.agenda(), true) + ") ; l'évènement est toujours là.");
+    if (!written(files, n, "supprimé", "la suppression a échoué", "l'évènement est toujours là.",
+                 msg)) {
         return false;
     }
     files.agenda().close();
