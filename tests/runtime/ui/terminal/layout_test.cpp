@@ -204,6 +204,11 @@ TEST(TerminalLayout, MessageBoxButtonsInOrderWithTheDefaultFocusedAndTheTextWrap
     const BoxLayout two = lay_out_box(box, 80);
     EXPECT_EQ(two.lines,
               (std::vector<std::string>{"Un mensuel du 31.", "", "Enregistrer quand m\xEAme ?"}));
+
+    // So does the end of a line of a report of several lines, with or without its return.
+    box.text = "premi\xE8re ligne\r\ndeuxi\xE8me\nfin";
+    EXPECT_EQ(lay_out_box(box, 80).lines,
+              (std::vector<std::string>{"premi\xE8re ligne", "deuxi\xE8me", "fin"}));
 }
 
 // Only the changed cells go to the terminal: the span found must hold every one of them.
