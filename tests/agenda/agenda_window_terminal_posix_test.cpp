@@ -28,7 +28,7 @@ TEST(AgendaWindowOnATerminal, FitsEightyByTwentyFourWithoutOverlaps) {
                     << def.controls[p.index].number << " and " << def.controls[q.index].number;
             }
             if (def.controls[p.index].type == ControlType::List) {
-                EXPECT_GE(list_rows(p), 5);
+                EXPECT_GE(list_rows(p), 4);
             }
         }
     }

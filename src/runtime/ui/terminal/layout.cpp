@@ -216,7 +216,8 @@ WindowLayout lay_out(const WindowDef& def) {
             limit = std::min(limit, panel.col + panel.width - 3);
             first = std::max(first, panel.col + 2);
         }
-        p.col = std::max({clear, std::min(ideal, limit - p.width + 1), first});
+        // Moved left, a control still keeps a blank from the frame (unless defined against it).
+        p.col = std::max({clear, std::min(ideal, limit - p.width + 1), first, std::min(ideal, 1)});
         growth = std::max(growth, p.col + p.width - 1 - limit);
         done[k] = true;
     }
@@ -293,6 +294,29 @@ WindowLayout fit_to_screen(const WindowDef& def, WindowLayout l, int screen_widt
         widest->width -= give;
         l.client_width -= give;
         l.width -= give;
+        // A button gives up the blanks around its caption: "[Fermer]" says what "[   Fermer   ]"
+        // does. A line that only shows a value (a read-only entry without a border) may be cut.
+        const auto shows_only = [&](const PlacedControl& p) {
+            const Control& c = def.controls[p.index];
+            return c.type == ControlType::Entry && c.read_only && !c.border;
+        };
+        // Left to right, what stood after a button on its rows closes up behind it.
+        std::stable_sort(
+            others.begin(), others.end(),
+            [](const PlacedControl* a, const PlacedControl* b) { return a->col < b->col; });
+        for (PlacedControl* p : others) {
+            const Control& c = def.controls[p->index];
+            if (c.type != ControlType::Button) continue;
+            const int tight = std::min(p->width, length(strip_mnemonic(c.text)) + 2);
+            const int freed = p->width - tight;
+            if (freed <= 0) continue;
+            for (PlacedControl* q : others) {
+                if (q != p && !is_panel(*q) && shares_row(*p, *q) && q->col >= p->col + p->width) {
+                    q->col -= freed;
+                }
+            }
+            p->width = tight;
+        }
         // From the right: each control moves left only as far as it must to stay inside, one
         // blank from the frame, and clear of those already moved on its rows.
         std::stable_sort(
@@ -307,7 +331,31 @@ WindowLayout fit_to_screen(const WindowDef& def, WindowLayout l, int screen_widt
                     end = std::min(end, others[j]->col - 1);
                 }
             }
+            if (shows_only(p) && p.col + p.width > end) {
+                p.width = std::max(std::min(p.width, end - p.col), 8);
+            }
             p.col = std::max(0, std::min(p.col, end - p.width));
+        }
+        // The list reached the right of its definition: it does again, when nothing stands
+        // beside it, with what the closing up left free.
+        const Control& lc = def.controls[widest->index];
+        const bool to_the_edge = cols(lc.x + lc.width) >= cols(def.width) - 2;
+        bool alone = true;
+        for (const PlacedControl* q : others) {
+            if (!is_panel(*q) && shares_row(*widest, *q) && q->col >= widest->col) alone = false;
+        }
+        if (to_the_edge && alone) {
+            const int more = l.client_width - 1 - (widest->col + widest->width);
+            if (more > 0) {
+                for (PlacedControl* q : others) {
+                    // a line that spanned it follows it
+                    if (q->col <= widest->col + 1 &&
+                        q->col + q->width == widest->col + widest->width) {
+                        q->width += more;
+                    }
+                }
+                widest->width += more;
+            }
         }
     }
     return l;

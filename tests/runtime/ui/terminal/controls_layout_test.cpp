@@ -122,6 +122,16 @@ TEST(TerminalControls, ThePathPromptShowsTitleFiltersFolderAndTheTypedPath) {
     EXPECT_NE(all.find("Types : Agenda CSV (*.csv)"), std::string::npos) << all;
     EXPECT_NE(all.find("agenda.csv"), std::string::npos) << all;
     EXPECT_NE(all.find("Échap : annuler"), std::string::npos) << all;
+
+    // Types too many for a line go on the next, none cut off.
+    Canvas narrow(60, 24);
+    p.filters = {"Agenda CSV ou iCalendar (*.csv;*.ics)", "Tous les fichiers (*.*)"};
+    draw_path_prompt(narrow, p, 60);
+    all.clear();
+    for (int r = 0; r < 24; ++r) all += narrow.row_utf8(r) + "\n";
+    EXPECT_NE(all.find("Types : Agenda CSV ou iCalendar (*.csv;*.ics),"), std::string::npos) << all;
+    EXPECT_NE(all.find("Tous les fichiers (*.*)"), std::string::npos) << all;
+    EXPECT_NE(all.find("agenda.csv"), std::string::npos) << all;
 }
 
 // Entries whose picture is longer than their place: one the user edits keeps its width and
@@ -209,7 +219,8 @@ TEST(TerminalControls, AListGivesUpRowsAndColumnsForASmallTerminal) {
     // Smaller: the list shows fewer rows, and the buttons under it are still under it.
     const WindowLayout small = fit_to_screen(def, natural, natural.width - 10, natural.height - 5);
     EXPECT_EQ(list_rows(small.controls[0]), list_rows(natural.controls[0]) - 5);
-    EXPECT_EQ(small.controls[0].width, natural.controls[0].width - 10);
+    EXPECT_LT(small.controls[0].width, natural.controls[0].width);
+    EXPECT_EQ(small.controls[0].col + small.controls[0].width, small.client_width - 1);
     EXPECT_EQ(small.controls[5].row, natural.controls[5].row - 5);
 }
 
