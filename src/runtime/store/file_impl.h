@@ -273,6 +273,13 @@ struct File::Impl {
     Outcome do_put();
     Outcome do_add();
     Outcome do_add_all(std::span<const std::byte> records);
+    // Records staged for land() (staged_add.cpp); null when none are.
+    struct Staging;
+    std::shared_ptr<Staging> staging;
+    Outcome do_stage(std::span<const std::byte> records);
+    Outcome do_land();
+    // Merges the staging's sorted runs into the key of `total` records, written from `key_at`.
+    Outcome merge_runs(Staging& st, std::uint32_t total, std::uint64_t key_at);
     Outcome do_erase();
     // erase() of record `cur` before the last: the later records moved down a piece at a time
     // (shift.h), the key laid out anew as it is written; memory does not grow with the file.

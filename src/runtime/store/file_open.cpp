@@ -348,6 +348,7 @@ Outcome File::Impl::do_close() {
 }
 
 void File::Impl::forget_open() noexcept {
+    staging.reset();
     handle.reset();
     held_mark.reset();
     key_unsound = false;

@@ -409,6 +409,89 @@ SysError commit(FileSystem& fs, FileHandle& data, const std::filesystem::path& d
     return failure;
 }
 
+SysError begin(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file,
+               const Begun& change) {
+    const auto jpath = path_for(data_file);
+    auto size = data.size();
+    if (!size.ok()) return size.error;
+    // The same frame as a change held in memory, so that recover() reads it as any other.
+    Image im;
+    im.generation_before = change.generation_before;
+    im.generation_after = change.generation_after;
+    im.old_size = size.value;
+    im.identity = data.identity();
+    im.new_header = change.new_header;
+    std::vector<Begun::Range> keep;
+    for (const auto& r : change.keep) {
+        if (r.offset >= size.value || r.length == 0) continue;
+        const std::uint64_t end = std::min(size.value, r.offset + r.length);
+        for (std::uint64_t at = r.offset; at < end;) {
+            // An image's length is a u32.
+            const std::uint64_t n = std::min<std::uint64_t>(end - at, std::uint64_t{1} << 30);
+            keep.push_back({at, n});
+            at += n;
+        }
+    }
+    if (keep.size() > kMaxImages) {
+        SysError e;
+        e.kind = SysError::Kind::Other;
+        e.text = "Too many ranges for one journal";
+        return e;
+    }
+    std::vector<std::byte> head = encode(im);
+    head.resize(head.size() - 8);  // no image, no checksum: written below
+    append_u32(head, static_cast<std::uint32_t>(keep.size()));
+
+    OpenOptions o;
+    o.disposition = OpenOptions::Disposition::CreateTruncate;
+    o.read = true;
+    o.write = true;
+    o.sharing = false;
+    auto jf = fs.open(jpath, o);
+    if (!jf.ok()) return jf.error;
+    auto written = [&]() -> SysError {
+        std::uint64_t at = 0;
+        std::uint32_t crc = 0;
+        auto put = [&](std::span<const std::byte> bytes) {
+            crc = format::crc32(bytes, crc);
+            auto e = jf.value->write_at(at, bytes);
+            at += bytes.size();
+            return e;
+        };
+        if (auto e = put(head); !e.ok()) return e;
+        std::vector<std::byte> frame, piece;
+        for (const auto& r : keep) {
+            frame.clear();
+            append_u64(frame, r.offset);
+            append_u32(frame, static_cast<std::uint32_t>(r.length));
+            if (auto e = put(frame); !e.ok()) return e;
+            for (std::uint64_t done = 0; done < r.length;) {
+                const std::uint64_t n = std::min<std::uint64_t>(kPiece, r.length - done);
+                if (auto e = read_range(data, r.offset + done, n, piece); !e.ok()) return e;
+                if (piece.size() != n) return from_journal_cut();
+                if (auto e = put(piece); !e.ok()) return e;
+                done += n;
+            }
+        }
+        frame.clear();
+        append_u32(frame, crc);
+        if (auto e = jf.value->write_at(at, frame); !e.ok()) return e;
+        return jf.value->sync();
+    }();
+    jf.value.reset();
+    if (written.ok()) written = fs.sync_directory(jpath.parent_path());
+    if (!written.ok()) {
+        // Not durable, so the file is still untouched: the journal is only clutter now.
+        (void)fs.remove(jpath);
+    }
+    return written;
+}
+
+SysError commit_begun(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file) {
+    if (auto e = data.sync(); !e.ok()) return e;
+    return drop_journal(fs, path_for(data_file));
+}
+
 std::uint64_t largest(std::uint64_t largest_file) {
     return kJournalHead2 + 4 + std::uint64_t{kMaxImages} * 12 + largest_file;
 }
