@@ -112,7 +112,8 @@ struct File::Impl::Staging {
             auto fields = block.subspan(std::size_t{k - 1} * klen, klen);
             out.insert(out.end(), fields.begin(), fields.end());
             const std::uint32_t index = first_index + k - 1;
-            for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::byte>((index >> (8 * i)) & 0xFFu));
+            for (int i = 0; i < 4; ++i)
+                out.push_back(static_cast<std::byte>((index >> (8 * i)) & 0xFFu));
         }
         if (auto e = append(keys, out); !e.ok()) return e;
         runs.push_back({entries, entries + m, base});
@@ -228,7 +229,8 @@ Outcome File::Impl::do_land() {
     b.generation_before = header.generation;
     b.generation_after = nh.generation;
     b.new_header = format::encode_fixed(nh);
-    b.keep = {{0, format::kFixedHeaderSize}, {old_records_end, ~std::uint64_t{0} - old_records_end}};
+    b.keep = {{0, format::kFixedHeaderSize},
+              {old_records_end, ~std::uint64_t{0} - old_records_end}};
     drop_piece();
     if (auto e = journal::begin(fs(), *handle, data_path, b); !e.ok()) return Outcome::system(e);
 
@@ -236,7 +238,8 @@ Outcome File::Impl::do_land() {
         std::vector<std::byte> copy;
         const std::uint64_t bytes = std::uint64_t{count} * len;
         for (std::uint64_t done = 0; done < bytes;) {
-            const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(kCopy, bytes - done));
+            const auto take =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kCopy, bytes - done));
             copy.resize(take);
             if (auto e = read_exactly(*st.records.handle, done, copy); !e.ok()) {
                 return Outcome::system(e);
@@ -303,7 +306,8 @@ Outcome File::Impl::merge_runs(Staging& st, std::uint32_t total, std::uint64_t k
     };
     auto fill = [&](Cursor& c) -> Outcome {
         if (c.at < c.have) return Outcome::success();
-        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(kCursorEntries, c.end - c.next));
+        const auto take =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kCursorEntries, c.end - c.next));
         c.block.resize(take * entry);
         c.at = 0;
         c.have = take;
@@ -324,8 +328,9 @@ Outcome File::Impl::merge_runs(Staging& st, std::uint32_t total, std::uint64_t k
         const Cursor& x = cursors[a];
         const Cursor& y = cursors[b];
         if (long_at) return x.packed > y.packed;
-        const int c = format::compare_keys(key_fields, std::span(x.block).subspan(x.at * entry, klen),
-                                           std::span(y.block).subspan(y.at * entry, klen));
+        const int c =
+            format::compare_keys(key_fields, std::span(x.block).subspan(x.at * entry, klen),
+                                 std::span(y.block).subspan(y.at * entry, klen));
         return c != 0 ? c > 0 : number(x) > number(y);
     };
     std::vector<std::size_t> heap;
@@ -415,8 +420,6 @@ void File::unstage() noexcept {
     }
 }
 
-std::uint32_t File::staged() const noexcept {
-    return impl_->staging ? impl_->staging->count : 0;
-}
+std::uint32_t File::staged() const noexcept { return impl_->staging ? impl_->staging->count : 0; }
 
 }  // namespace rt::store
