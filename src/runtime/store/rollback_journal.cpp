@@ -345,9 +345,7 @@ SysError drop_journal(FileSystem& fs, const std::filesystem::path& path) {
 Result<bool> is_shift(FileHandle& j) {
     std::vector<std::byte> magic;
     if (auto e = read_range(j, 0, sizeof shift::kMagic, magic); !e.ok()) return {e, false};
-    return {SysError::none(),
-            magic.size() == sizeof shift::kMagic &&
-                std::memcmp(magic.data(), shift::kMagic, sizeof shift::kMagic) == 0};
+    return {SysError::none(), shift::is_magic(magic)};
 }
 
 }  // namespace
