@@ -276,6 +276,10 @@ struct File::Impl {
     // Records staged for land() (staged_add.cpp); null when none are.
     struct Staging;
     std::shared_ptr<Staging> staging;
+    // Why a lot could not be staged: later lots and land() give it, until the staging ends.
+    std::optional<Outcome> staging_failed;
+    void spoil_staging(const Outcome& why) noexcept;
+    void end_staging() noexcept;
     Outcome do_stage(std::span<const std::byte> records);
     Outcome do_land();
     // Merges the staging's sorted runs into the key of `total` records, written from `key_at`.

@@ -150,7 +150,9 @@ Outcome File::Impl::foreign_lock(bool wait) {
     auto mark = lock_mark::read(fs(), data_path);
     if (!mark.ok()) return Outcome::system(mark.error);
     if (!mark.value || (held_mark && *mark.value == *held_mark)) return Outcome::success();
-    if (take_dead_marks) {
+    // A holder known dead here (its birth is no running process's) has nothing left to finish:
+    // an open that asks for it, and one that would wait for stillness, take its mark at once.
+    if (take_dead_marks || (wait && recover_seconds > 0)) {
         auto gone = lock_mark::take_over_if_dead(fs(), data_path);
         if (!gone.ok()) return Outcome::system(gone.error);
         if (gone.value) return Outcome::success();
@@ -348,7 +350,7 @@ Outcome File::Impl::do_close() {
 }
 
 void File::Impl::forget_open() noexcept {
-    staging.reset();
+    end_staging();
     handle.reset();
     held_mark.reset();
     key_unsound = false;

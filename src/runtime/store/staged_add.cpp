@@ -144,6 +144,23 @@ struct Cursor {
 
 }  // namespace
 
+void File::Impl::spoil_staging(const Outcome& why) noexcept {
+    end_staging();
+    try {
+        staging_failed = why;
+    } catch (...) {
+        staging_failed = Outcome::fail(kFileSystemError);
+    }
+}
+
+void File::Impl::end_staging() noexcept {
+    try {
+        staging.reset();
+    } catch (...) {
+    }
+    staging_failed.reset();
+}
+
 Outcome File::Impl::do_stage(std::span<const std::byte> records) {
     const std::size_t len = layout.record_length;
     const auto m = static_cast<std::uint32_t>(records.size() / len);
@@ -224,6 +241,11 @@ Outcome File::Impl::do_land() {
             first += take;
         }
     }
+    // The last record becomes current: read now, so that nothing can fail once the change is made.
+    std::vector<std::byte> last(len);
+    if (auto e = read_exactly(*st.records.handle, std::uint64_t{count - 1} * len, last); !e.ok()) {
+        return Outcome::system(e);
+    }
     const std::uint64_t old_records_end = format::records_end(header);
     journal::Begun b;
     b.generation_before = header.generation;
@@ -277,10 +299,6 @@ Outcome File::Impl::do_land() {
         if (order == Order::Key) {
             if (auto k = ensure_key(); !k.ok()) return k;
         }
-    }
-    std::vector<std::byte> last(len);
-    if (auto e = read_exactly(*st.records.handle, std::uint64_t{count - 1} * len, last); !e.ok()) {
-        return Outcome::system(e);
     }
     std::copy(last.begin(), last.end(), buffer.begin());
     make_current(n + count, last);
@@ -388,12 +406,14 @@ void File::stage(std::span<const std::byte> records) {
                 full.text = "The file holds as many records as it can";
                 return m.report(Outcome::system(full));
             }
+            if (m.staging_failed) return m.report(*m.staging_failed);
             Outcome o = m.do_stage(records);
-            // A lot that could not be staged whole spoils the staging: nothing of it lands.
-            if (!o.ok()) m.staging.reset();
+            // A lot that could not be staged whole spoils the staging: nothing of it lands, and
+            // later lots are refused alike, until land() or unstage() ends it.
+            if (!o.ok()) m.spoil_staging(o);
             m.report(o);
         },
-        [&] { m.staging.reset(); });
+        [&] { m.spoil_staging(Outcome::fail(kFileSystemError)); });
 }
 
 void File::land() {
@@ -401,24 +421,24 @@ void File::land() {
     m.guard(
         [&] {
             if (!m.handle) {
-                m.staging.reset();
+                m.end_staging();
                 return m.report(Outcome::fail(kFileNotOpen));
             }
+            if (m.staging_failed) {
+                const Outcome o = *m.staging_failed;
+                m.end_staging();
+                return m.report(o);
+            }
             if (m.key_unsound) {
-                m.staging.reset();
+                m.end_staging();
                 return m.report(Outcome::fail(kKeyMustBeRebuilt));
             }
             m.report(m.noting_key_damage(m.do_land()));
         },
-        [&] { m.staging.reset(); });
+        [&] { m.end_staging(); });
 }
 
-void File::unstage() noexcept {
-    try {
-        impl_->staging.reset();
-    } catch (...) {
-    }
-}
+void File::unstage() noexcept { impl_->end_staging(); }
 
 std::uint32_t File::staged() const noexcept { return impl_->staging ? impl_->staging->count : 0; }
 

@@ -152,7 +152,9 @@ public:
     // staged record, in order, in one change that lands whole or not at all, with the key laid
     // out anew from the records a bounded piece at a time. Memory does not grow with the counts.
     // land() ends the staging whatever its outcome, and so do unstage(), close() and the File's
-    // end; staged records that never land leave nothing behind. Errors as add_all() gives them.
+    // end; staged records that never land leave nothing behind. A lot that cannot be staged
+    // spoils the staging: later lots and land() give the same error, and nothing lands. Errors
+    // as add_all() gives them.
     void stage(std::span<const std::byte> records);
     void land();
     void unstage() noexcept;
