@@ -26,6 +26,14 @@ struct Outcome {
     static Outcome system(const SysError& e);
 };
 
+// What a change that would make more records than the file may count gives (behind code 90).
+inline Outcome full_file() {
+    SysError full;
+    full.kind = SysError::Kind::Other;
+    full.text = "The file holds as many records as it can";
+    return Outcome::system(full);
+}
+
 // Holds the file's operation gate until it goes out of scope.
 class GateGuard {
 public:
@@ -272,6 +280,9 @@ struct File::Impl {
     Outcome do_close();
     Outcome do_put();
     Outcome do_add();
+    // Why add_all() or stage() of `records` ends before it starts (success for no records), or
+    // nothing when it may go on.
+    std::optional<Outcome> refuse_records(std::span<const std::byte> records) const;
     Outcome do_add_all(std::span<const std::byte> records);
     // Records staged for land() (staged_add.cpp); null when none are.
     struct Staging;

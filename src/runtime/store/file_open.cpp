@@ -442,11 +442,7 @@ Outcome File::Impl::do_create(bool appeared_since_open) {
         // The aside name is this call's own, so that two creators never write into one image.
         auto tmp = data_path;
         tmp += ".new-" + std::to_string(fs().process_id()) + "-" + unique_suffix();
-        OpenOptions o;
-        o.disposition = OpenOptions::Disposition::CreateNew;
-        o.read = true;
-        o.write = true;
-        o.sharing = false;
+        const OpenOptions o = side_file(OpenOptions::Disposition::CreateNew);
         auto f = fs().open(tmp, o);
         if (!f.ok()) return Outcome::system(f.error);
         SysError e = f.value->write_at(0, image);

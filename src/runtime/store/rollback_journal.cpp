@@ -103,6 +103,17 @@ SysError before_images(FileHandle& data, std::uint64_t old_size, const Change& c
     return SysError::none();
 }
 
+// The frame of a change of `data` as the file stands: generations, old size, identity.
+SysError start_image(FileHandle& data, std::uint32_t before, std::uint32_t after, Image& im) {
+    auto size = data.size();
+    if (!size.ok()) return size.error;
+    im.generation_before = before;
+    im.generation_after = after;
+    im.old_size = size.value;
+    im.identity = data.identity();
+    return SysError::none();
+}
+
 // Where one before-image lies: its bytes stay in the journal until they are copied back.
 struct Stored {
     std::uint64_t offset = 0;
@@ -319,11 +330,7 @@ SysError set_aside(FileSystem& fs, const std::filesystem::path& path) {
 
 SysError write_journal(FileSystem& fs, const std::filesystem::path& path,
                        std::span<const std::byte> bytes) {
-    OpenOptions o;
-    o.disposition = OpenOptions::Disposition::CreateTruncate;
-    o.read = true;
-    o.write = true;
-    o.sharing = false;
+    const OpenOptions o = side_file(OpenOptions::Disposition::CreateTruncate);
     auto f = fs.open(path, o);
     if (!f.ok()) return f.error;
     if (auto e = f.value->write_at(0, bytes); !e.ok()) return e;
@@ -365,20 +372,17 @@ Result<bool> present(FileSystem& fs, const std::filesystem::path& data_file) {
 SysError commit(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file,
                 const Change& change) {
     const auto jpath = path_for(data_file);
-    auto size = data.size();
-    if (!size.ok()) return size.error;
     Image im;
-    im.generation_before = change.generation_before;
-    im.generation_after = change.generation_after;
-    im.old_size = size.value;
-    im.identity = data.identity();
+    if (auto e = start_image(data, change.generation_before, change.generation_after, im); !e.ok())
+        return e;
+    const std::uint64_t old_size = im.old_size;
     for (const auto& w : change.writes) {
         if (w.offset == 0 && w.bytes.size() >= format::kFixedHeaderSize) {
             im.new_header.assign(w.bytes.begin(), w.bytes.begin() + static_cast<std::ptrdiff_t>(
                                                                         format::kFixedHeaderSize));
         }
     }
-    if (auto e = before_images(data, size.value, change, im.before); !e.ok()) return e;
+    if (auto e = before_images(data, old_size, change, im.before); !e.ok()) return e;
 
     if (auto e = write_journal(fs, jpath, encode(im)); !e.ok()) {
         // Not durable, so the file is still untouched: the journal is only clutter now.
@@ -392,7 +396,7 @@ SysError commit(FileSystem& fs, FileHandle& data, const std::filesystem::path& d
             failure = data.write_at(w.offset, w.bytes);
             if (!failure.ok()) break;
         }
-        if (failure.ok() && change.new_size != size.value) failure = data.resize(change.new_size);
+        if (failure.ok() && change.new_size != old_size) failure = data.resize(change.new_size);
         if (failure.ok()) failure = data.sync();
         if (failure.ok()) failure = drop_journal(fs, jpath);
     } catch (...) {
@@ -410,19 +414,16 @@ SysError commit(FileSystem& fs, FileHandle& data, const std::filesystem::path& d
 SysError begin(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file,
                const Begun& change) {
     const auto jpath = path_for(data_file);
-    auto size = data.size();
-    if (!size.ok()) return size.error;
     // The same frame as a change held in memory, so that recover() reads it as any other.
     Image im;
-    im.generation_before = change.generation_before;
-    im.generation_after = change.generation_after;
-    im.old_size = size.value;
-    im.identity = data.identity();
+    if (auto e = start_image(data, change.generation_before, change.generation_after, im); !e.ok())
+        return e;
+    const std::uint64_t old_size = im.old_size;
     im.new_header = change.new_header;
     std::vector<Begun::Range> keep;
     for (const auto& r : change.keep) {
-        if (r.offset >= size.value || r.length == 0) continue;
-        const std::uint64_t end = std::min(size.value, r.offset + r.length);
+        if (r.offset >= old_size || r.length == 0) continue;
+        const std::uint64_t end = std::min(old_size, r.offset + r.length);
         for (std::uint64_t at = r.offset; at < end;) {
             // An image's length is a u32.
             const std::uint64_t n = std::min<std::uint64_t>(end - at, std::uint64_t{1} << 30);
@@ -440,11 +441,7 @@ SysError begin(FileSystem& fs, FileHandle& data, const std::filesystem::path& da
     head.resize(head.size() - 8);  // no image, no checksum: written below
     append_u32(head, static_cast<std::uint32_t>(keep.size()));
 
-    OpenOptions o;
-    o.disposition = OpenOptions::Disposition::CreateTruncate;
-    o.read = true;
-    o.write = true;
-    o.sharing = false;
+    const OpenOptions o = side_file(OpenOptions::Disposition::CreateTruncate);
     auto jf = fs.open(jpath, o);
     if (!jf.ok()) return jf.error;
     auto written = [&]() -> SysError {

@@ -395,11 +395,7 @@ Outcome run_body(FileSystem& fs, FileHandle& data, const std::filesystem::path& 
     h.piece = static_cast<std::uint32_t>(
         std::max<std::uint64_t>(1, std::min<std::uint64_t>(piece, plan.length)));
 
-    OpenOptions o;
-    o.disposition = OpenOptions::Disposition::CreateTruncate;
-    o.read = true;
-    o.write = true;
-    o.sharing = false;
+    const OpenOptions o = side_file(OpenOptions::Disposition::CreateTruncate);
     auto jf = fs.open(jpath, o);
     if (!jf.ok()) return Outcome::system(jf.error);
     journal_handle = std::move(jf.value);

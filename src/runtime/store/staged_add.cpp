@@ -80,11 +80,7 @@ struct File::Impl::Staging {
     std::uint64_t entries = 0;
 
     SysError make(Side& s, const std::filesystem::path& path) {
-        OpenOptions o;
-        o.disposition = OpenOptions::Disposition::CreateNew;
-        o.read = true;
-        o.write = true;
-        o.sharing = false;
+        const OpenOptions o = side_file(OpenOptions::Disposition::CreateNew);
         auto h = fs.open(path, o);
         if (!h.ok()) return h.error;
         s.handle = std::move(h.value);
@@ -178,10 +174,7 @@ Outcome File::Impl::do_stage(std::span<const std::byte> records) {
     }
     Staging& st = *staging;
     if (std::uint64_t{st.count} + m > format::max_count(layout.record_length)) {
-        SysError full;
-        full.kind = SysError::Kind::Other;
-        full.text = "The file holds as many records as it can";
-        return Outcome::system(full);
+        return full_file();
     }
     if (auto e = st.append(st.records, records); !e.ok()) return Outcome::system(e);
     if (keyed()) {
@@ -213,10 +206,7 @@ Outcome File::Impl::do_land() {
     const std::uint32_t n = header.record_count;
     const std::uint32_t count = st.count;
     if (!format::count_fits(header.record_length, std::uint64_t{n} + count)) {
-        SysError full;
-        full.kind = SysError::Kind::Other;
-        full.text = "The file holds as many records as it can";
-        return Outcome::system(full);
+        return full_file();
     }
     format::FixedHeader nh = header;
     nh.generation = header.generation + 1;
@@ -392,20 +382,7 @@ void File::stage(std::span<const std::byte> records) {
     auto& m = *impl_;
     m.guard(
         [&] {
-            if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
-            if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
-            if (m.key_unsound) return m.report(Outcome::fail(kKeyMustBeRebuilt));
-            const std::size_t len = m.layout.record_length;
-            if (len == 0 || records.size() % len != 0) {
-                return m.report(Outcome::fail(kInvalidParameter));
-            }
-            if (records.empty()) return m.report(Outcome::success());
-            if (records.size() / len > format::max_count(m.layout.record_length)) {
-                SysError full;
-                full.kind = SysError::Kind::Other;
-                full.text = "The file holds as many records as it can";
-                return m.report(Outcome::system(full));
-            }
+            if (auto refused = m.refuse_records(records)) return m.report(*refused);
             if (m.staging_failed) return m.report(*m.staging_failed);
             Outcome o = m.do_stage(records);
             // A lot that could not be staged whole spoils the staging: nothing of it lands, and
