@@ -6,7 +6,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <set>
 #include <span>
 #include <tuple>
 
@@ -17,6 +16,7 @@
 #include "formats/csv.h"
 #include "formats/encoding.h"
 #include "formats/icalendar.h"
+#include "formats/known_events.h"
 #include "formats/lines.h"
 #include "formats/occurrences.h"
 #include "reminder_rules.h"
@@ -257,13 +257,25 @@ int run_importer(Context& c) {
     if (!files.open_agenda(Access::Write, c.msg)) return kRefused;
     // Events the agenda holds already are not added twice: importing a file again, or again
     // after an interruption, finishes the job instead of doubling it.
-    std::set<Identity> present;
-    if (!files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t) {
-            present.insert(identity_of(files.age));
+    KnownEvents present;
+    present.reserve(static_cast<std::size_t>(std::max(files.agenda().records(), 0)));
+    auto hash_of = [](const rappelette::AGE_Enregistrement& r) {
+        return ics::identity_hash(r.DATEEVENEMENT, r.UNIQUE.trimmed(), r.COMMENTAIRE.trimmed());
+    };
+    if (!files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {
+            present.add(hash_of(files.age), n);
             return true;
         })) {
         return kRefused;
     }
+    present.seal();
+    auto already_there = [&](const rappelette::AGE_Enregistrement& record) {
+        return present.holds(hash_of(record), [&](std::int32_t n) {
+            files.agenda().get(n);
+            return files.store().error_code() == kOk &&
+                   identity_of(files.age) == identity_of(record);
+        });
+    };
     int added = 0, skipped = 0;
     std::int32_t first = 0, last = 0;
     std::size_t seen = 0;
@@ -297,7 +309,7 @@ int run_importer(Context& c) {
                     ++seen;
                     warn_if_never_announced(c.msg, where(line), record.DATEEVENEMENT,
                                             record.UNIQUE.view());
-                    if (present.count(identity_of(record))) {
+                    if (already_there(record)) {
                         ++skipped;
                         return;
                     }
