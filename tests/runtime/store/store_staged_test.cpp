@@ -46,9 +46,13 @@ TEST_F(StoreStagedTest, StagedLotsLandAsOneAddAllOfTheSameRecords) {
         int before, staged;
         std::size_t lot;
     };
-    // The last case makes more than one run of staged keys (131 072 to a run).
-    for (const Case c : {Case{0, 1, 1}, Case{5, 3, 2}, Case{300, 700, 64}, Case{1021, 40, 7},
-                         Case{0, 140000, 4096}}) {
+    std::vector<Case> cases{{0, 1, 1}, {5, 3, 2}, {300, 700, 64}, {1021, 40, 7}};
+#ifndef _WIN32
+    // More than one run of staged keys (131 072 to a run): the same logic everywhere, and slow
+    // under Wine, so only the native builds run it.
+    cases.push_back({0, 140000, 4096});
+#endif
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.before) + " + " + std::to_string(c.staged));
         testsupport::TempDir by_add_all, by_stage;
         const auto old = events(0, c.before), fresh = events(c.before, c.staged);
