@@ -16,6 +16,7 @@
 #include "runtime/runtime.h"
 #include "runtime/text/cp1252.h"
 #include "text/input.h"
+#include "text/typography.h"
 #include "text/user_text.h"
 
 namespace agenda::window {
@@ -152,6 +153,19 @@ struct Told {
     }
 };
 
+// The warnings about an event as a box words them (UTF-8): each a sentence of its own, in a
+// paragraph of its own, rather than the command line's lines that name where the event is.
+std::string warning_paragraphs(const std::vector<std::string>& warnings) {
+    std::string text;
+    for (const auto& w : warnings) {
+        if (!text.empty()) text += "\n\n";
+        std::string sentence = "Attention : " + w;
+        if (sentence.back() != '.') sentence += '.';
+        text += french_spacing(sentence);
+    }
+    return text;
+}
+
 // Runs dialog `w` until it closes, then releases it: `first` is selected when it opens, `cancel`
 // closes it, `ok` calls `accept`, which closes it by returning true; `other` sees every other
 // event and control.
@@ -225,14 +239,14 @@ bool edit_event(EventValues& event, bool is_new, const Context& base) {
             static const char* kCodes[] = {"u", "a", "h", "m"};
             entered.code = std::string(kCodes[std::clamp(kind, 0, 3)]) + (important ? "!" : "");
         }
-        Told warnings;
-        std::ostringstream unused;
-        const Context for_warnings{base.line,    base.folder, unused,
-                                   warnings.msg, base.now,    base.long_date_pattern};
-        warn_about_event(for_warnings, "Cet \xC3\xA9v\xC3\xA8nement", entered);
-        if (!warnings.str().empty() &&
-            box(warnings.str() + "\n\nEnregistrer quand m\xC3\xAAme ?", rt::ui::Icon::Question,
-                rt::ui::kYes | rt::ui::kNo, rt::ui::kNo) != rt::ui::kYes) {
+        Told unused;
+        std::ostringstream no_output;
+        const Context for_warnings{base.line,  base.folder, no_output,
+                                   unused.msg, base.now,    base.long_date_pattern};
+        const auto warnings = event_warnings(for_warnings, entered);
+        if (!warnings.empty() &&
+            box(warning_paragraphs(warnings) + "\n\nEnregistrer quand m\xC3\xAAme ?",
+                rt::ui::Icon::Question, rt::ui::kYes | rt::ui::kNo, rt::ui::kNo) != rt::ui::kYes) {
             return false;
         }
         event = entered;
@@ -382,7 +396,25 @@ private:
         e.code = "u";
         if (!edit_event(e, true, context_)) return;
         Told t;
-        const std::int32_t n = add_event(with(t), e, false);
+        // The same event twice is most often a slip, as `ajouter` holds: the user is asked.
+        std::int32_t twin = 0;
+        std::int32_t n = add_event(with(t), e, false, Twins::Refused, &twin);
+        if (twin != 0) {
+            const std::string question =
+                "Un \xC3\xA9v\xC3\xA8nement identique existe d\xC3\xA9j\xC3\xA0 "
+                "(n\xC2\xB0\xC2\xA0" +
+                std::to_string(twin) + "). L'ajouter quand m\xC3\xAAme ?";
+            if (box(question, rt::ui::Icon::Question, rt::ui::kYes | rt::ui::kNo, rt::ui::kNo) !=
+                rt::ui::kYes) {
+                reload();
+                ui_.set_selection(w_, kList, rows_.row_of(twin));
+                status(
+                    "Rien n'a \xE9t\xE9 ajout\xE9 : l'\xE9v\xE8nement identique est "
+                    "s\xE9lectionn\xE9");
+                return;
+            }
+            n = add_event(with(t), e, false);
+        }
         reload();
         if (n != 0) ui_.set_selection(w_, kList, rows_.row_of(n));
         // Its warnings were shown and accepted before it was saved.
@@ -445,7 +477,7 @@ private:
         if (delete_event(with(t), n, &removed, &shown)) {
             reload();
             status("Supprim\xE9 : \xAB " + cp(shown_store_text(removed.comment)) +
-                   " \xBB (\xAB Annuler la suppression \xBB le remet)");
+                   " \xBB (\xAB Annuler le dernier changement \xBB le remet)");
             tell_if_not_undoable(t);
         } else {
             after(false, t);

@@ -94,7 +94,7 @@ WindowDef agenda_window() {
     d.controls.push_back(make(kModify, ControlType::Button, 66, 190, 56, 14, "&Modifier\x85"));
     d.controls.push_back(make(kDelete, ControlType::Button, 126, 190, 56, 14, "&Supprimer"));
     d.controls.push_back(
-        make(kUndo, ControlType::Button, 186, 190, 100, 14, "A&nnuler la suppression"));
+        make(kUndo, ControlType::Button, 186, 190, 130, 14, "A&nnuler le dernier changement"));
     d.controls.push_back(make(kClose, ControlType::Button, 298, 208, 56, 14, "&Fermer"));
     d.controls.push_back(shown(kStatus, 6, 262, 348, "s120", "STRING(120)"));
     d.controls.push_back(
