@@ -1,6 +1,7 @@
 // modifier: one event changed in place, under its number.
 
 #include "commands.h"
+#include "commands/avant.h"
 #include "files/agenda_files.h"
 #include "support.h"
 #include "text/input.h"
@@ -24,8 +25,13 @@ int run_modifier(Context& c) {
         c.msg.error("donnez --date ou --serie, pas les deux");
         return kUsage;
     }
-    if (!date_text && !serial_text && !code_text && !comment_text) {
-        c.msg.error("rien à modifier : donnez --date, --serie, --code ou --texte");
+    const auto advance = advance_option(c.line);
+    if (!advance) {
+        c.msg.error(advance.error);
+        return kUsage;
+    }
+    if (!date_text && !serial_text && !code_text && !comment_text && !*advance) {
+        c.msg.error("rien à modifier : donnez --date, --serie, --code, --texte ou --avant");
         return kUsage;
     }
     std::optional<std::int32_t> date;
@@ -46,6 +52,14 @@ int run_modifier(Context& c) {
             return kUsage;
         }
         code = *k;
+        if (*advance) {
+            auto with = code_with_advance(*code, **advance);
+            if (!with) {
+                c.msg.error(event_name(*n) + " : " + with.error + " ; rien n'a été modifié.");
+                return kUsage;
+            }
+            code = *with;
+        }
     }
     if (comment_text) {
         auto t = store_comment(*comment_text, c.line.has("couper"), &cut);
@@ -59,6 +73,16 @@ int run_modifier(Context& c) {
     AgendaFiles files(c.folder);
     if (!open_to_change(files, *n, c.msg)) return kRefused;
     if (!read_record(files, *n, c.msg)) return kRefused;
+    if (*advance && !code) {
+        // The notice alone: the event keeps its code, with these days.
+        auto with = code_with_advance(files.age.UNIQUE.view(), **advance);
+        if (!with) {
+            files.agenda().close();
+            c.msg.error(event_name(*n) + " : " + with.error + " ; rien n'a été modifié.");
+            return kUsage;
+        }
+        code = *with;
+    }
     UndoImage image;
     image.change = UndoImage::Change::Changed;
     image.record = *n;

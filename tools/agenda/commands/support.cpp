@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "calendar/dates.h"
+#include "commands/avant.h"
 #include "files/undo.h"
 #include "formats/lines.h"
 #include "reminder_rules.h"
@@ -114,7 +115,8 @@ std::string record_name(std::int32_t record) {
 std::string due_line(std::int32_t record, const ReminderDay::Due& due, std::string_view comment) {
     std::string number = std::to_string(record);
     if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
-    return number + "  " + pad(due.when, 17) + pad(due.type, 9) + "  " + shown_store_text(comment) +
+    return number + "  " + pad(due.when, 17) + pad(due.type, 9) + "  " +
+           advance_heading(due.days_before) + shown_store_text(comment) +
            (due.important ? "  (très important)" : "");
 }
 

@@ -1,0 +1,55 @@
+#include "commands/avant.h"
+
+#include "calendar/preavis.h"
+#include "commands/commands.h"
+#include "text/input.h"
+#include "text/typography.h"
+#include "text/user_text.h"
+
+namespace agenda {
+
+using rappelette::PREAVIS_MAX;
+
+Parsed<std::optional<int>> advance_option(const CommandLine& line) {
+    using R = Parsed<std::optional<int>>;
+    const std::string* raw = line.value("avant");
+    if (!raw) return R::ok(std::nullopt);
+    auto v = parse_integer(*raw);
+    if (!v || *v < 0 || *v > PREAVIS_MAX) {
+        return R::fail("--avant : « " + printable(*raw) +
+                       " » : donnez un nombre de jours de 1 à 365, ou 0 pour aucun préavis");
+    }
+    return R::ok(*v);
+}
+
+Parsed<std::string> code_with_advance(std::string_view code, int days) {
+    using R = Parsed<std::string>;
+    if (!rappelette::LIRE_CODE(code).connu) {
+        return R::fail("le code « " + shown_store_text(code) +
+                       " » n'est jamais annoncé : un préavis n'y a pas de sens (donnez aussi "
+                       "--code, par exemple --code a)");
+    }
+    return R::ok(rappelette::CODE_AVEC_PREAVIS(code, days));
+}
+
+Parsed<std::string> with_advance_option(const Context& c, const std::string& code) {
+    auto days = advance_option(c.line);
+    if (!days) return Parsed<std::string>::fail(days.error);
+    if (!*days) return Parsed<std::string>::ok(code);
+    return code_with_advance(code, **days);
+}
+
+std::string advance_heading(int days_before) {
+    if (days_before <= 0) return {};
+    if (days_before == 1) return "demain" + french_spacing(" : ");
+    return "dans " + std::to_string(days_before) + "\u00A0jours" + french_spacing(" : ");
+}
+
+std::string advance_words(std::string_view code) {
+    const rappelette::CODE_LU lu = rappelette::LIRE_CODE(code);
+    if (!lu.connu || lu.avant == 0) return {};
+    if (lu.avant == 1) return ", prévenu la veille";
+    return ", prévenu " + std::to_string(lu.avant) + " jours avant";
+}
+
+}  // namespace agenda

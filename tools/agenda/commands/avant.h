@@ -1,0 +1,32 @@
+#pragma once
+// Days of notice ("--avant J" of ajouter and modifier): read from the command line and written
+// into the event's code, where the reminder reads them ("a" with 3 days is stored "a-3").
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "command_line.h"
+#include "text/parsed.h"
+
+namespace agenda {
+
+// --avant J as given: nothing when absent; 0 (no notice) to 365 days.
+Parsed<std::optional<int>> advance_option(const CommandLine& line);
+
+// `code` (Windows-1252, as stored) with `days` of notice in place of any it had; refused for a
+// code the reminder never announces, to which no notice can belong.
+Parsed<std::string> code_with_advance(std::string_view code, int days);
+
+struct Context;
+// The stored code of `ajouter` with its --avant, if given.
+Parsed<std::string> with_advance_option(const Context& c, const std::string& code);
+
+// "dans 3 jours : " / "demain : " before the text of an announcement made on a day of notice;
+// empty for one made on its day.
+std::string advance_heading(int days_before);
+
+// ", prévenu 3 jours avant" / ", prévenu la veille" for a code with notice; empty without.
+std::string advance_words(std::string_view code);
+
+}  // namespace agenda
