@@ -48,6 +48,17 @@ TEST_F(Preavis, AjouterAndModifierWriteTheNoticeIntoTheCode) {
     }
 }
 
+TEST_F(Preavis, TheDaysOfNoticeAreNoEarlyAnnouncementToWarnAbout) {
+    // A yearly event dated tomorrow, announced today a day ahead: asked for.
+    auto asked = editor({"ajouter", "06/02/2025", "a", "Fête", "--avant", "1"});
+    ASSERT_EQ(asked.code, kSuccess) << asked.err;
+    EXPECT_FALSE(contains(asked.err, "se répète")) << asked.err;
+    // Dated next year, its rule fires this year already: that still surprises.
+    auto early = editor({"ajouter", "10/02/2026", "a", "Plus tard", "--avant", "2"});
+    ASSERT_EQ(early.code, kSuccess) << early.err;
+    EXPECT_TRUE(contains(early.err, "dès le 10/02/2025, avant sa date du 10/02/2026")) << early.err;
+}
+
 TEST_F(Preavis, ANoticeThatCannotBeIsRefusedAndNothingChanges) {
     ASSERT_EQ(editor({"ajouter", "08/02/2025", "x", "Jamais"}).code, kSuccess);
     for (const auto& args : std::vector<std::vector<std::string>>{

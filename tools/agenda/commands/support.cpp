@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "calendar/dates.h"
+#include "calendar/preavis.h"
 #include "commands/avant.h"
 #include "files/undo.h"
 #include "formats/lines.h"
@@ -79,7 +80,8 @@ void warn_about_surprises(const Context& c, std::string_view where, std::int32_t
     // a yearly event dated later this year, or a weekly one dated within the week, has none.
     AGE_Enregistrement record{};
     record.DATEEVENEMENT = serial;
-    record.UNIQUE = code;
+    // The rule's own days: the days of notice before each one are asked for, no surprise.
+    record.UNIQUE = rappelette::CODE_SANS_PREAVIS(code);
     ReminderDay rules(c.now, c.long_date_pattern);
     auto early = rules.first_due_day(record, from, static_cast<int>(serial - from));
     if (!early) return;
