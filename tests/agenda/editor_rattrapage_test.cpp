@@ -56,6 +56,18 @@ TEST_F(Rattrapage, IsShownSetAndTurnedOffBesideTheInterval) {
     EXPECT_EQ(record(2).DEMARRAGE, SERIE_DE_DATE(2025, 3, 1));
 }
 
+TEST_F(Rattrapage, VerifierTellsItBesideTheInterval) {
+    ASSERT_EQ(editor({"intervalle", "1h"}).code, kSuccess);
+    EXPECT_FALSE(contains(editor({"verifier"}).err, "rattrapage"));
+    ASSERT_EQ(editor({"rattrapage", "7"}).code, kSuccess);
+    auto on = editor({"verifier"});
+    EXPECT_TRUE(contains(on.err, "intervalle 360000 centièmes de seconde ; rattrapage sur 7 jours"))
+        << on.err;
+    EXPECT_FALSE(contains(on.err, "en plus")) << on.err;
+    ASSERT_EQ(editor({"rattrapage", "0"}).code, kSuccess);
+    EXPECT_TRUE(contains(editor({"verifier"}).err, "; pas de rattrapage"));
+}
+
 TEST_F(Rattrapage, RefusesWhatIsNoNumberOfDays) {
     for (const char* v : {"366", "-1", "sept", "7j", "1,5", ""}) {
         SCOPED_TRACE(v);

@@ -5,6 +5,7 @@
 
 #include "calendar/dates.h"
 #include "commands.h"
+#include "commands/rattrapage.h"
 #include "files/agenda_files.h"
 #include "text/input.h"
 
@@ -29,6 +30,23 @@ std::string shown(std::int32_t days) {
 bool is_on(std::int32_t days) { return days >= 1 && days <= RATTRAPAGE_MAX; }
 
 }  // namespace
+
+std::string look_back_words(AgendaFiles& files, std::int32_t count) {
+    if (count < 2) return {};
+    std::string words;
+    files.settings().get(2);
+    if (files.store().error_code() == kOk) {
+        const std::int32_t days = files.rap.RAPPELS;
+        words = is_on(days)
+                    ? " ; rattrapage sur " + std::to_string(days) + (days == 1 ? " jour" : " jours")
+                    : " ; pas de rattrapage";
+    }
+    if (count > 2) {
+        words += " ; " + std::to_string(count - 2) +
+                 " enregistrement(s) en plus, que Rappelette ne lit pas";
+    }
+    return words;
+}
 
 int run_rattrapage(Context& c) {
     const bool setting = !c.line.positional.empty();
