@@ -25,7 +25,7 @@ constexpr std::string_view kCodes =
     "  Un code peut finir par -N, N jours de préavis de 1 à 365 (a-3, u!-1, h-10) : l'évènement\n"
     "  est alors annoncé aussi chacun des N jours d'avant, sous « Dans\u00A03\u00A0jours\u00A0: » "
     "ou\n"
-    "  « Demain\u00A0: » (ajouter et modifier le font avec --avant N).\n"
+    "  « Demain\u00A0: » (ajouter et modifier le font avec --avant\u00A0N).\n"
     "  Tout autre code (r!, ou un code précédé d'un blanc) est gardé, mais jamais annoncé.\n"
     "  Un évènement qui se répète est annoncé chaque fois que sa règle tombe, même avant sa\n"
     "  date (un annuel daté de l'an prochain l'est dès cette année) ; un mensuel du 29 au 31\n"
@@ -37,14 +37,19 @@ constexpr std::string_view kDetails[][2] = {
      "DATE s'écrit JJ/MM/AAAA ou AAAA-MM-JJ ; --serie N la remplace par un numéro de jour brut.\n"
      "TEXTE a 120 caractères au plus ; --couper coupe un texte plus long au lieu de le refuser.\n"
      "Dit le numéro du nouvel évènement. Un évènement identique (même date, même code, même\n"
-     "texte) déjà dans l'agenda n'est pas ajouté une seconde fois, sauf avec --double.\n"},
+     "texte) déjà dans l'agenda n'est pas ajouté une seconde fois, sauf avec --double.\n"
+     "--avant J (de 1 à 365) l'annonce aussi les J jours qui précèdent chaque fois qu'il\n"
+     "tombe : avec --avant 3, le code a devient a-3.\n"},
     {"lister",
      "Numéro, date, code, répétition en clair et texte de chaque évènement.\n"
      "--texte MOT ne garde que les textes qui contiennent MOT, sans tenir compte des majuscules\n"
      "ni des accents (noel trouve Noël) ; --code C ne garde que le code C (a trouve aussi A,\n"
      "mais ni a!, ni r). Le texte passe à la ligne pour tenir dans 80 colonnes ; --large\n"
      "écrit chaque évènement sur une seule ligne, en toutes lettres.\n"},
-    {"modifier", "N est le numéro qu'affiche « lister ». Seuls les champs donnés changent.\n"},
+    {"modifier",
+     "N est le numéro qu'affiche « lister ». Seuls les champs donnés changent.\n"
+     "--avant J donne J jours de préavis à l'évènement (à son code, ou à celui de --code) ;\n"
+     "--avant 0 le retire.\n"},
     {"supprimer", "N est le numéro qu'affiche « lister ». « annuler » remet l'évènement.\n"},
     {"annuler",
      "Défait, une fois, le dernier « ajouter », « modifier » ou « supprimer » : l'évènement\n"
