@@ -2,16 +2,12 @@
 
 #include "commands.h"
 #include "commands/avant.h"
-#include "data/fichiers.h"
-#include "files/agenda_files.h"
-#include "files/undo.h"
+#include "operations/events.h"
 #include "support.h"
 #include "text/input.h"
 #include "text/user_text.h"
 
 namespace agenda {
-
-using rt::store::kOk;
 
 int run_ajouter(Context& c) {
     const auto& pos = c.line.positional;
@@ -46,57 +42,22 @@ int run_ajouter(Context& c) {
         return kUsage;
     }
 
-    AgendaFiles files(c.folder);
-    if (!files.open_agenda(Access::Write, c.msg)) return kRefused;
-    rappelette::AGE_Enregistrement event{};
-    event.DATEEVENEMENT = *date;
-    event.UNIQUE = *code;
-    event.COMMENTAIRE = *text;
+    const EventValues event{*date, *code, *text};
+    std::int32_t twin = 0;
     // The same event twice is a slip far more often than a wish: it would be announced twice.
-    if (!c.line.has("double")) {
-        // A twin has the same date: only records of that date are copied out to be compared,
-        // so the check costs a plain walk of the agenda, not a copy of every record.
-        std::int32_t twin = 0;
-        if (!files.walk_pieces(c.msg, [&](const rt::store::File::Piece& piece) {
-                for (std::uint32_t i = 0; i < piece.count; ++i) {
-                    if (rappelette::DATE_EN_PLACE(piece, i) != event.DATEEVENEMENT) continue;
-                    const auto n = static_cast<std::int32_t>(piece.first + i);
-                    files.agenda().take(n);
-                    if (!same_event(files.age, event)) continue;
-                    twin = n;
-                    return false;
-                }
-                return true;
-            })) {
-            return kRefused;
-        }
-        if (twin != 0) {
-            files.agenda().close();
-            c.msg.note("déjà dans l'agenda : " + event_sentence(twin, event) +
-                       " ; rien n'a été ajouté (--double l'ajoute une seconde fois)");
-            return kSuccess;
-        }
+    const std::int32_t n =
+        add_event(c, event, cut, c.line.has("double") ? Twins::Allowed : Twins::Refused, &twin);
+    if (twin != 0) {
+        rappelette::AGE_Enregistrement found{};
+        store_values(found, event);
+        c.msg.note("déjà dans l'agenda : " + event_sentence(twin, found) +
+                   " ; rien n'a été ajouté (--double l'ajoute une seconde fois)");
+        return kSuccess;
     }
-    forget_undo_image(c.folder);
-    files.age = event;
-    files.agenda().add();
-    if (files.store().error_code() != kOk) {
-        c.msg.error("l'évènement n'a pas pu être ajouté à l'agenda (" +
-                    files.last_error(files.agenda(), true) + ").");
-        return kRefused;
-    }
-    const std::int32_t n = files.agenda().current_record();
-    UndoImage image;
-    image.change = UndoImage::Change::Added;
-    image.record = n;
-    image.count_after = files.agenda().records();
-    image.after = files.age;
-    files.agenda().close();
-    keep_for_undo(c, image);
-    if (cut) c.msg.warning(event_name(n) + " : le texte a été coupé à 120 caractères");
-    warn_if_never_announced(c.msg, event_name(n), *date, *code);
-    warn_about_surprises(c, event_name(n), *date, *code);
-    c.out << "Ajouté" << french_spacing(" : ") << event_sentence(n, image.after) << '\n';
+    if (n == 0) return kRefused;
+    rappelette::AGE_Enregistrement added{};
+    store_values(added, event);
+    c.out << "Ajouté" << french_spacing(" : ") << event_sentence(n, added) << '\n';
     return kSuccess;
 }
 

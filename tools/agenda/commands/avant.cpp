@@ -2,6 +2,9 @@
 
 #include "calendar/preavis.h"
 #include "commands/commands.h"
+#include "commands/support.h"
+#include "files/agenda_files.h"
+#include "operations/events.h"
 #include "text/input.h"
 #include "text/typography.h"
 #include "text/user_text.h"
@@ -30,6 +33,15 @@ Parsed<std::string> code_with_advance(std::string_view code, int days) {
                        "--code, par exemple --code a)");
     }
     return R::ok(rappelette::CODE_AVEC_PREAVIS(code, days));
+}
+
+std::optional<EventValues> event_for_notice(const Context& c, std::int32_t n) {
+    AgendaFiles files(c.folder);
+    if (!open_to_change(files, n, c.msg)) return std::nullopt;
+    if (!read_record(files, n, c.msg)) return std::nullopt;
+    EventValues now = values_of(files.age);
+    files.agenda().close();
+    return now;
 }
 
 Parsed<std::string> with_advance_option(const Context& c, const std::string& code) {

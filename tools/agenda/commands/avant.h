@@ -2,6 +2,7 @@
 // Days of notice ("--avant J" of ajouter and modifier): read from the command line and written
 // into the event's code, where the reminder reads them ("a" with 3 days is stored "a-3").
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,11 @@ Parsed<std::optional<int>> advance_option(const CommandLine& line);
 Parsed<std::string> code_with_advance(std::string_view code, int days);
 
 struct Context;
+struct EventValues;
+
+// Record `n` as it stands, for a change of its notice alone; nothing after telling why not.
+std::optional<EventValues> event_for_notice(const Context& c, std::int32_t n);
+
 // The stored code of `ajouter` with its --avant, if given.
 Parsed<std::string> with_advance_option(const Context& c, const std::string& code);
 

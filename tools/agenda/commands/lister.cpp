@@ -2,12 +2,12 @@
 
 #include "commands.h"
 #include "files/agenda_files.h"
+#include "operations/events.h"
 #include "reminder_rules.h"
 #include "runtime/text/cp1252.h"
 #include "runtime/text/fixed_string.h"
 #include "support.h"
 #include "text/input.h"
-#include "text/text_search.h"
 #include "text/user_text.h"
 
 namespace agenda {
@@ -27,12 +27,12 @@ int run_lister(Context& c) {
     // reminder compares it (case and trailing blanks aside).
     std::optional<std::string> word, wanted_code;
     if (const std::string* t = c.line.value("texte")) {
-        auto w = to_store_text(*t);
-        if (!w || w->find_first_not_of(' ') == std::string::npos) {
-            c.msg.error("--texte : " + (w ? std::string("donnez un mot à chercher") : w.error));
+        auto w = search_key(*t);
+        if (!w) {
+            c.msg.error("--texte : " + w.error);
             return kUsage;
         }
-        word = fold_for_search(*w);
+        word = *w;
     }
     if (const std::string* k = c.line.value("code")) {
         auto stored = store_code(*k);
@@ -49,7 +49,7 @@ int run_lister(Context& c) {
         c.line.has("cle") ? rt::store::Order::Key : rt::store::Order::Record, c.msg,
         [&](std::int32_t n) {
             ++seen;
-            if (word && !contains_folded(files.age.COMMENTAIRE.view(), *word)) return true;
+            if (word && !matches_search(files.age.COMMENTAIRE.view(), *word)) return true;
             if (wanted_code && !rt::text::equal_padded(rt::text::to_lower(files.age.UNIQUE.view()),
                                                        *wanted_code)) {
                 return true;

@@ -2,14 +2,12 @@
 
 #include "commands.h"
 #include "commands/avant.h"
-#include "files/agenda_files.h"
+#include "operations/events.h"
 #include "support.h"
 #include "text/input.h"
 #include "text/user_text.h"
 
 namespace agenda {
-
-using rt::store::kOk;
 
 int run_modifier(Context& c) {
     auto n = parse_record_number(c.line.positional[0]);
@@ -70,48 +68,21 @@ int run_modifier(Context& c) {
         comment = *t;
     }
 
-    AgendaFiles files(c.folder);
-    if (!open_to_change(files, *n, c.msg)) return kRefused;
-    if (!read_record(files, *n, c.msg)) return kRefused;
+    // The notice alone: the event keeps its code, with these days; the change is refused when
+    // the event read for it is no longer there as it was.
+    std::optional<EventValues> now;
     if (*advance && !code) {
-        // The notice alone: the event keeps its code, with these days.
-        auto with = code_with_advance(files.age.UNIQUE.view(), **advance);
+        now = event_for_notice(c, *n);
+        if (!now) return kRefused;
+        auto with = code_with_advance(now->code, **advance);
         if (!with) {
-            files.agenda().close();
             c.msg.error(event_name(*n) + " : " + with.error + " ; rien n'a été modifié.");
             return kUsage;
         }
         code = *with;
     }
-    UndoImage image;
-    image.change = UndoImage::Change::Changed;
-    image.record = *n;
-    image.before = files.age;
-    forget_undo_image(c.folder);
-    if (date) files.age.DATEEVENEMENT = *date;
-    if (code) files.age.UNIQUE = *code;
-    if (comment) files.age.COMMENTAIRE = *comment;
-    files.agenda().put();
-    if (files.store().error_code() == rt::store::kRecordChanged) {
-        c.msg.error(moved_meanwhile(*n, "modifié"));
-        return kRefused;
-    }
-    if (files.store().error_code() != kOk) {
-        c.msg.error(event_name(*n) + " : la modification n'a pas pu être écrite (" +
-                    files.last_error(files.agenda(), true) +
-                    ") ; l'évènement est resté tel qu'il était.");
-        return kRefused;
-    }
-    image.after = files.age;
-    image.count_after = files.agenda().records();
-    files.agenda().close();
-    keep_for_undo(c, image);
-    if (cut) c.msg.warning(event_name(*n) + " : le texte a été coupé à 120 caractères");
-    warn_if_never_announced(c.msg, event_name(*n), files.age.DATEEVENEMENT,
-                            files.age.UNIQUE.view());
-    warn_about_surprises(c, event_name(*n), files.age.DATEEVENEMENT, files.age.UNIQUE.view());
-    c.msg.note("modifié : " + event_sentence(*n, files.age));
-    return kSuccess;
+    return change_event(c, *n, {date, code, comment}, cut, now ? &*now : nullptr) ? kSuccess
+                                                                                  : kRefused;
 }
 
 }  // namespace agenda

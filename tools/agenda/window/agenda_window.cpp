@@ -7,12 +7,15 @@
 
 #include "commands/support.h"
 #include "definitions.h"
+#include "files/file_io.h"
+#include "files/undo.h"
 #include "operations/events.h"
+#include "operations/exchange.h"
+#include "operations/settings.h"
 #include "reminder_rules.h"
 #include "runtime/runtime.h"
 #include "runtime/text/cp1252.h"
 #include "text/input.h"
-#include "text/text_search.h"
 #include "text/user_text.h"
 
 namespace agenda::window {
@@ -32,6 +35,13 @@ std::string trimmed(const char* p, std::size_t n) {
 void fill(char* p, std::size_t n, std::string_view text) {
     std::memset(p, ' ', n);
     std::memcpy(p, text.data(), std::min(n, text.size()));
+}
+
+// A note of the command line as a sentence of the status line (Windows-1252): its first letter
+// in capitals, as the window writes its own.
+std::string capitalised(std::string text) {
+    if (!text.empty()) text[0] = rt::text::to_upper(text[0]);
+    return text;
 }
 
 // The recurrence in words, for the list: the code's rule, « très important » marked.
@@ -79,7 +89,7 @@ public:
     void arrange(std::string_view folded_word, bool by_date) {
         shown_.clear();
         for (std::size_t i = 0; i < all_.size(); ++i) {
-            if (folded_word.empty() || contains_folded(all_[i].event.comment, folded_word)) {
+            if (folded_word.empty() || matches_search(all_[i].event.comment, folded_word)) {
                 shown_.push_back(i);
             }
         }
@@ -142,6 +152,27 @@ struct Told {
     }
 };
 
+// Runs dialog `w` until it closes, then releases it: `first` is selected when it opens, `cancel`
+// closes it, `ok` calls `accept`, which closes it by returning true; `other` sees every other
+// event and control.
+template <class Accept, class Other>
+void run_dialog(WindowLayer& ui, rt::ui::WindowId w, int first, int ok, int cancel, Accept accept,
+                Other other) {
+    ui.open(w);
+    while (ui.next_event(w)) {
+        const int e = ui.event();
+        const int c = ui.control();
+        if (e == rt::ui::kOpenWindow) ui.select(w, first);
+        if (e == rt::ui::kAccepted && c == cancel) ui.post(w, rt::ui::kCloseWindow);
+        if (e == rt::ui::kAccepted && c == ok) {
+            if (accept()) ui.post(w, rt::ui::kCloseWindow);
+        } else {
+            other(e, c);
+        }
+    }
+    ui.release(w);
+}
+
 // The event dialog. `event` holds the event to change (or the new one's start) and gets what
 // was entered; false when the user gave up.
 bool edit_event(EventValues& event, bool is_new, const Context& base) {
@@ -171,32 +202,25 @@ bool edit_event(EventValues& event, bool is_new, const Context& base) {
                         rt::ui::Variable::edit_long(&kind), rt::ui::Variable::edit_byte(&important),
                         rt::ui::Variable::edit_text(text, sizeof text),
                         rt::ui::Variable::text(remaining, sizeof remaining)});
-    ui.open(w);
     bool saved = false;
-    while (ui.next_event(w)) {
-        const int e = ui.event();
-        const int c = ui.control();
-        if (e == rt::ui::kOpenWindow) ui.select(w, kDate);
-        if (e == rt::ui::kChanged && c == kText) {
-            update_remaining(120 - static_cast<int>(trimmed(text, sizeof text).size()));
-            ui.redisplay(w, kRemaining);
-        }
-        if (e == rt::ui::kAccepted && c == kCancel) ui.post(w, rt::ui::kCloseWindow);
-        if (e != rt::ui::kAccepted || c != kOk) continue;
+    auto accept = [&] {
         // Checked as the command line checks them, with its words.
         const auto serial = parse_date(rt::text::to_utf8(trimmed(date, sizeof date)));
         if (!serial) {
             box("Date : " + serial.error, rt::ui::Icon::Exclamation);
             ui.select(w, kDate);
-            continue;
+            return false;
         }
         const auto comment = store_comment(rt::text::to_utf8(trimmed(text, sizeof text)), false);
         if (!comment) {
             box("Texte : " + comment.error, rt::ui::Icon::Exclamation);
             ui.select(w, kText);
-            continue;
+            return false;
         }
-        EventValues entered{*serial, event.code, *comment};
+        // What the dialog does not show is kept as it stands.
+        EventValues entered = event;
+        entered.serial = *serial;
+        entered.comment = *comment;
         if (is_new || kind != initial_kind || important != initial_important) {
             static const char* kCodes[] = {"u", "a", "h", "m"};
             entered.code = std::string(kCodes[std::clamp(kind, 0, 3)]) + (important ? "!" : "");
@@ -209,13 +233,18 @@ bool edit_event(EventValues& event, bool is_new, const Context& base) {
         if (!warnings.str().empty() &&
             box(warnings.str() + "\n\nEnregistrer quand m\xC3\xAAme ?", rt::ui::Icon::Question,
                 rt::ui::kYes | rt::ui::kNo, rt::ui::kNo) != rt::ui::kYes) {
-            continue;
+            return false;
         }
         event = entered;
         saved = true;
-        ui.post(w, rt::ui::kCloseWindow);
-    }
-    ui.release(w);
+        return true;
+    };
+    run_dialog(ui, w, kDate, kOk, kCancel, accept, [&](int e, int c) {
+        if (e == rt::ui::kChanged && c == kText) {
+            update_remaining(120 - static_cast<int>(trimmed(text, sizeof text).size()));
+            ui.redisplay(w, kRemaining);
+        }
+    });
     return saved;
 }
 
@@ -225,14 +254,21 @@ public:
         : context_(c), folder_(c.folder), today_(today(c)), ui_(*rt::runtime().ui) {
         fill(search_, sizeof search_, "");
         fill(status_, sizeof status_, "");
+        fill(interval_, sizeof interval_, "");
     }
 
     void run() {
         w_ = ui_.create(agenda_window(), {rt::ui::Variable::edit_text(search_, sizeof search_),
                                           rt::ui::Variable::edit_long(&order_),
                                           rt::ui::Variable::text(status_, sizeof status_),
-                                          rt::ui::Variable::edit_byte(&startup_)});
-        startup_ = startup("etat") == kSuccess && last_out_.rfind("activ\xC3\xA9", 0) == 0;
+                                          rt::ui::Variable::edit_byte(&startup_),
+                                          rt::ui::Variable::text(interval_, sizeof interval_)});
+        {
+            Told t;
+            const auto state = login_start(t.msg);
+            startup_ = state && state->enabled ? 1 : 0;
+        }
+        show_interval();
         reload();
         ui_.set_rows(w_, kList, &rows_);
         ui_.open(w_);
@@ -256,25 +292,15 @@ private:
         if (c == kUpcoming) report("prochains", run_prochains);
         if (c == kVerify) report("verifier", run_verifier);
         if (c == kStartup) toggle_startup();
+        if (c == kImport) import();
+        if (c == kExport) export_agenda();
+        if (c == kIntervalChange) change_interval();
     }
 
-    // demarrage, as the command line runs it; its output kept in last_out_, its messages in
-    // last_told_.
-    int startup(const std::string& action) {
-        CommandLine line;
-        line.command = find_command("demarrage");
-        line.positional = {action};
-        std::ostringstream out;
-        Told t;
-        Context c{line, folder_, out, t.msg, context_.now, context_.long_date_pattern};
-        const int code = run_demarrage(c);
-        last_out_ = out.str();
-        last_told_ = t.str();
-        return code;
-    }
     void toggle_startup() {
-        if (startup(startup_ ? "activer" : "desactiver") != kSuccess) {
-            box(last_told_, rt::ui::Icon::Stop);
+        Told t;
+        if (!(startup_ ? enable_login_start(with(t)) : disable_login_start(t.msg))) {
+            box(t.str(), rt::ui::Icon::Stop);
             startup_ = startup_ ? 0 : 1;
             ui_.redisplay(w_, kStartup);
             return;
@@ -322,10 +348,9 @@ private:
     }
     void rearrange() { rearrange(selected_record()); }
     void rearrange(std::int32_t record) {
-        const std::string word = trimmed(search_, sizeof search_);
-        rows_.arrange(word.find_first_not_of(' ') == std::string::npos ? std::string()
-                                                                       : fold_for_search(word),
-                      order_ == 1);
+        // The same word as « lister --texte » looks for; a blank field shows every event.
+        const auto key = search_key(rt::text::to_utf8(trimmed(search_, sizeof search_)));
+        rows_.arrange(key ? *key : std::string(), order_ == 1);
         ui_.rows_changed(w_, kList);
         if (record != 0) ui_.set_selection(w_, kList, rows_.row_of(record));
         status(std::to_string(rows_.row_count()) + " \xE9v\xE8nement" +
@@ -352,7 +377,9 @@ private:
     }
 
     void add() {
-        EventValues e{today_, "u", ""};
+        EventValues e;
+        e.serial = today_;
+        e.code = "u";
         if (!edit_event(e, true, context_)) return;
         Told t;
         const std::int32_t n = add_event(with(t), e, false);
@@ -360,6 +387,13 @@ private:
         if (n != 0) ui_.set_selection(w_, kList, rows_.row_of(n));
         // Its warnings were shown and accepted before it was saved.
         if (n == 0) box(t.str(), rt::ui::Icon::Stop);
+        if (n != 0) tell_if_not_undoable(t);
+    }
+
+    // A change is done but its undo could not be kept (a full disk, a folder without the right
+    // to write): the user is told, as the command line warns, rather than find it out by trying.
+    void tell_if_not_undoable(const Told& t) {
+        if (!read_undo_image(folder_)) box(t.str(), rt::ui::Icon::Exclamation);
     }
 
     const EventRow* selected() {
@@ -386,10 +420,11 @@ private:
             return;
         }
         Told t;
-        const bool done = change_event(with(t), n, {e.serial, e.code, e.comment}, false, &shown);
+        const bool done = change_event(with(t), n, whole(e), false, &shown);
         reload();
         ui_.set_selection(w_, kList, rows_.row_of(n));
         if (!done) box(t.str(), rt::ui::Icon::Stop);
+        if (done) tell_if_not_undoable(t);
     }
 
     void remove() {
@@ -408,29 +443,96 @@ private:
         Told t;
         EventValues removed;
         if (delete_event(with(t), n, &removed, &shown)) {
-            undo_.push_back(removed);
             reload();
             status("Supprim\xE9 : \xAB " + cp(shown_store_text(removed.comment)) +
                    " \xBB (\xAB Annuler la suppression \xBB le remet)");
+            tell_if_not_undoable(t);
         } else {
             after(false, t);
         }
     }
 
+    // The last change kept, as « annuler » undoes it: one made here or on the command line.
     void undo() {
-        if (undo_.empty()) {
-            box("Aucune suppression \xC3\xA0 annuler.", rt::ui::Icon::Exclamation);
-            return;
-        }
         Told t;
-        const std::int32_t n = add_event(with(t), undo_.back(), false);
-        if (n == 0) {
+        std::int32_t n = 0;
+        if (!undo_last(with(t), &n)) {
             after(false, t);
             return;
         }
-        undo_.pop_back();
         reload();
-        ui_.set_selection(w_, kList, rows_.row_of(n));
+        if (n != 0) ui_.set_selection(w_, kList, rows_.row_of(n));
+        status(capitalised(cp(t.str())));
+    }
+
+    // The folder a file chooser opens in: where the last file was taken or put.
+    rt::ui::FileRequest request(rt::ui::FileRequest::Mode mode, std::string title) const {
+        rt::ui::FileRequest r;
+        r.mode = mode;
+        r.title = std::move(title);
+        r.folder = exchange_folder_.empty() ? folder_ : exchange_folder_;
+        return r;
+    }
+
+    // Importer… : the events that can be read are added, the lines refused are named with why,
+    // in one report, as « importer --partiel » gives it.
+    void import() {
+        auto r = request(rt::ui::FileRequest::Mode::Open, "Importer des \xE9v\xE8nements");
+        r.filters = {{"Agenda CSV ou iCalendar (*.csv;*.ics)", "*.csv;*.ics"},
+                     {"Tous les fichiers (*.*)", "*.*"}};
+        const auto file = ui_.choose_file(r);
+        if (!file) return;
+        exchange_folder_ = file->parent_path();
+        Told t;
+        const int code = import_events(with(t), *file, {.partial = true});
+        reload();
+        box(t.str(), code == kSuccess ? rt::ui::Icon::None : rt::ui::Icon::Stop);
+    }
+
+    // Exporter… : the format the name's extension gives, .csv first.
+    void export_agenda() {
+        auto r = request(rt::ui::FileRequest::Mode::Save, "Exporter l'agenda");
+        r.filters = {{"Tableur CSV (*.csv)", "*.csv"}, {"iCalendar (*.ics)", "*.ics"}};
+        r.name = "agenda.csv";
+        const auto file = ui_.choose_file(r);
+        if (!file) return;
+        exchange_folder_ = file->parent_path();
+        Told t;
+        const int code = export_events(with(t), *file);
+        box(t.str(), code == kSuccess ? rt::ui::Icon::None : rt::ui::Icon::Stop);
+    }
+
+    void show_interval() {
+        Told t;
+        const auto v = read_interval(folder_, t.msg);
+        fill(interval_, sizeof interval_,
+             v ? cp(interval_words(*v)) : std::string("illisible (voir « V\xE9rifier l'agenda »)"));
+        if (w_ != 0) ui_.redisplay(w_, kInterval);
+    }
+
+    // Changer… : the interval typed as « intervalle » takes it, with its checks and words.
+    void change_interval() {
+        WindowLayer& ui = ui_;
+        char typed[kIntervalEntryLength];
+        fill(typed, sizeof typed, "");
+        const auto w =
+            ui.create(interval_dialog(), {rt::ui::Variable::edit_text(typed, sizeof typed)});
+        auto accept = [&] {
+            const auto v = parse_interval(rt::text::to_utf8(trimmed(typed, sizeof typed)));
+            if (!v) {
+                box("Intervalle : " + v.error, rt::ui::Icon::Exclamation);
+                ui.select(w, kIntervalEntry);
+                return false;
+            }
+            Told t;
+            if (!set_interval(folder_, *v, t.msg)) {
+                box(t.str(), rt::ui::Icon::Stop);
+                return false;
+            }
+            return true;
+        };
+        run_dialog(ui, w, kIntervalEntry, kIntervalOk, kIntervalCancel, accept, [](int, int) {});
+        show_interval();
     }
 
     const Context& context_;
@@ -443,10 +545,10 @@ private:
     char status_[kStatusLength];
     std::int32_t order_ = 0;
     std::uint8_t startup_ = 0;
-    std::string last_out_, last_told_;
+    char interval_[kIntervalLength];
+    std::filesystem::path exchange_folder_;
     EventList rows_;
     Stamp stamp_;
-    std::vector<EventValues> undo_;
 };
 
 }  // namespace

@@ -52,6 +52,22 @@ Control combo(int number, int x, int y, int w, std::vector<std::string> choices)
     return c;
 }
 
+// A dialog of the agenda window: centred, without a minimise button.
+WindowDef dialog(const char* procedure, const char* caption, int width, int height) {
+    WindowDef d;
+    d.procedure = procedure;
+    d.label = procedure;
+    d.caption = caption;
+    d.centred = true;
+    d.x = rt::ui::kDefault;
+    d.y = rt::ui::kDefault;
+    d.width = width;
+    d.height = height;
+    d.minimise_button = false;
+    d.icon = "RAPPELETTE";
+    return d;
+}
+
 }  // namespace
 
 WindowDef agenda_window() {
@@ -63,7 +79,7 @@ WindowDef agenda_window() {
     d.x = rt::ui::kDefault;
     d.y = rt::ui::kDefault;
     d.width = 360;
-    d.height = 262;
+    d.height = 280;
     d.icon = "RAPPELETTE";
     d.controls.push_back(prompt(kSearchPrompt, 6, 8, 40, "&Chercher :"));
     d.controls.push_back(entry(kSearch, 48, 6, 140, "s40", "STRING(40)"));
@@ -80,7 +96,7 @@ WindowDef agenda_window() {
     d.controls.push_back(
         make(kUndo, ControlType::Button, 186, 190, 100, 14, "A&nnuler la suppression"));
     d.controls.push_back(make(kClose, ControlType::Button, 298, 208, 56, 14, "&Fermer"));
-    d.controls.push_back(shown(kStatus, 6, 244, 348, "s120", "STRING(120)"));
+    d.controls.push_back(shown(kStatus, 6, 262, 348, "s120", "STRING(120)"));
     d.controls.push_back(
         make(kUpcoming, ControlType::Button, 6, 208, 76, 14, "&Prochains jours\x85"));
     d.controls.push_back(
@@ -90,21 +106,17 @@ WindowDef agenda_window() {
     startup.declared = "BYTE";
     startup.binds_variable = true;
     d.controls.push_back(startup);
+    d.controls.push_back(make(kImport, ControlType::Button, 166, 208, 60, 14, "&Importer\x85"));
+    d.controls.push_back(make(kExport, ControlType::Button, 230, 208, 60, 14, "&Exporter\x85"));
+    d.controls.push_back(prompt(kIntervalPrompt, 6, 246, 62, "Re-v\xE9rification :"));
+    d.controls.push_back(shown(kInterval, 70, 244, 224, "s60", "STRING(60)"));
+    d.controls.push_back(
+        make(kIntervalChange, ControlType::Button, 298, 243, 56, 14, "C&hanger\x85"));
     return d;
 }
 
 WindowDef event_dialog() {
-    WindowDef d;
-    d.procedure = "EVENEMENT";
-    d.label = "EVENEMENT";
-    d.caption = "\xC9v\xE8nement";
-    d.centred = true;
-    d.x = rt::ui::kDefault;
-    d.y = rt::ui::kDefault;
-    d.width = 300;
-    d.height = 110;
-    d.minimise_button = false;
-    d.icon = "RAPPELETTE";
+    WindowDef d = dialog("EVENEMENT", "\xC9v\xE8nement", 300, 110);
     d.controls.push_back(prompt(kDatePrompt, 6, 8, 80, "&Date (JJ/MM/AAAA) :"));
     d.controls.push_back(entry(kDate, 90, 6, 50, "s10", "STRING(10)"));
     d.controls.push_back(prompt(kKindPrompt, 6, 26, 80, "&R\xE9p\xE9tition :"));
@@ -125,6 +137,20 @@ WindowDef event_dialog() {
     ok.default_button = true;
     d.controls.push_back(ok);
     d.controls.push_back(make(kCancel, ControlType::Button, 240, 88, 54, 14, "Annuler"));
+    return d;
+}
+
+WindowDef interval_dialog() {
+    WindowDef d = dialog("INTERVALLE", "Re-v\xE9rification", 210, 74);
+    d.controls.push_back(prompt(kIntervalEntryPrompt, 6, 8, 64, "&Nouvel intervalle :"));
+    d.controls.push_back(entry(kIntervalEntry, 74, 6, 130, "s20", "STRING(20)"));
+    Control hint = prompt(kIntervalHint, 6, 26, 198,
+                          "Par exemple 1h30, 45m ou 2j ; 0 pour ne jamais re-v\xE9rifier.");
+    d.controls.push_back(hint);
+    Control ok = make(kIntervalOk, ControlType::Button, 90, 52, 54, 14, "&OK");
+    ok.default_button = true;
+    d.controls.push_back(ok);
+    d.controls.push_back(make(kIntervalCancel, ControlType::Button, 150, 52, 54, 14, "Annuler"));
     return d;
 }
 

@@ -20,7 +20,13 @@ enum AgendaControl : int {
     kUpcoming = 11,
     kVerify = 12,
     kStartup = 13,  // « Lancer Rappelette à l'ouverture de session », a BYTE
+    kImport = 14,
+    kExport = 15,
+    kIntervalPrompt = 16,
+    kInterval = 17,  // shows a 60-byte text: the re-check interval in words
+    kIntervalChange = 18,
 };
+inline constexpr int kIntervalLength = 60;
 inline constexpr int kSearchLength = 40;
 inline constexpr int kStatusLength = 120;
 rt::ui::WindowDef agenda_window();
@@ -41,5 +47,16 @@ enum EventControl : int {
 inline constexpr int kDateLength = 10;
 inline constexpr int kRemainingLength = 40;
 rt::ui::WindowDef event_dialog();
+
+// « Re-vérification »: the interval typed as the command line takes it.
+enum IntervalControl : int {
+    kIntervalEntryPrompt = 1,
+    kIntervalEntry = 2,  // edits a 20-byte text
+    kIntervalHint = 3,
+    kIntervalOk = 4,
+    kIntervalCancel = 5,
+};
+inline constexpr int kIntervalEntryLength = 20;
+rt::ui::WindowDef interval_dialog();
 
 }  // namespace agenda::window

@@ -368,9 +368,13 @@ BoxLayout lay_out_box(const BoxView& box, int max_width) {
     const int icon = box.icon == Icon::None ? 0 : 5;
     const int text_width = std::max(std::min(max_width - 6 - icon, 60), 10);
     std::string_view rest = box.text;
+    // "|" starts a line, as in every box of the window layer, and so does the end of a line a
+    // text carries itself (a report of several lines): never a control character on the screen.
     for (;;) {
-        const std::size_t bar = rest.find('|');
-        for (auto& line : wrap(rest.substr(0, bar), text_width)) l.lines.push_back(line);
+        const std::size_t bar = rest.find_first_of("|\n");
+        std::string_view line_text = rest.substr(0, bar);
+        if (!line_text.empty() && line_text.back() == '\r') line_text.remove_suffix(1);
+        for (auto& line : wrap(line_text, text_width)) l.lines.push_back(line);
         if (bar == std::string_view::npos) break;
         rest.remove_prefix(bar + 1);
     }

@@ -199,6 +199,11 @@ TEST(TerminalLayout, MessageBoxButtonsInOrderWithTheDefaultFocusedAndTheTextWrap
     EXPECT_LE(narrow.width, 40);
     ASSERT_GE(narrow.lines.size(), 3u);
     EXPECT_EQ(narrow.lines.back(), "fin");  // "|" starts a line
+
+    // So does the end of a line of a report of several lines, with or without its return.
+    box.text = "premi\xE8re ligne\r\ndeuxi\xE8me\nfin";
+    EXPECT_EQ(lay_out_box(box, 80).lines,
+              (std::vector<std::string>{"premi\xE8re ligne", "deuxi\xE8me", "fin"}));
 }
 
 // Only the changed cells go to the terminal: the span found must hold every one of them.
