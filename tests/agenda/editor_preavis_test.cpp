@@ -78,6 +78,19 @@ TEST_F(Preavis, ANoticeThatCannotBeIsRefusedAndNothingChanges) {
     EXPECT_EQ(lines_of(list.out).size(), 2u) << list.out;
 }
 
+TEST_F(Preavis, ANoticeWrittenWrongIsToldHowItIsWritten) {
+    for (const char* code : {"a-03", "u!-400", "h-", "m-0"}) {
+        SCOPED_TRACE(code);
+        auto r = editor({"ajouter", "08/02/2025", code, "Mal écrit", "--double"});
+        ASSERT_EQ(r.code, kSuccess) << r.err;
+        EXPECT_TRUE(contains(r.err, "ne sera jamais annoncé")) << r.err;
+        EXPECT_TRUE(contains(r.err, "un préavis s'écrit d'un tiret suivi du nombre de jours"))
+            << r.err;
+    }
+    auto other = editor({"ajouter", "08/02/2025", "x-3", "Autre chose"});
+    EXPECT_FALSE(contains(other.err, "un préavis s'écrit")) << other.err;
+}
+
 TEST_F(Preavis, ListerDuJourAndProchainsTellTheDaysOfNotice) {
     ASSERT_EQ(editor({"ajouter", "08/02/2025", "u", "Facture", "--avant", "3"}).code, kSuccess);
     ASSERT_EQ(editor({"ajouter", "06/02/1950", "a!", "Fête", "--avant", "1"}).code, kSuccess);

@@ -57,6 +57,14 @@ std::string advance_heading(int days_before) {
     return "dans " + std::to_string(days_before) + "\u00A0jours" + french_spacing(" : ");
 }
 
+std::string notice_hint(std::string_view code) {
+    const std::size_t dash = code.find('-');
+    if (dash == std::string_view::npos || rappelette::LIRE_CODE(code).connu) return {};
+    if (!rappelette::LIRE_CODE(code.substr(0, dash)).connu) return {};
+    return " ; un préavis s'écrit d'un tiret suivi du nombre de jours, de 1 à 365, sans zéro "
+           "devant (« a-3 »)";
+}
+
 std::string advance_words(std::string_view code) {
     const rappelette::CODE_LU lu = rappelette::LIRE_CODE(code);
     if (!lu.connu || lu.avant == 0) return {};

@@ -32,6 +32,10 @@ Parsed<std::string> with_advance_option(const Context& c, const std::string& cod
 // empty for one made on its day.
 std::string advance_heading(int days_before);
 
+// For a code that is no code but reads as a rule with a notice written wrong ("a-03", "u-400",
+// "a-"): the hint that tells how it is written; empty otherwise.
+std::string notice_hint(std::string_view code);
+
 // ", prévenu 3 jours avant" / ", prévenu la veille" for a code with notice; empty without.
 std::string advance_words(std::string_view code);
 

@@ -42,7 +42,7 @@ void warn_if_never_announced(Messages& msg, std::string_view where, std::int32_t
         msg.warning(prefix + "le code « " + shown_store_text(code) +
                     " » n'est compris par aucune règle de Rappelette : cet évènement ne sera "
                     "jamais annoncé (codes : " +
-                    std::string(kCodeList) + ")" + leading_blank_hint(code));
+                    std::string(kCodeList) + ")" + leading_blank_hint(code) + notice_hint(code));
     } else {
         msg.warning(prefix + "la série " + std::to_string(serial) +
                     " n'est pas une date : cet évènement ne sera jamais annoncé (seul un "
