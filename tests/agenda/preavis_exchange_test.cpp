@@ -163,6 +163,11 @@ TEST_F(ExchangeAdvance, AnImportedNoticeOnACodeThatNeverFiresIsRefused) {
     auto r = editor({"importer", path_text(file("a.csv"))});
     EXPECT_EQ(r.code, kRefused) << r.err;
     EXPECT_TRUE(contains(r.err, "un préavis n'y a pas de sens")) << r.err;
+    // No notice at all is no reason to refuse it: the code is kept as it is.
+    write_file("b.csv", "05/02/2025;x;Jamais;0\n");
+    auto none = editor({"importer", path_text(file("b.csv"))});
+    EXPECT_EQ(none.code, kSuccess) << none.err;
+    EXPECT_TRUE(contains(editor({"lister"}).out, "x ")) << none.err;
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ Parsed<std::optional<int>> advance_option(const CommandLine& line) {
 Parsed<std::string> code_with_advance(std::string_view code, int days) {
     using R = Parsed<std::string>;
     if (!rappelette::LIRE_CODE(code).connu) {
+        // No notice asked for: nothing to refuse, the code stays as it is.
+        if (days == 0) return R::ok(std::string(code));
         return R::fail("le code « " + shown_store_text(code) +
                        " » n'est jamais annoncé : un préavis n'y a pas de sens (donnez aussi "
                        "--code, par exemple --code a)");

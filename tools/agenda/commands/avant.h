@@ -16,7 +16,7 @@ namespace agenda {
 Parsed<std::optional<int>> advance_option(const CommandLine& line);
 
 // `code` (Windows-1252, as stored) with `days` of notice in place of any it had; refused for a
-// code the reminder never announces, to which no notice can belong.
+// code the reminder never announces, to which no notice can belong (0 days leave it as it is).
 Parsed<std::string> code_with_advance(std::string_view code, int days);
 
 struct Context;
