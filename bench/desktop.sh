@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The reminder on a virtual X display (Xvfb + openbox): the time from its start to its first event
 # window, over a few runs (until the window manager maps its frame, seen with libxcb by
-# bench/desktop_first_window.cpp), and the processor time its waiting window takes while it counts
-# down (every thread, from /proc/PID/task/*/schedstat).
+# bench/desktop_first_window.cpp), the same for the agenda window on 10 000 events, and the
+# processor time its waiting window takes while it counts down (every thread, from
+# /proc/PID/task/*/schedstat).
 #
 #   bench/desktop.sh [BUILD] [RUNS] [WAIT_SECONDS]
 # BUILD defaults to build/, RUNS to 20, WAIT_SECONDS (the wait measured, then scaled to an hour)
@@ -46,6 +47,25 @@ echo "--- première fenêtre d'évènement, $runs lancements (ms)"
 times=()
 for _ in $(seq "$runs"); do
   read -r ms pid < <("$work/first_window" "$build/src/ravelot")
+  times+=("$ms")
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  sleep 0.2
+done
+printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "min %.1f  médiane %.1f  max %.1f\n", a[1], a[int((NR+1)/2)], a[NR]}'
+
+echo "--- fenêtre de l'agenda sur 10 000 évènements, $runs ouvertures (ms)"
+# The window of the editor as the menu opens it: the agenda read whole into its list, the frame
+# mapped by the window manager.
+big="$work/grand-agenda"
+mkdir -p "$big"
+awk 'BEGIN {print "date;code;texte"; for (i = 0; i < 10000; i++)
+            printf "%02d/%02d/%d;%s;Évènement numéro %d de la mesure\n", i % 28 + 1, i % 12 + 1,
+                   1950 + i % 70, substr("uahm", i % 4 + 1, 1), i}' >"$work/grand.csv"
+"$editor" --dossier "$big" importer "$work/grand.csv" >/dev/null 2>&1
+times=()
+for _ in $(seq "$runs"); do
+  read -r ms pid < <("$work/first_window" "$editor" --dossier "$big" fenetre)
   times+=("$ms")
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true

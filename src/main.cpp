@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "data/globales.h"
 #include "runtime/platform_runtime.h"
 #include "runtime/runtime.h"
+#include "runtime/system/user_log.h"
 #include "startup/debut.h"
 #include "startup/sans_agenda.h"
 
@@ -26,6 +28,9 @@ namespace {
 
 // A reminder that ends without a word is a day lost: whatever breaks it off says so, at least on
 // standard error, before the process ends.
+constexpr const char* kArretInattendu = "arrêt inattendu (";
+constexpr const char* kNonAnnonces = ") ; les évènements du jour n'ont pas tous été annoncés.";
+
 [[noreturn]] void arret_inattendu() {
     const char* quoi = "raison inconnue";
     try {
@@ -34,11 +39,13 @@ namespace {
         quoi = e.what();
     } catch (...) {
     }
-    std::fprintf(stderr,
-                 "ravelot : arrêt inattendu (%s) ; les évènements du jour n'ont pas "
-                 "tous été annoncés.\n",
-                 quoi);
+    // Standard error and the log: without a terminal the log is where it can be read.
+    std::fprintf(stderr, "ravelot : %s%s%s\n", kArretInattendu, quoi, kNonAnnonces);
     std::fflush(stderr);
+    try {
+        rt::system::write_user_log(std::string(kArretInattendu) + quoi + kNonAnnonces);
+    } catch (...) {
+    }
     std::abort();
 }
 
@@ -47,6 +54,9 @@ namespace {
 int main(int argc, char** argv) {
     using namespace rappelette;
     std::set_terminate(arret_inattendu);
+    rt::system::note_crashes(
+        "arrêt inattendu (une faute du programme) ; les évènements du jour n'ont pas tous été "
+        "annoncés.");
 
     bool depuis_menu = false;
     for (int i = 1; i < argc; ++i) {

@@ -89,7 +89,7 @@ Section "Menu Démarrer" SecStartMenu
   CreateShortCut "$SMPROGRAMS\Rappelette\Rappelette.lnk" "$INSTDIR\ravelot.exe" "--menu" \
     "$INSTDIR\ravelot.exe" 0 SW_SHOWNORMAL "" "Les évènements du jour"
   CreateShortCut "$SMPROGRAMS\Rappelette\Agenda Rappelette.lnk" "$INSTDIR\rappelette-agenda.exe" \
-    "fenetre" "$INSTDIR\ravelot.exe" 0 SW_SHOWMINIMIZED "" "Ajouter et modifier les évènements"
+    "fenetre" "$INSTDIR\ravelot.exe" 0 SW_SHOWNORMAL "" "Ajouter et modifier les évènements"
   CreateShortCut "$SMPROGRAMS\Rappelette\Dossier de l'agenda.lnk" "${DATA}"
   CreateShortCut "$SMPROGRAMS\Rappelette\Lisez-moi.lnk" "$INSTDIR\Lisez-moi.txt"
   CreateShortCut "$SMPROGRAMS\Rappelette\Guide de Rappelette.lnk" "$INSTDIR\Guide de Rappelette.txt"

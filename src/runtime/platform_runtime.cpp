@@ -86,9 +86,14 @@ std::unique_ptr<Runtime> make_runtime_on_a_screen(const std::filesystem::path& d
         std::unique_ptr<system::SingleCopy> single;
         const auto taken = system::take_over_folder(directory, kTakeOverPatience, single);
         if (taken == system::TakeOver::OtherStays) {
-            system::write_user_log("une autre copie de Rappelette montre déjà ce dossier (" +
-                                   journal::path_utf8(directory) +
-                                   ") et ne s'est pas arrêtée : celle-ci s'arrête");
+            // No box: the other copy's windows are the user's business now; said where a start
+            // by hand or at login can be seen, without waiting for anyone.
+            system::say_on_the_way_out("une autre copie de Rappelette montre déjà ce dossier (" +
+                                       journal::path_utf8(directory) +
+                                       ") et ne s'est pas arrêtée : celle-ci s'arrête");
+            system::send_desktop_notification(
+                "Rappelette est déjà ouvert",
+                "Une autre copie montre déjà les évènements de ce dossier : celle-ci s'arrête.");
             return nullptr;
         }
         auto r = make_screen_runtime(directory, std::move(screen));
@@ -103,7 +108,7 @@ std::unique_ptr<Runtime> make_runtime_on_a_screen(const std::filesystem::path& d
         " secondes d'attente : Rappelette s'arrête sans rien annoncer ; les évènements du jour "
         "seront annoncés au prochain démarrage (dossier " +
         journal::path_utf8(directory) + ")";
-    system::write_user_log(text);
+    system::say_on_the_way_out(text);
     system::send_desktop_notification(
         "Rappelette n'a pas pu s'afficher",
         "Aucun écran n'a répondu. Les évènements du jour seront annoncés au prochain démarrage.");

@@ -62,7 +62,8 @@ TEST_F(OuvreFichierPartage, LockOfAHolderThatDiedIsTakenOverSilently) {
         ASSERT_EQ(peer.wait_code("RAPPELS", 30s), 0);
         peer.kill();  // dies holding the lock: its mark stays behind
     }
-    // A virtual clock decides the ten seconds of stillness without waiting for them.
+    // A virtual clock would decide the ten seconds of stillness without waiting for them; a
+    // holder known dead on this machine (its mark names its birth) is not waited on at all.
     auto fs = std::make_shared<store::FaultFileSystem>();
     std::chrono::milliseconds waited{0};
     fs->use_virtual_clock([&](std::chrono::milliseconds d) { waited += d; });
@@ -73,7 +74,7 @@ TEST_F(OuvreFichierPartage, LockOfAHolderThatDiedIsTakenOverSilently) {
     EXPECT_EQ(ouvre(RAPPELS()), "");
     EXPECT_TRUE(ui().boxes.empty());
     EXPECT_TRUE(RAPPELS().is_open());
-    EXPECT_GE(waited, 10s);
+    EXPECT_EQ(waited, 0s);
 }
 
 TEST_F(OuvreFichierPartage, LockOfAHolderStillWritingGivesWarning30) {

@@ -29,6 +29,9 @@ TEST_F(DesktopScreen, ACopyStartedWhileAnotherWaitsTakesOverAndNeverTwoLoops) {
     ChildProcess early({program}, o2);
     const auto e = early.finish(60s);
     EXPECT_EQ(e.code, 1) << e.err;
+    // Said where a start by hand looks too, not only in the log.
+    EXPECT_NE(e.err.find("une autre copie de Rappelette montre déjà ce dossier"), std::string::npos)
+        << e.err;
     EXPECT_TRUE(first.running());
     EXPECT_EQ(windows("vènement\\(s\\) du", true), std::vector<std::string>{event});
     const std::string log =

@@ -67,6 +67,27 @@ if(QT_MODULE_DIR)
   endif()
 endif()
 
+# The menu entries before any folder was chosen, from a folder without an agenda: the window and
+# the reminder both go to the user's data folder (XDG), the window making it for its first change.
+set(fresh ${CMAKE_COMMAND} -E env XDG_CONFIG_HOME=${OUT}/config-neuve
+          XDG_DATA_HOME=${OUT}/donnees-neuves RAPPELETTE_FENETRES=journal)
+set(data_folder "${OUT}/donnees-neuves/rappelette")
+string(REPLACE "\\" "\\\\" data_json "${data_folder}")
+file(MAKE_DIRECTORY ${OUT}/ailleurs)
+execute_process(COMMAND ${fresh} ${prefix}/bin/rappelette-agenda fenetre
+                WORKING_DIRECTORY ${OUT}/ailleurs RESULT_VARIABLE rc OUTPUT_VARIABLE journal
+                TIMEOUT 60)
+if(NOT rc EQUAL 0 OR NOT journal MATCHES "\"directory\":\"${data_json}\"" OR
+   NOT IS_DIRECTORY ${data_folder})
+  message(FATAL_ERROR "the agenda window from the menu is not on ${data_folder} (${rc}):\n${journal}")
+endif()
+execute_process(COMMAND ${fresh} ${prefix}/bin/ravelot --menu
+                WORKING_DIRECTORY ${OUT}/ailleurs RESULT_VARIABLE rc OUTPUT_VARIABLE journal
+                TIMEOUT 60)
+if(NOT rc EQUAL 0 OR NOT journal MATCHES "\"directory\":\"${data_json}\"")
+  message(FATAL_ERROR "the reminder from the menu did not read ${data_folder} (${rc}):\n${journal}")
+endif()
+
 # The autostart entry of the installed editor.
 set(agenda "${OUT}/mon agenda")
 set(empty_menu "${OUT}/maison")

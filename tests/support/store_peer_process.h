@@ -42,6 +42,9 @@ public:
     bool wait_exit(std::chrono::milliseconds limit) { return process_.wait_exit(limit); }
     // Ends the peer at once, as a crash would: nothing it holds is given back by itself.
     void kill() { process_.kill(); }
+#ifndef _WIN32
+    int pid() const { return process_.pid(); }
+#endif
 
 private:
     std::optional<std::map<std::string, int>> read_report() const;

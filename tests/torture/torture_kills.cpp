@@ -66,6 +66,7 @@ void damage_header(const fs::path& folder) {
 
 // More events than the store moves in one piece (a megabyte of records) after the first one.
 constexpr int kLargeAgenda = 8200;
+constexpr int kLargeImport = 70000;
 
 std::vector<Command> commands(const Setup& s, const fs::path& inputs) {
     return {
@@ -117,6 +118,21 @@ std::vector<Command> commands(const Setup& s, const fs::path& inputs) {
              }
              write_text(inputs / "lot.csv", csv);
              return std::vector<std::string>{"importer", (inputs / "lot.csv").string()};
+         }},
+        // More events than an earlier editor landed in one lot (65 536): one change all the
+        // same. Slow in a debug build: the tests' short run leaves it to scripts/torture.
+        {"importer-gros",
+         [inputs](const fs::path&, long, std::mt19937_64&) {
+             const fs::path csv = inputs / "import-gros.csv";
+             if (!fs::exists(csv)) {
+                 std::string text = "date;code;texte\n";
+                 for (int k = 0; k < kLargeImport; ++k) {
+                     text += std::to_string(1 + k % 28) + "/" + std::to_string(1 + k % 12) +
+                             "/2025;u;gros import " + std::to_string(k) + "\n";
+                 }
+                 write_text(csv, text);
+             }
+             return std::vector<std::string>{"importer", csv.string()};
          }},
         {"importer-ics",
          [inputs](const fs::path&, long i, std::mt19937_64&) {

@@ -323,6 +323,16 @@ TEST_F(NativeWindows, TheNewControlsAreNativeAndTheirGesturesGoThroughTheCore) {
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
     UpdateWindow(dlg);
     EXPECT_LT(rows.cells_read, 3 * 60);  // the rows on the screen, not five thousand
+    // The columns fill the width the vertical scroll bar leaves: no horizontal one.
+    EXPECT_NE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL, 0);
+    EXPECT_EQ(GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL, 0);
+    RECT client{};
+    GetClientRect(list, &client);
+    int columns = 0;
+    for (WPARAM k = 0; k < 3; ++k) {
+        columns += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, k, 0));
+    }
+    EXPECT_EQ(columns, client.right - client.left);
 
     // Keys on the list are the core's; the list view shows where they led.
     layer->select(w, 1);
@@ -332,7 +342,28 @@ TEST_F(NativeWindows, TheNewControlsAreNativeAndTheirGesturesGoThroughTheCore) {
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 3);
     PostMessageW(list, WM_KEYDOWN, VK_DELETE, 0);
     EXPECT_EQ(next(), kAlertKey);
+    EXPECT_EQ(layer->control(), 1);
     EXPECT_EQ(layer->key_code(), kKeyDelete);
+    // The list view's own keys all go through the core, which moves by the rows it shows.
+    const int page = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(page, 1);
+    struct Move {
+        WPARAM vk;
+        int row;  // selected after it
+    } moves[] = {{VK_END, 4999},      {VK_HOME, 0},     {VK_NEXT, page},
+                 {VK_NEXT, 2 * page}, {VK_PRIOR, page}, {VK_UP, page - 1}};
+    for (const Move& mv : moves) {
+        PostMessageW(list, WM_KEYDOWN, mv.vk, 0);
+        EXPECT_EQ(next(), kNewSelection) << mv.vk;
+        EXPECT_EQ(layer->selection(w, 1), mv.row) << mv.vk;
+        EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED),
+                  mv.row)
+            << mv.vk;
+    }
+    PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(next(), kAccepted);
+    EXPECT_EQ(layer->control(), 1);
+    EXPECT_EQ(layer->key_code(), kKeyEnter);
     // A row the user selects in the list view (as by a click).
     LVITEMW on{};
     on.stateMask = LVIS_SELECTED | LVIS_FOCUSED;

@@ -4,7 +4,8 @@
 #   1. through its pages, driven by keys: welcome, Esc and its question (answered Non), the
 #      components, the folder, the end page (its two boxes unticked); every page photographed;
 #   2. every file, each shortcut, the Startup entry (read back by rappelette-agenda.exe
-#      demarrage etat), the uninstall entry in the registry;
+#      demarrage etat), the uninstall entry in the registry; « Agenda Rappelette » started from
+#      the Start menu's shortcut opens the window, not minimised, on the agenda's folder;
 #   3. the uninstaller, silent (/S): the program gone, the agenda kept;
 #   4. the installer silent (/S); rappelette-agenda demarrage takes the Startup shortcut off and
 #      makes it again; then the uninstaller through its pages, which say where the agenda is
@@ -49,7 +50,8 @@ menu="$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 startup="$menu/StartUp/Rappelette.lnk"
 program_files=(ravelot.exe rappelette-agenda.exe ravelot.wav Lisez-moi.txt
                "Guide de Rappelette.txt" Desinstaller.exe)
-shortcuts=("$menu/Rappelette/Rappelette.lnk" "$menu/Rappelette/Dossier de l'agenda.lnk"
+agenda_shortcut="$menu/Rappelette/Agenda Rappelette.lnk"
+shortcuts=("$menu/Rappelette/Rappelette.lnk" "$agenda_shortcut" "$menu/Rappelette/Dossier de l'agenda.lnk"
            "$menu/Rappelette/Lisez-moi.lnk" "$menu/Rappelette/Guide de Rappelette.lnk"
            "$menu/Rappelette/Désinstaller Rappelette.lnk" "$startup")
 
@@ -95,6 +97,11 @@ check_installed() {
         fail "$1 : le raccourci du menu ne lance pas ravelot.exe"
     shortcut_has "$menu/Rappelette/Rappelette.lnk" 'Roaming\Rappelette' ||
         fail "$1 : le raccourci du menu ne part pas du dossier de l'agenda"
+    shortcut_has "$agenda_shortcut" 'Programs\Rappelette\rappelette-agenda.exe' ||
+        fail "$1 : « Agenda Rappelette » ne lance pas rappelette-agenda.exe"
+    shortcut_has "$agenda_shortcut" 'fenetre' || fail "$1 : « Agenda Rappelette » n'ouvre pas la fenêtre"
+    shortcut_has "$agenda_shortcut" 'Roaming\Rappelette' ||
+        fail "$1 : « Agenda Rappelette » ne part pas du dossier de l'agenda"
     "$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Rappelette' \
         /v UninstallString >/dev/null 2>&1 || fail "$1 : pas d'entrée de désinstallation"
     # The Startup entry as the editor reads it back: ravelot.exe, started in the agenda's folder.
@@ -155,6 +162,30 @@ shot 6-fin-decochee
 key alt+f
 wait_exit "$inst" 60 || fail "l'installateur ne se ferme pas"
 check_installed "installation par pages"
+
+step "1b. « Agenda Rappelette » du menu Démarrer ouvre la fenêtre sur le dossier de l'agenda"
+editor() { (cd "$data" && "$wine" "$prog/rappelette-agenda.exe" "$@" 2>&1 | tr -d '\r'); }
+editor ajouter 02/05/1950 a "Anniversaire de Mamie" >/dev/null || fail "ajouter dans le dossier de l'agenda"
+# Started as the Start menu starts it: the shortcut opened by the shell, from another folder.
+(cd "$out" && "$wine" start /unix "$agenda_shortcut" >/dev/null 2>&1) &
+pids+=($!)
+wait_windows "Agenda de Rappelette" 1 120 || fail "« Agenda Rappelette » n'ouvre pas la fenêtre"
+sleep 2
+shot 1b-agenda
+seen="$("$wine" "$win/tests/wine/fenetres_wine.exe" "Agenda de Rappelette" 2>/dev/null | tr -d '\r')" ||
+    fail "la fenêtre de l'agenda ne se lit pas"
+printf '%s\n' "$seen" | grep -q '^window [0-9]* [0-9]* 0 ' ||
+    fail "la fenêtre de l'agenda s'ouvre réduite : $seen"
+printf '%s\n' "$seen" | grep -qF "1 évènement affiché" ||
+    fail "la fenêtre ne montre pas l'agenda du dossier : $seen"
+caption="Agenda de Rappelette"
+key Escape
+deadline=$((SECONDS + 60))
+while [ "$(windows_named "Agenda de Rappelette")" -gt 0 ]; do
+    [ $SECONDS -lt $deadline ] || fail "la fenêtre de l'agenda ne se ferme pas sur Échap"
+    sleep 0.3
+done
+rm -f "$data"/EPHEMERI.*
 printf 'mon agenda' >"$data/EPHEMERI.rpl"
 
 step "2. la désinstallation silencieuse (/S)"
@@ -168,7 +199,6 @@ check_installed "installation silencieuse"
 [ "$(cat "$data/EPHEMERI.rpl")" = "mon agenda" ] || fail "la réinstallation a touché l'agenda"
 
 step "3b. rappelette-agenda demarrage règle le même raccourci"
-editor() { (cd "$data" && "$wine" "$prog/rappelette-agenda.exe" "$@" 2>&1 | tr -d '\r'); }
 editor demarrage desactiver >/dev/null || fail "demarrage desactiver"
 [ ! -e "$startup" ] || fail "demarrage desactiver n'a pas retiré le raccourci"
 [ "$(editor demarrage etat)" = "désactivé" ] || fail "demarrage etat après desactiver"

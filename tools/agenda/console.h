@@ -29,6 +29,10 @@ private:
 // (Windows: a shortcut or a double click). Started so without a command, it opens its window.
 bool started_from_the_desktop();
 
+// Lets go of a console made for the editor alone, whose window then closes (Windows; nothing
+// to do elsewhere). Standard output and error then lead nowhere.
+void leave_own_console();
+
 // Standard output in binary mode: exports carry their own CRLF line ends (Windows).
 void binary_standard_output();
 

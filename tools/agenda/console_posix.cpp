@@ -17,6 +17,8 @@ Utf8Console::~Utf8Console() = default;
 
 void binary_standard_output() {}
 
+void leave_own_console() {}
+
 bool started_from_the_desktop() {
     if (::isatty(STDIN_FILENO)) return false;
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {

@@ -56,6 +56,8 @@ void binary_standard_output() {
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
+void leave_own_console() { FreeConsole(); }
+
 bool started_from_the_desktop() {
     // A console shared with a shell lists both; one made for this process lists it alone.
     DWORD processes[2];

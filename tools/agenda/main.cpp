@@ -20,9 +20,18 @@ int main(int argc, char** argv) {
     agenda::binary_standard_output();
     auto args = agenda::command_line_arguments(argc, argv);
     // No command but perhaps the folder: from a menu or a double click, the window.
-    const bool folder_only = args.empty() || (args.size() == 2 && args[0] == "--dossier") ||
-                             (args.size() == 1 && args[0].rfind("--dossier=", 0) == 0);
-    if (folder_only && agenda::started_from_the_desktop()) args.push_back("fenetre");
+    const auto folder_only = [](const std::vector<std::string>& a, std::size_t n) {
+        return n == 0 || (n == 2 && a[0] == "--dossier") ||
+               (n == 1 && a[0].rfind("--dossier=", 0) == 0);
+    };
+    const bool from_desktop = agenda::started_from_the_desktop();
+    if (from_desktop && folder_only(args, args.size())) args.push_back("fenetre");
+    // The window alone from a shortcut: the console made for it would only stand beside it in
+    // the task bar, empty, until the window closes (the window tells the user in its boxes).
+    if (from_desktop && !args.empty() && args.back() == "fenetre" &&
+        folder_only(args, args.size() - 1)) {
+        agenda::leave_own_console();
+    }
     agenda::Environment env;
     if (const char* clock = std::getenv("RAPPELETTE_HORLOGE")) env.clock = clock;
     int code = agenda::run(args, std::cout, std::cerr, env);

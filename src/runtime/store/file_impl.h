@@ -26,6 +26,14 @@ struct Outcome {
     static Outcome system(const SysError& e);
 };
 
+// What a change that would make more records than the file may count gives (behind code 90).
+inline Outcome full_file() {
+    SysError full;
+    full.kind = SysError::Kind::Other;
+    full.text = "The file holds as many records as it can";
+    return Outcome::system(full);
+}
+
 // Holds the file's operation gate until it goes out of scope.
 class GateGuard {
 public:
@@ -272,7 +280,21 @@ struct File::Impl {
     Outcome do_close();
     Outcome do_put();
     Outcome do_add();
+    // Why add_all() or stage() of `records` ends before it starts (success for no records), or
+    // nothing when it may go on.
+    std::optional<Outcome> refuse_records(std::span<const std::byte> records) const;
     Outcome do_add_all(std::span<const std::byte> records);
+    // Records staged for land() (staged_add.cpp); null when none are.
+    struct Staging;
+    std::shared_ptr<Staging> staging;
+    // Why a lot could not be staged: later lots and land() give it, until the staging ends.
+    std::optional<Outcome> staging_failed;
+    void spoil_staging(const Outcome& why) noexcept;
+    void end_staging() noexcept;
+    Outcome do_stage(std::span<const std::byte> records);
+    Outcome do_land();
+    // Merges the staging's sorted runs into the key of `total` records, written from `key_at`.
+    Outcome merge_runs(Staging& st, std::uint32_t total, std::uint64_t key_at);
     Outcome do_erase();
     // erase() of record `cur` before the last: the later records moved down a piece at a time
     // (shift.h), the key laid out anew as it is written; memory does not grow with the file.

@@ -150,7 +150,9 @@ Outcome File::Impl::foreign_lock(bool wait) {
     auto mark = lock_mark::read(fs(), data_path);
     if (!mark.ok()) return Outcome::system(mark.error);
     if (!mark.value || (held_mark && *mark.value == *held_mark)) return Outcome::success();
-    if (take_dead_marks) {
+    // A holder known dead here (its birth is no running process's) has nothing left to finish:
+    // an open that asks for it, and one that would wait for stillness, take its mark at once.
+    if (take_dead_marks || (wait && recover_seconds > 0)) {
         auto gone = lock_mark::take_over_if_dead(fs(), data_path);
         if (!gone.ok()) return Outcome::system(gone.error);
         if (gone.value) return Outcome::success();
@@ -348,6 +350,7 @@ Outcome File::Impl::do_close() {
 }
 
 void File::Impl::forget_open() noexcept {
+    end_staging();
     handle.reset();
     held_mark.reset();
     key_unsound = false;
@@ -439,11 +442,7 @@ Outcome File::Impl::do_create(bool appeared_since_open) {
         // The aside name is this call's own, so that two creators never write into one image.
         auto tmp = data_path;
         tmp += ".new-" + std::to_string(fs().process_id()) + "-" + unique_suffix();
-        OpenOptions o;
-        o.disposition = OpenOptions::Disposition::CreateNew;
-        o.read = true;
-        o.write = true;
-        o.sharing = false;
+        const OpenOptions o = side_file(OpenOptions::Disposition::CreateNew);
         auto f = fs().open(tmp, o);
         if (!f.ok()) return Outcome::system(f.error);
         SysError e = f.value->write_at(0, image);

@@ -565,10 +565,7 @@ Outcome File::Impl::do_add_all(std::span<const std::byte> records) {
     const std::uint32_t n = header.record_count;
     // More would make a file that no store opens again.
     if (!format::count_fits(header.record_length, std::uint64_t{n} + count)) {
-        SysError full;
-        full.kind = SysError::Kind::Other;
-        full.text = "The file holds as many records as it can";
-        return Outcome::system(full);
+        return full_file();
     }
     std::vector<std::byte> incoming(records.begin(), records.end());
     format::FixedHeader nh = header;
@@ -948,24 +945,22 @@ void File::add() {
     });
 }
 
+std::optional<Outcome> File::Impl::refuse_records(std::span<const std::byte> records) const {
+    if (!handle) return Outcome::fail(kFileNotOpen);
+    if (!access.write) return Outcome::fail(kAccessDenied);
+    if (key_unsound) return Outcome::fail(kKeyMustBeRebuilt);
+    const std::size_t len = layout.record_length;
+    if (len == 0 || records.size() % len != 0) return Outcome::fail(kInvalidParameter);
+    if (records.empty()) return Outcome::success();
+    // More than the store can ever count is a full file, as add() says of one more.
+    if (records.size() / len > format::max_count(layout.record_length)) return full_file();
+    return std::nullopt;
+}
+
 void File::add_all(std::span<const std::byte> records) {
     auto& m = *impl_;
     m.guard([&] {
-        if (!m.handle) return m.report(Outcome::fail(kFileNotOpen));
-        if (!m.access.write) return m.report(Outcome::fail(kAccessDenied));
-        if (m.key_unsound) return m.report(Outcome::fail(kKeyMustBeRebuilt));
-        const std::size_t len = m.layout.record_length;
-        if (len == 0 || records.size() % len != 0) {
-            return m.report(Outcome::fail(kInvalidParameter));
-        }
-        if (records.empty()) return m.report(Outcome::success());
-        // More than the store can ever count is a full file, as add() says of one more.
-        if (records.size() / len > std::size_t{1} << 31) {
-            SysError full;
-            full.kind = SysError::Kind::Other;
-            full.text = "The file holds as many records as it can";
-            return m.report(Outcome::system(full));
-        }
+        if (auto refused = m.refuse_records(records)) return m.report(*refused);
         m.report(m.noting_key_damage(m.do_add_all(records)));
     });
 }

@@ -64,6 +64,17 @@ struct OpenOptions {
     bool share_write = true;
 };
 
+// How the store opens a side file of its own (a journal, staged records, a new file's image):
+// for reading and writing, outside sharing.
+inline OpenOptions side_file(OpenOptions::Disposition disposition) {
+    OpenOptions o;
+    o.disposition = disposition;
+    o.read = true;
+    o.write = true;
+    o.sharing = false;
+    return o;
+}
+
 struct FileInfo {
     bool exists = false;
     bool is_directory = false;

@@ -151,11 +151,7 @@ Result<std::optional<std::string>> read_at_path(FileSystem& fs, const std::files
 }
 
 SysError take(FileSystem& fs, const std::filesystem::path& data_file, const std::string& content) {
-    OpenOptions o;
-    o.disposition = OpenOptions::Disposition::CreateNew;
-    o.read = true;
-    o.write = true;
-    o.sharing = false;
+    const OpenOptions o = side_file(OpenOptions::Disposition::CreateNew);
     const auto path = path_for(data_file);
     auto f = fs.open(path, o);
     if (!f.ok()) return f.error;

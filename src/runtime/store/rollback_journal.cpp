@@ -103,6 +103,17 @@ SysError before_images(FileHandle& data, std::uint64_t old_size, const Change& c
     return SysError::none();
 }
 
+// The frame of a change of `data` as the file stands: generations, old size, identity.
+SysError start_image(FileHandle& data, std::uint32_t before, std::uint32_t after, Image& im) {
+    auto size = data.size();
+    if (!size.ok()) return size.error;
+    im.generation_before = before;
+    im.generation_after = after;
+    im.old_size = size.value;
+    im.identity = data.identity();
+    return SysError::none();
+}
+
 // Where one before-image lies: its bytes stay in the journal until they are copied back.
 struct Stored {
     std::uint64_t offset = 0;
@@ -319,11 +330,7 @@ SysError set_aside(FileSystem& fs, const std::filesystem::path& path) {
 
 SysError write_journal(FileSystem& fs, const std::filesystem::path& path,
                        std::span<const std::byte> bytes) {
-    OpenOptions o;
-    o.disposition = OpenOptions::Disposition::CreateTruncate;
-    o.read = true;
-    o.write = true;
-    o.sharing = false;
+    const OpenOptions o = side_file(OpenOptions::Disposition::CreateTruncate);
     auto f = fs.open(path, o);
     if (!f.ok()) return f.error;
     if (auto e = f.value->write_at(0, bytes); !e.ok()) return e;
@@ -345,9 +352,7 @@ SysError drop_journal(FileSystem& fs, const std::filesystem::path& path) {
 Result<bool> is_shift(FileHandle& j) {
     std::vector<std::byte> magic;
     if (auto e = read_range(j, 0, sizeof shift::kMagic, magic); !e.ok()) return {e, false};
-    return {SysError::none(),
-            magic.size() == sizeof shift::kMagic &&
-                std::memcmp(magic.data(), shift::kMagic, sizeof shift::kMagic) == 0};
+    return {SysError::none(), shift::is_magic(magic)};
 }
 
 }  // namespace
@@ -367,20 +372,17 @@ Result<bool> present(FileSystem& fs, const std::filesystem::path& data_file) {
 SysError commit(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file,
                 const Change& change) {
     const auto jpath = path_for(data_file);
-    auto size = data.size();
-    if (!size.ok()) return size.error;
     Image im;
-    im.generation_before = change.generation_before;
-    im.generation_after = change.generation_after;
-    im.old_size = size.value;
-    im.identity = data.identity();
+    if (auto e = start_image(data, change.generation_before, change.generation_after, im); !e.ok())
+        return e;
+    const std::uint64_t old_size = im.old_size;
     for (const auto& w : change.writes) {
         if (w.offset == 0 && w.bytes.size() >= format::kFixedHeaderSize) {
             im.new_header.assign(w.bytes.begin(), w.bytes.begin() + static_cast<std::ptrdiff_t>(
                                                                         format::kFixedHeaderSize));
         }
     }
-    if (auto e = before_images(data, size.value, change, im.before); !e.ok()) return e;
+    if (auto e = before_images(data, old_size, change, im.before); !e.ok()) return e;
 
     if (auto e = write_journal(fs, jpath, encode(im)); !e.ok()) {
         // Not durable, so the file is still untouched: the journal is only clutter now.
@@ -394,7 +396,7 @@ SysError commit(FileSystem& fs, FileHandle& data, const std::filesystem::path& d
             failure = data.write_at(w.offset, w.bytes);
             if (!failure.ok()) break;
         }
-        if (failure.ok() && change.new_size != size.value) failure = data.resize(change.new_size);
+        if (failure.ok() && change.new_size != old_size) failure = data.resize(change.new_size);
         if (failure.ok()) failure = data.sync();
         if (failure.ok()) failure = drop_journal(fs, jpath);
     } catch (...) {
@@ -407,6 +409,82 @@ SysError commit(FileSystem& fs, FileHandle& data, const std::filesystem::path& d
     // Put the old bytes back now; if even that fails, the journal stays for the next open.
     if (roll_back(data, im).ok()) (void)drop_journal(fs, jpath);
     return failure;
+}
+
+SysError begin(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file,
+               const Begun& change) {
+    const auto jpath = path_for(data_file);
+    // The same frame as a change held in memory, so that recover() reads it as any other.
+    Image im;
+    if (auto e = start_image(data, change.generation_before, change.generation_after, im); !e.ok())
+        return e;
+    const std::uint64_t old_size = im.old_size;
+    im.new_header = change.new_header;
+    std::vector<Begun::Range> keep;
+    for (const auto& r : change.keep) {
+        if (r.offset >= old_size || r.length == 0) continue;
+        const std::uint64_t end = std::min(old_size, r.offset + r.length);
+        for (std::uint64_t at = r.offset; at < end;) {
+            // An image's length is a u32.
+            const std::uint64_t n = std::min<std::uint64_t>(end - at, std::uint64_t{1} << 30);
+            keep.push_back({at, n});
+            at += n;
+        }
+    }
+    if (keep.size() > kMaxImages) {
+        SysError e;
+        e.kind = SysError::Kind::Other;
+        e.text = "Too many ranges for one journal";
+        return e;
+    }
+    std::vector<std::byte> head = encode(im);
+    head.resize(head.size() - 8);  // no image, no checksum: written below
+    append_u32(head, static_cast<std::uint32_t>(keep.size()));
+
+    const OpenOptions o = side_file(OpenOptions::Disposition::CreateTruncate);
+    auto jf = fs.open(jpath, o);
+    if (!jf.ok()) return jf.error;
+    auto written = [&]() -> SysError {
+        std::uint64_t at = 0;
+        std::uint32_t crc = 0;
+        auto put = [&](std::span<const std::byte> bytes) {
+            crc = format::crc32(bytes, crc);
+            auto e = jf.value->write_at(at, bytes);
+            at += bytes.size();
+            return e;
+        };
+        if (auto e = put(head); !e.ok()) return e;
+        std::vector<std::byte> frame, piece;
+        for (const auto& r : keep) {
+            frame.clear();
+            append_u64(frame, r.offset);
+            append_u32(frame, static_cast<std::uint32_t>(r.length));
+            if (auto e = put(frame); !e.ok()) return e;
+            for (std::uint64_t done = 0; done < r.length;) {
+                const std::uint64_t n = std::min<std::uint64_t>(kPiece, r.length - done);
+                if (auto e = read_range(data, r.offset + done, n, piece); !e.ok()) return e;
+                if (piece.size() != n) return from_journal_cut();
+                if (auto e = put(piece); !e.ok()) return e;
+                done += n;
+            }
+        }
+        frame.clear();
+        append_u32(frame, crc);
+        if (auto e = jf.value->write_at(at, frame); !e.ok()) return e;
+        return jf.value->sync();
+    }();
+    jf.value.reset();
+    if (written.ok()) written = fs.sync_directory(jpath.parent_path());
+    if (!written.ok()) {
+        // Not durable, so the file is still untouched: the journal is only clutter now.
+        (void)fs.remove(jpath);
+    }
+    return written;
+}
+
+SysError commit_begun(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file) {
+    if (auto e = data.sync(); !e.ok()) return e;
+    return drop_journal(fs, path_for(data_file));
 }
 
 std::uint64_t largest(std::uint64_t largest_file) {

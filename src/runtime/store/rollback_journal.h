@@ -36,6 +36,25 @@ std::filesystem::path path_for(const std::filesystem::path& data_file);
 SysError commit(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file,
                 const Change& change);
 
+// A change too large to be held (records appended a lot at a time): its journal is written and
+// made durable first, then the caller writes the file as it goes. Every byte the change will
+// overwrite must lie in `keep` (ranges of the old file, saved a piece at a time, never held
+// whole); the old size is saved too, so that anything written past it goes with a rollback. The
+// journal ends in commit_begun() (file synced, journal removed) or, on a failure, in recover().
+struct Begun {
+    std::uint32_t generation_before = 0;
+    std::uint32_t generation_after = 0;
+    std::vector<std::byte> new_header;  // the fixed header the change writes last
+    struct Range {
+        std::uint64_t offset = 0;
+        std::uint64_t length = 0;
+    };
+    std::vector<Range> keep;
+};
+SysError begin(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file,
+               const Begun& change);
+SysError commit_begun(FileSystem& fs, FileHandle& data, const std::filesystem::path& data_file);
+
 // Whether a journal lies beside `data_file`.
 Result<bool> present(FileSystem& fs, const std::filesystem::path& data_file);
 

@@ -13,6 +13,8 @@ namespace {
 // magic, generation_before, generation_after, old_size, new_size, from, length, distance, piece,
 // write_count
 constexpr std::size_t kFixed = 8 + 4 + 4 + 8 + 8 + 8 + 8 + 4 + 4 + 4;
+// Version 2 then: the data file's identity (volume, file) and its fixed header before the change.
+constexpr std::size_t kTie = 8 + 8 + format::kFixedHeaderSize;
 // A slot: batch, index, pieces, done, length, then the bytes and their checksum.
 constexpr std::size_t kSlotHead = 4 + 4 + 4 + 8 + 4;
 // The key area and the fixed header.
@@ -50,6 +52,10 @@ struct Head {
         std::uint64_t at = 0;  // where its bytes lie in the journal
     };
     std::vector<Write> writes;
+    // Version 2: the file it was written for, and that file's fixed header before the change.
+    bool tied = false;
+    FileHandle::Identity identity;
+    std::vector<std::byte> old_header;
     std::uint64_t slots_at = 0;  // where the first slot lies in the journal
     std::uint64_t slot_size() const { return kSlotHead + piece + 4; }
 };
@@ -251,6 +257,31 @@ SysError write_moving_header(FileHandle& data, FileHandle& j, const Head& h) {
     return data.write_at(0, format::encode_fixed(*hd));
 }
 
+// Whether a journal of version 2 was written for this very file and this change: the same file
+// on its disk; its fixed header now (`shown`, when it decodes) the one the change started from,
+// the one it shows while the records move, or the one it ends with, byte for byte; and its size
+// the old one or, once the last writes have begun, the new one. A copy of another agenda's
+// journal, or a stale one whose generations happen to match, moves nothing.
+Result<bool> tied_to(FileHandle& data, FileHandle& j, const Head& h,
+                     const std::vector<std::byte>* shown, std::uint32_t shown_generation) {
+    const FileHandle::Identity here = data.identity();
+    if (h.identity.known() && here.known() && !(h.identity == here)) return {{}, false};
+    auto size = data.size();
+    if (!size.ok()) return {size.error, false};
+    if (size.value != h.old_size && size.value != h.new_size) return {{}, false};
+    if (shown == nullptr) return {{}, true};
+    if (shown_generation == h.generation_before) return {{}, *shown == h.old_header};
+    std::vector<std::byte> last(format::kFixedHeaderSize);
+    bool whole = false;
+    if (auto e = read_exact(j, h.writes.back().at, last, whole); !e.ok()) return {e, false};
+    if (!whole) return {{}, false};
+    if (shown_generation == h.generation_after) return {{}, *shown == last};
+    auto moving = format::decode_fixed(last);
+    if (!moving) return {{}, false};
+    moving->generation = h.generation_before + 1;
+    return {{}, *shown == format::encode_fixed(*moving)};
+}
+
 SysError drop(FileSystem& fs, const std::filesystem::path& path) {
     auto e = fs.remove(path);
     if (!e.ok() && e.kind != SysError::Kind::NotFound) return e;
@@ -265,7 +296,8 @@ SysError read_head(FileHandle& j, std::uint64_t total, Head& h, bool& sound) {
     std::vector<std::byte> b(kFixed);
     bool whole = false;
     if (auto e = read_exact(j, 0, b, whole); !e.ok()) return e;
-    if (!whole || std::memcmp(b.data(), kMagic, 8) != 0) return SysError::none();
+    if (!whole || !is_magic(std::span(b).first(8))) return SysError::none();
+    const bool v2 = std::memcmp(b.data(), kMagic2, 8) == 0;
     h.generation_before = format::get_u32(b, 8);
     h.generation_after = format::get_u32(b, 12);
     h.old_size = get_u64(b, 16);
@@ -282,6 +314,17 @@ SysError read_head(FileHandle& j, std::uint64_t total, Head& h, bool& sound) {
         return SysError::none();
     }
     std::uint64_t at = kFixed;
+    if (v2) {
+        if (total < kFixed + kTie + 4) return SysError::none();
+        std::vector<std::byte> tie(kTie);
+        if (auto e = read_exact(j, kFixed, tie, whole); !e.ok()) return e;
+        if (!whole) return SysError::none();
+        h.tied = true;
+        h.identity.volume = get_u64(tie, 0);
+        h.identity.file = get_u64(tie, 8);
+        h.old_header.assign(tie.begin() + 16, tie.end());
+        at += kTie;
+    }
     std::vector<std::byte> frame(12);
     for (std::uint32_t i = 0; i < count; ++i) {
         if (total - at < 12 + 4) return SysError::none();
@@ -324,8 +367,14 @@ SysError read_head(FileHandle& j, std::uint64_t total, Head& h, bool& sound) {
 
 }  // namespace
 
+bool is_magic(std::span<const std::byte> magic) {
+    return magic.size() >= 8 && (std::memcmp(magic.data(), kMagic, 8) == 0 ||
+                                 std::memcmp(magic.data(), kMagic2, 8) == 0);
+}
+
 std::uint64_t largest(std::uint64_t largest_journal) {
-    return largest_journal + std::uint64_t{2} * kBatch * (kSlotHead + kPiece + 4) + kFixed + 64;
+    return largest_journal + std::uint64_t{2} * kBatch * (kSlotHead + kPiece + 4) + kFixed + kTie +
+           64;
 }
 
 namespace {
@@ -346,11 +395,7 @@ Outcome run_body(FileSystem& fs, FileHandle& data, const std::filesystem::path& 
     h.piece = static_cast<std::uint32_t>(
         std::max<std::uint64_t>(1, std::min<std::uint64_t>(piece, plan.length)));
 
-    OpenOptions o;
-    o.disposition = OpenOptions::Disposition::CreateTruncate;
-    o.read = true;
-    o.write = true;
-    o.sharing = false;
+    const OpenOptions o = side_file(OpenOptions::Disposition::CreateTruncate);
     auto jf = fs.open(jpath, o);
     if (!jf.ok()) return Outcome::system(jf.error);
     journal_handle = std::move(jf.value);
@@ -367,9 +412,15 @@ Outcome run_body(FileSystem& fs, FileHandle& data, const std::filesystem::path& 
         return failed;
     };
 
+    // The tie: the file's identity and its fixed header as the change finds it.
+    h.identity = data.identity();
+    h.old_header.assign(format::kFixedHeaderSize, std::byte{0});
+    if (auto r = data.read_at(0, h.old_header); !r.ok()) return abandon(Outcome::system(r.error));
+    h.tied = true;
+
     Appender a{j};
-    std::vector<std::byte> fixed(kFixed);
-    std::memcpy(fixed.data(), kMagic, 8);
+    std::vector<std::byte> fixed(kFixed + kTie);
+    std::memcpy(fixed.data(), kMagic2, 8);
     format::put_u32(fixed, 8, h.generation_before);
     format::put_u32(fixed, 12, h.generation_after);
     put_u64(fixed, 16, h.old_size);
@@ -379,6 +430,10 @@ Outcome run_body(FileSystem& fs, FileHandle& data, const std::filesystem::path& 
     format::put_u32(fixed, 48, h.distance);
     format::put_u32(fixed, 52, h.piece);
     format::put_u32(fixed, 56, plan.key_length > 0 ? 2 : 1);
+    put_u64(fixed, kFixed, h.identity.volume);
+    put_u64(fixed, kFixed + 8, h.identity.file);
+    std::copy(h.old_header.begin(), h.old_header.end(),
+              fixed.begin() + static_cast<std::ptrdiff_t>(kFixed + 16));
     if (auto e = a.put(fixed); !e.ok()) return abandon(Outcome::system(e));
     auto frame = [&](std::uint64_t offset, std::uint64_t length) {
         std::vector<std::byte> f(12);
@@ -510,6 +565,15 @@ SysError recover(FileSystem& fs, FileHandle& data, FileHandle& j, std::uint64_t 
         shown_generation != h.generation_before + 1) {
         set_aside = true;
         return SysError::none();
+    }
+
+    if (h.tied) {
+        auto fit = tied_to(data, j, h, shown ? &fixed : nullptr, shown_generation);
+        if (!fit.ok()) return fit.error;
+        if (!fit.value) {
+            set_aside = true;
+            return SysError::none();
+        }
     }
 
     Mover m(data, j, h);

@@ -20,7 +20,12 @@
 
 namespace rt::store::shift {
 
+// Version 2, written now, ties the journal to its file (the file's identity on its disk and its
+// fixed header before the change); version 1 is still read.
 inline constexpr char kMagic[8] = {'R', 'P', 'L', 'S', 'H', 'F', 'T', '1'};
+inline constexpr char kMagic2[8] = {'R', 'P', 'L', 'S', 'H', 'F', 'T', '2'};
+// Whether `magic` (the journal's first 8 bytes) is a shift's, of either version.
+bool is_magic(std::span<const std::byte> magic);
 // What is moved at a time, and so the size of a slot; and the most pieces saved under one sync
 // (each of the journal's two banks holds that many slots).
 inline constexpr std::uint32_t kPiece = std::uint32_t{1} << 20;

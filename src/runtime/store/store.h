@@ -146,6 +146,19 @@ public:
     // add() gives them (90 on a full file); 87 when `records` is not a whole number of records.
     // An empty batch changes nothing and succeeds.
     void add_all(std::span<const std::byte> records);
+    // The same for more records than memory should hold (an import of any size): stage() sets
+    // records aside in files of the store's own beside the data file (no gate is taken and
+    // nothing of them is held), as many lots as the caller likes; land() then appends every
+    // staged record, in order, in one change that lands whole or not at all, with the key laid
+    // out anew from the records a bounded piece at a time. Memory does not grow with the counts.
+    // land() ends the staging whatever its outcome, and so do unstage(), close() and the File's
+    // end; staged records that never land leave nothing behind. A lot that cannot be staged
+    // spoils the staging: later lots and land() give the same error, and nothing lands. Errors
+    // as add_all() gives them.
+    void stage(std::span<const std::byte> records);
+    void land();
+    void unstage() noexcept;
+    std::uint32_t staged() const noexcept;
     // Keyed kind: whether the stored key still orders the records (46 when it does not, 0 when
     // it does), as set(Order::Key) checks it but in memory that does not grow with the file: the
     // key is read a piece at a time and each record in key order on its own.

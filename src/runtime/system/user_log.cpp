@@ -1,5 +1,6 @@
 #include "runtime/system/user_log.h"
 
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -30,6 +31,12 @@ bool write_user_log(std::string_view text_utf8) {
     out << stamp << " ravelot : " << line << '\n';
     out.flush();
     return static_cast<bool>(out);
+}
+
+bool say_on_the_way_out(std::string_view text_utf8) {
+    std::fprintf(stderr, "ravelot : %.*s\n", static_cast<int>(text_utf8.size()), text_utf8.data());
+    std::fflush(stderr);
+    return write_user_log(text_utf8);
 }
 
 }  // namespace rt::system

@@ -13,6 +13,10 @@ std::filesystem::path user_log_path() {
     return base / L"Rappelette" / L"ravelot.log";
 }
 
+void note_crashes(std::string_view) {
+    // A crash ends in the system's own report there.
+}
+
 bool send_desktop_notification(std::string_view, std::string_view) {
     // Windows always gives the program its dialogs: there is nothing to tell without them.
     return false;

@@ -230,6 +230,23 @@ void QueuedWindowLayer::user_type(WindowState& s, std::size_t index, std::string
     set_entry(s, index, entry_typed(std::move(e), typed, edited_length(s, index)));
 }
 
+KeyRoute QueuedWindowLayer::key_route(const WindowState& s, int code) const {
+    const int f = index_of(s.def, s.focus);
+    if (f < 0) return KeyRoute::Window;
+    const auto index = static_cast<std::size_t>(f);
+    if (editable(s, index)) return entry_takes_key(code) ? KeyRoute::Widget : KeyRoute::Window;
+    const ControlType type = s.def.controls[index].type;
+    if (type != ControlType::List && type != ControlType::Combo && type != ControlType::Check) {
+        return KeyRoute::Window;
+    }
+    // Left, Right and Space step a combo and tick a box; Delete is a list's; a widget left with
+    // any of them would act on its own (a list view's type-ahead, a check box's toggle) beside
+    // the core.
+    const bool own = is_navigation(code) || code == kKeyLeft || code == kKeyRight ||
+                     code == kKeySpace || code == kKeyDelete;
+    return own ? KeyRoute::Control : KeyRoute::Window;
+}
+
 bool QueuedWindowLayer::focused_takes(WindowState& s, int code) {
     const int f = index_of(s.def, s.focus);
     if (f < 0) return false;

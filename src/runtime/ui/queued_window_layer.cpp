@@ -258,6 +258,22 @@ void QueuedWindowLayer::user_letter(WindowState& s, char letter, int code) {
             return;
         }
     }
+    // A prompt's letter takes the focus to the control it leads (the next in the tab order); a
+    // check box's ticks it, as a click does.
+    for (std::size_t i = 0; i < s.def.controls.size(); ++i) {
+        const Control& c = s.def.controls[i];
+        if (c.disabled || c.hidden || c.number <= 0 || mnemonic(c.text) != lower) continue;
+        if (c.type == ControlType::Prompt) {
+            const int to = next_in_tab_order(s.def, c.number);
+            if (to > 0 && to != c.number) {
+                move_focus(s, to, Origin::User);
+                return;
+            }
+        } else if (c.type == ControlType::Check) {
+            user_tick(s, i, !checked(s, i));
+            return;
+        }
+    }
     user_key(s, code);
 }
 

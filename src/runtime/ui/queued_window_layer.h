@@ -20,6 +20,14 @@ namespace rt::ui {
 // Who raised an event: the program (post, select) or the user (a click, a key, the close box).
 enum class Origin : std::uint8_t { Program, User, Layer };
 
+// Where a key pressed on a screen of native widgets goes, by the control that has the focus.
+enum class KeyRoute : std::uint8_t {
+    Widget,   // an editable entry's editing key: the widget edits and tells the core its text
+    Control,  // a list's, a combo's or a check box's own key: give it to user_key and keep it
+              // from the widget, which only shows what it did
+    Window,   // any other: user_key, for the window's rules (alert keys, Enter, Escape, Tab)
+};
+
 struct QueuedEvent {
     int event = kNoEvent;
     int control = 0;
@@ -130,7 +138,8 @@ protected:
     void user_key(WindowState& s, int code);
     void user_mouse(WindowState& s, int code);
     // A letter typed (`code` its key code, modifiers included): it presses the enabled button
-    // whose mnemonic it is, else it is a key like any other.
+    // whose mnemonic it is, else a prompt's takes the focus to the control it leads and a check
+    // box's ticks it, else it is a key like any other.
     void user_letter(WindowState& s, char letter, int code);
     // The window's close box: CloseWindow when the window has one (has_close_box); false when
     // it has none and nothing happens.
@@ -165,6 +174,8 @@ protected:
     void user_tick(WindowState& s, std::size_t index, bool on);
     void user_text(WindowState& s, std::size_t index, std::string_view text);
     void user_type(WindowState& s, std::size_t index, std::string_view typed);
+    // Who acts on key `code` (modifiers included) pressed in `s`: the same keys on every screen.
+    KeyRoute key_route(const WindowState& s, int code) const;
 
 private:
     // The focused control's own keys: a list's, a combo's, a check box's, an entry's. True when

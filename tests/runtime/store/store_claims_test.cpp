@@ -3,8 +3,6 @@
 // walk of empty records; and its repair keeps every record and the original.
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,20 +17,6 @@ namespace format = rt::store::format;
 namespace fs = std::filesystem;
 using rt::store::File;
 using rt::store::Salvage;
-using Bytes = std::vector<std::byte>;
-
-Bytes read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::string raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Bytes out(raw.size());
-    std::memcpy(out.data(), raw.data(), raw.size());
-    return out;
-}
-
-void write_file(const fs::path& p, const Bytes& b) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 // Sets the header's record count and key size, with a checksum that fits them.
 void claim(Bytes& b, std::uint32_t count, std::uint32_t pages) {
@@ -68,9 +52,9 @@ TEST_F(StoreClaimsTest, AHeaderThatCountsFewerRecordsThanStandIsDamageAndItsRepa
         write_at_once(f, many(3000));
         f.close();
     }
-    Bytes b = read_file(agenda());
+    Bytes b = read_file_bytes(agenda());
     claim(b, 10, 1);
-    write_file(agenda(), b);
+    write_file_bytes(agenda(), b);
 
     // Not a key to rebuild: a rebuild would cut the file down to ten records.
     EXPECT_EQ(open_agenda(), rt::store::kInvalidRecordDeclaration);
@@ -80,14 +64,14 @@ TEST_F(StoreClaimsTest, AHeaderThatCountsFewerRecordsThanStandIsDamageAndItsRepa
         f.build();
         EXPECT_EQ(code(), rt::store::kInvalidRecordDeclaration);
     }
-    EXPECT_EQ(read_file(agenda()), b);
+    EXPECT_EQ(read_file_bytes(agenda()), b);
 
     const Salvage s = rt::store::salvage(agenda(), keyed_layout());
     ASSERT_EQ(s.outcome, Salvage::Outcome::Replaced);
     EXPECT_EQ(s.saved, 3000u);
     EXPECT_EQ(s.lost, 0u);
     EXPECT_EQ(s.unaccounted, 0u);
-    EXPECT_EQ(read_file(s.aside), b);
+    EXPECT_EQ(read_file_bytes(s.aside), b);
     Event buf;
     File f(store, keyed_layout(), buf.span());
     f.open(0x40);
@@ -110,18 +94,18 @@ TEST_F(StoreClaimsTest, RecordsOfZerosWithoutAKeyAreDamageAndTheirRepairWritesNo
         SCOPED_TRACE(c.what);
         for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
         make_keyed({event(20260101, "un"), event(20260102, "deux"), event(20260103, "trois")});
-        Bytes b = read_file(agenda());
+        Bytes b = read_file_bytes(agenda());
         const std::uint32_t header = format::get_u32(b, 12);
         b.resize(header);
         claim(b, c.count, pages_for(c.count));
-        write_file(agenda(), b);
+        write_file_bytes(agenda(), b);
         const std::uint64_t size =
             header + std::uint64_t{132} * c.count + pages_for(c.count) * 4100 + 16;
         if (c.sparse) {
             fs::resize_file(agenda(), size);
         } else {
             b.resize(size);
-            write_file(agenda(), b);
+            write_file_bytes(agenda(), b);
         }
         EXPECT_EQ(open_agenda(), rt::store::kInvalidRecordDeclaration);
 
@@ -136,12 +120,12 @@ TEST_F(StoreClaimsTest, RecordsOfZerosWithoutAKeyAreDamageAndTheirRepairWritesNo
 
 TEST_F(StoreClaimsTest, TheLargestClaimOfASparseFileIsToldAtOnce) {
     make_keyed({event(20260101, "un")});
-    Bytes b = read_file(agenda());
+    Bytes b = read_file_bytes(agenda());
     const std::uint32_t header = format::get_u32(b, 12);
     const std::uint32_t count = format::max_count(132);
     b.resize(header);
     claim(b, count, pages_for(count));
-    write_file(agenda(), b);
+    write_file_bytes(agenda(), b);
     fs::resize_file(agenda(), header + std::uint64_t{132} * count + pages_for(count) * 4100 + 16);
     EXPECT_EQ(open_agenda(), rt::store::kInvalidRecordDeclaration);
 }

@@ -11,9 +11,9 @@
 #include <functional>
 #include <map>
 
-#include "support/fault_file_system.h"
 #include "runtime/store/store_fixture.h"
 #include "runtime/store/store_scenario.h"
+#include "support/fault_file_system.h"
 
 namespace storetest {
 namespace {
@@ -22,7 +22,6 @@ using rt::store::FaultFileSystem;
 using rt::store::File;
 using Call = FaultFileSystem::Call;
 using Mode = FaultFileSystem::Mode;
-
 
 class StoreCrashTest : public StoreTest {
 protected:
@@ -209,6 +208,47 @@ const Scenario kScenarios[] = {
 
 TEST_F(StoreCrashTest, EveryScenarioEndsInTheOldOrTheNewState) {
     for (const auto& sc : kScenarios) check(sc);
+}
+
+// Records staged in lots, then landed in one change: cut anywhere, none of them or all.
+template <class R>
+void stage_in_two_lots(File& f, const std::vector<R>& records) {
+    std::vector<std::byte> lot;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        lot.insert(lot.end(), records[i].bytes.begin(), records[i].bytes.end());
+        if (i == 0 || i + 1 == records.size()) {
+            f.stage(lot);
+            lot.clear();
+        }
+    }
+    f.land();
+}
+
+TEST_F(StoreCrashTest, StagedRecordsLandWholeOrNotAtAll) {
+    const Scenario staged[] = {
+        {"keyed stage and land", true,
+         [](StoreTest& t) {
+             t.make_keyed(
+                 {StoreTest::event(30, "c"), StoreTest::event(10, "a"), StoreTest::event(20, "b")});
+         },
+         true,
+         [](File& f) {
+             stage_in_two_lots(
+                 f, std::vector<Event>{StoreTest::event(25, "x"), StoreTest::event(10, "y"),
+                                       StoreTest::event(5, "z")});
+         }},
+        {"plain stage and land", false,
+         [](StoreTest& t) {
+             t.make_plain({StoreTest::settings(1, 2), StoreTest::settings(3, 4)});
+         },
+         true,
+         [](File& f) {
+             stage_in_two_lots(
+                 f, std::vector<Settings>{StoreTest::settings(5, 6), StoreTest::settings(7, 8),
+                                          StoreTest::settings(9, 10)});
+         }},
+    };
+    for (const auto& sc : staged) check(sc);
 }
 
 TEST_F(StoreCrashTest, BuildCutAnywhereLeavesAKeyToRebuildOrARebuiltOne) {

@@ -8,9 +8,15 @@
 
 #include "runtime/store/store.h"
 #include "runtime/store/store_layouts.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace storetest {
+
+// Files taken apart byte by byte.
+using Bytes = std::vector<std::byte>;
+using testsupport::read_file_bytes;
+using testsupport::write_file_bytes;
 
 class StoreTest : public ::testing::Test {
 public:

@@ -2,9 +2,8 @@
 // at the same generation) or made up with a good checksum is set aside, never applied, and a
 // journal can never put back a record of zeros the file never held.
 
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,20 +18,6 @@ namespace format = rt::store::format;
 namespace fs = std::filesystem;
 using rt::store::FaultFileSystem;
 using rt::store::File;
-using Bytes = std::vector<std::byte>;
-
-Bytes read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::string raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Bytes out(raw.size());
-    std::memcpy(out.data(), raw.data(), raw.size());
-    return out;
-}
-
-void write_file(const fs::path& p, const Bytes& b) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 void append_u32(Bytes& b, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xFFu));
@@ -122,16 +107,16 @@ TEST_F(StoreJournalTieTest, AJournalOfAnotherAgendaAtTheSameGenerationIsSetAside
     }
     ASSERT_TRUE(fs::exists(other / "EPHEMERI.rpl.journal"));
     // Both agendas stand at the generation the journal starts from.
-    const Bytes here = read_file(agenda(dir.path()));
+    const Bytes here = read_file_bytes(agenda(dir.path()));
     ASSERT_EQ(format::get_u32(here, 24),
-              format::get_u32(read_file(other / "EPHEMERI.rpl.journal"), 8));
+              format::get_u32(read_file_bytes(other / "EPHEMERI.rpl.journal"), 8));
     fs::copy_file(other / "EPHEMERI.rpl.journal", dir / "EPHEMERI.rpl.journal");
 
     int code = -1;
     (void)reopen(dir.path(), code);
     EXPECT_EQ(code, rt::store::kFileSystemError);
     EXPECT_TRUE(set_aside(dir.path()));
-    EXPECT_EQ(read_file(agenda(dir.path())), here);
+    EXPECT_EQ(read_file_bytes(agenda(dir.path())), here);
     EXPECT_EQ(reopen(dir.path(), code), (std::vector<std::string>{"ici-0", "ici-1", "ici-2"}));
     EXPECT_EQ(code, 0);
 
@@ -140,28 +125,92 @@ TEST_F(StoreJournalTieTest, AJournalOfAnotherAgendaAtTheSameGenerationIsSetAside
     EXPECT_EQ(code, 0);
 }
 
+// The journal of an erase that moves records down, cut once it was durable (a kill there).
+void cut_erase_of_first(const fs::path& folder) {
+    auto fault = std::make_shared<FaultFileSystem>();
+    rt::store::Store s(folder, fault);
+    Event buf;
+    File f(s, keyed_layout(), buf.span());
+    f.open(0x42);
+    ASSERT_EQ(s.error_code(), 0);
+    f.get(1);
+    ASSERT_EQ(s.error_code(), 0);
+    fault->clear();
+    fault->fail(FaultFileSystem::Call::Sync, 2, FaultFileSystem::Mode::Crash);
+    f.erase();
+}
+
+// A journal that moves records rolls forward: one that is not this file's, or not of the change
+// this file is in, would move its records at will. Each case must leave the file as it stands.
+TEST_F(StoreJournalTieTest, AShiftJournalOfAnotherFileOrAnotherChangeIsSetAsideNotApplied) {
+    struct Case {
+        const char* name;
+        bool another_agenda;  // else: the file's own, after the file moved on by one change
+    };
+    for (const Case& c : {Case{"another agenda", true}, Case{"own, stale", false}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir here, other;
+        fill(here.path(), "ici-", 3);
+        if (c.another_agenda) {
+            fill(other.path(), "la-", 3);
+            cut_erase_of_first(other.path());
+            ASSERT_TRUE(fs::exists(other / "EPHEMERI.rpl.journal"));
+            fs::copy_file(other / "EPHEMERI.rpl.journal", here / "EPHEMERI.rpl.journal");
+        } else {
+            const Bytes before = read_file_bytes(agenda(here.path()));
+            cut_erase_of_first(here.path());
+            ASSERT_TRUE(fs::exists(here / "EPHEMERI.rpl.journal"));
+            fs::rename(here / "EPHEMERI.rpl.journal", other / "kept.journal");
+            // The file back as it was (the same file on its disk), then changed once more.
+            write_file_bytes(agenda(here.path()), before);
+            rt::store::Store s(here.path());
+            Event buf;
+            File f(s, keyed_layout(), buf.span());
+            f.open(0x42);
+            buf = event(20270101, "ici-3");
+            f.add();
+            ASSERT_EQ(s.error_code(), 0);
+            f.close();
+            fs::copy_file(other / "kept.journal", here / "EPHEMERI.rpl.journal");
+        }
+        ASSERT_EQ(std::memcmp(read_file_bytes(here / "EPHEMERI.rpl.journal").data(), "RPLSHFT", 7),
+                  0);
+        const Bytes standing = read_file_bytes(agenda(here.path()));
+        int code = -1;
+        (void)reopen(here.path(), code);
+        EXPECT_EQ(code, rt::store::kFileSystemError);
+        EXPECT_TRUE(set_aside(here.path()));
+        EXPECT_EQ(read_file_bytes(agenda(here.path())), standing);
+        std::vector<std::string> events{"ici-0", "ici-1", "ici-2"};
+        if (!c.another_agenda) events.push_back("ici-3");
+        EXPECT_EQ(reopen(here.path(), code), events);
+        EXPECT_EQ(code, 0);
+    }
+}
+
 TEST_F(StoreJournalTieTest, AMadeUpJournalThatWouldZeroRecordsIsSetAsideNotApplied) {
     fill(dir.path(), "e", 120);
-    const Bytes file = read_file(agenda(dir.path()));
+    const Bytes file = read_file_bytes(agenda(dir.path()));
     const std::uint32_t header = format::get_u32(file, 12);
     const std::uint32_t generation = format::get_u32(file, 24);
     // It "restores" the header as it stands and zeros over the first hundred records: a good
     // checksum, the right generation, the file's own old size.
     const Bytes head(file.begin(), file.begin() + header);
     const Bytes zeros(100 * 132, std::byte{0});
-    write_file(dir / "EPHEMERI.rpl.journal",
-               journal_v1(generation, generation + 1, file.size(), {{0, head}, {header, zeros}}));
+    write_file_bytes(
+        dir / "EPHEMERI.rpl.journal",
+        journal_v1(generation, generation + 1, file.size(), {{0, head}, {header, zeros}}));
 
     int code = -1;
     (void)reopen(dir.path(), code);
     EXPECT_EQ(code, rt::store::kFileSystemError);
     EXPECT_TRUE(set_aside(dir.path()));
-    EXPECT_EQ(read_file(agenda(dir.path())), file);
+    EXPECT_EQ(read_file_bytes(agenda(dir.path())), file);
 }
 
 TEST_F(StoreJournalTieTest, AJournalOfTheFirstFormatLeftByAnEarlierVersionIsStillRolledBack) {
     fill(dir.path(), "e", 3);
-    const Bytes old = read_file(agenda(dir.path()));
+    const Bytes old = read_file_bytes(agenda(dir.path()));
     const std::uint32_t header = format::get_u32(old, 12);
     const std::uint32_t generation = format::get_u32(old, 24);
     // What an earlier version wrote before changing the first record's text, then died: the
@@ -170,16 +219,17 @@ TEST_F(StoreJournalTieTest, AJournalOfTheFirstFormatLeftByAnEarlierVersionIsStil
     changed[header + 12] = std::byte{'X'};
     format::put_u32(changed, 24, generation + 1);
     format::put_u32(changed, 60, format::crc32(std::span(changed).first(60)));
-    write_file(agenda(dir.path()), changed);
+    write_file_bytes(agenda(dir.path()), changed);
     const Bytes head(old.begin(), old.begin() + header);
     const Bytes record(old.begin() + header, old.begin() + header + 132);
-    write_file(dir / "EPHEMERI.rpl.journal",
-               journal_v1(generation, generation + 1, old.size(), {{0, head}, {header, record}}));
+    write_file_bytes(
+        dir / "EPHEMERI.rpl.journal",
+        journal_v1(generation, generation + 1, old.size(), {{0, head}, {header, record}}));
 
     int code = -1;
     EXPECT_EQ(reopen(dir.path(), code), (std::vector<std::string>{"e0", "e1", "e2"}));
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(read_file(agenda(dir.path())), old);
+    EXPECT_EQ(read_file_bytes(agenda(dir.path())), old);
     EXPECT_FALSE(fs::exists(dir / "EPHEMERI.rpl.journal"));
     EXPECT_FALSE(set_aside(dir.path()));
 }

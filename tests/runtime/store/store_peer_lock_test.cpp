@@ -1,6 +1,7 @@
 // The plain kind's lock against real second processes: a living holder's mark gives 32, a killed
-// holder's mark is taken over with "Recover=10" once all has stayed still for ten seconds, and a
-// holder that still runs, writing or idle, is never taken over.
+// holder's mark is taken over with "Recover=10" (at once, its holder being known dead here; a mark
+// that cannot tell once all has stayed still for ten seconds), and a holder that still runs,
+// writing or idle, is never taken over.
 
 #include <filesystem>
 
@@ -74,7 +75,7 @@ TEST_F(StorePeerLockTest, AKilledHoldersLockIsTakenOverWithRecover) {
     f.open(0x42);
     EXPECT_EQ(code(), rt::store::kFileLocked);
     EXPECT_EQ(f.send("Recover=10"), "Recover=10");
-    f.open(0x42);  // waits about ten seconds
+    f.open(0x42);  // its holder known dead here: taken over at once
     EXPECT_EQ(code(), 0);
     EXPECT_TRUE(f.is_open());
     EXPECT_FALSE(std::filesystem::exists(mark()));

@@ -18,6 +18,7 @@ public:
     }
     WindowState& state(WindowId w) { return *find(w); }
     using QueuedWindowLayer::halt_box;
+    using QueuedWindowLayer::key_route;
     using QueuedWindowLayer::shown;
     using QueuedWindowLayer::shown_caption;
     using QueuedWindowLayer::take_due_timer;
@@ -186,6 +187,30 @@ TEST(QueuedWindowLayer, LettersGoIntoAFocusedEntryAndReachMnemonicsOnlyWithAlt) 
     EXPECT_EQ(ui.remaining(w, 3), 7);
 }
 
+// A prompt's letter leads to the control after it; a check box's ticks it; a focused entry
+// still takes a plain letter as text, and only Alt reaches them from it.
+TEST(QueuedWindowLayer, APromptsLetterFocusesTheControlItLeadsAndACheckBoxsTicksIt) {
+    CoreOnly ui;
+    testsupport::ControlValues values;
+    testsupport::CountingRows rows(3);
+    WindowId w = ui.create(testsupport::control_window(), values.variables());
+    ui.set_rows(w, 1, &rows);
+    ui.open(w);
+    WindowState& s = ui.state(w);
+    ui.select(w, 1);
+    events(s);
+    ui.user_letter(s, 't', 'T' + kAlt);  // « &Texte : » leads to the entry after it
+    EXPECT_EQ(ui.focus(w), 3);
+    EXPECT_EQ(events(s), (std::vector<int>{kSelected}));
+    ui.user_letter(s, 'i', 'I');  // typed into the entry
+    EXPECT_EQ(values.important, 0);
+    events(s);
+    ui.user_letter(s, 'i', 'I' + kAlt);  // « Très &important »
+    EXPECT_EQ(values.important, 1);
+    EXPECT_EQ(ui.focus(w), 5);
+    EXPECT_EQ(events(s), (std::vector<int>{kSelected, kAccepted}));
+}
+
 TEST(QueuedWindowLayer, SpaceTicksAFocusedCheckBoxAndAClickBelowTheRowsSelectsNothing) {
     CoreOnly ui;
     testsupport::ControlValues values;
@@ -207,6 +232,48 @@ TEST(QueuedWindowLayer, SpaceTicksAFocusedCheckBoxAndAClickBelowTheRowsSelectsNo
     ui.user_row(s, 0, 2, true);
     EXPECT_EQ(ui.selection(w, 1), 2);
     EXPECT_EQ(events(s), (std::vector<int>{kNewSelection, kAccepted}));
+}
+
+// Which keys a screen of native widgets hands to the core rather than to its widget: the same
+// on Win32 and Qt, by the control that has the focus.
+TEST(QueuedWindowLayer, TheFocusedControlSaysWhoTakesAKey) {
+    CoreOnly ui;
+    testsupport::ControlValues values;
+    testsupport::CountingRows rows(30);
+    WindowId w = ui.create(testsupport::control_window(), values.variables());
+    ui.set_rows(w, 1, &rows);
+    ui.open(w);
+    struct Case {
+        int focus;  // 1 list, 3 entry, 4 combo, 5 check box, 6 button
+        int key;
+        KeyRoute route;
+    } cases[] = {
+        {1, kKeyUp, KeyRoute::Control},           {1, kKeyDown, KeyRoute::Control},
+        {1, kKeyPageUp, KeyRoute::Control},       {1, kKeyPageDown, KeyRoute::Control},
+        {1, kKeyHome, KeyRoute::Control},         {1, kKeyEnd, KeyRoute::Control},
+        {1, kKeyDelete, KeyRoute::Control},       {1, kKeyEnter, KeyRoute::Window},
+        {1, kKeyTab, KeyRoute::Window},           {1, kKeyEscape, KeyRoute::Window},
+        {1, kKeyDown + kShift, KeyRoute::Window}, {3, kKeyLeft, KeyRoute::Widget},
+        {3, kKeyDelete, KeyRoute::Widget},        {3, kKeyBackspace, KeyRoute::Widget},
+        {3, kKeyEnter, KeyRoute::Window},         {3, kKeyTab, KeyRoute::Window},
+        {4, kKeyUp, KeyRoute::Control},           {4, kKeyRight, KeyRoute::Control},
+        {4, kKeyEnter, KeyRoute::Window},         {5, kKeySpace, KeyRoute::Control},
+        {5, kKeyEnter, KeyRoute::Window},         {6, kKeyDown, KeyRoute::Window},
+        {6, kKeySpace, KeyRoute::Window},
+    };
+    for (const Case& c : cases) {
+        ui.select(w, c.focus);
+        EXPECT_EQ(ui.key_route(ui.state(w), c.key), c.route) << c.focus << " " << c.key;
+    }
+    // Delete on the list is the program's "delete", whatever screen it came from.
+    WindowState& s = ui.state(w);
+    ui.set_selection(w, 1, 4);
+    ui.select(w, 1);
+    events(s);
+    ui.user_key(s, kKeyDelete);
+    ASSERT_EQ(s.queue.size(), 1u);
+    EXPECT_EQ(s.queue.front().event, kAlertKey);
+    EXPECT_EQ(s.queue.front().control, 1);
 }
 
 }  // namespace

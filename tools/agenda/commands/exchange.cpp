@@ -6,7 +6,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <set>
 #include <span>
 #include <tuple>
 
@@ -19,6 +18,7 @@
 #include "formats/csv.h"
 #include "formats/encoding.h"
 #include "formats/icalendar.h"
+#include "formats/known_events.h"
 #include "formats/lines.h"
 #include "formats/occurrences.h"
 #include "reminder_rules.h"
@@ -95,9 +95,10 @@ Identity identity_of(const rappelette::AGE_Enregistrement& r) {
     return {r.DATEEVENEMENT, std::string(r.UNIQUE.trimmed()), std::string(r.COMMENTAIRE.trimmed())};
 }
 
-// The events of an import go into the agenda this many at a time, each lot in one change of the
-// store: any real agenda lands whole or not at all, and a larger file costs no more memory.
-constexpr std::size_t kImportBatch = 65536;
+// The events of an import are set aside beside the agenda this many at a time, then land in it in
+// one change of the store: an import of any size lands whole or not at all, and a larger file
+// costs no more memory.
+constexpr std::size_t kImportBatch = 4096;
 
 // Reads the whole file once, giving each event in the store's form to `each` (its line, the
 // record, whether its text was cut); what does not fit the store joins the file's problems.
@@ -259,37 +260,47 @@ int run_importer(Context& c) {
     if (!files.open_agenda(Access::Write, c.msg)) return kRefused;
     // Events the agenda holds already are not added twice: importing a file again, or again
     // after an interruption, finishes the job instead of doubling it.
-    std::set<Identity> present;
-    if (!files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t) {
-            present.insert(identity_of(files.age));
+    KnownEvents present;
+    present.reserve(static_cast<std::size_t>(std::max(files.agenda().records(), 0)));
+    auto hash_of = [](const rappelette::AGE_Enregistrement& r) {
+        return ics::identity_hash(r.DATEEVENEMENT, r.UNIQUE.trimmed(), r.COMMENTAIRE.trimmed());
+    };
+    if (!files.walk(rt::store::Order::Record, c.msg, [&](std::int32_t n) {
+            present.add(hash_of(files.age), n);
             return true;
         })) {
         return kRefused;
     }
+    present.seal();
+    auto already_there = [&](const rappelette::AGE_Enregistrement& record) {
+        return present.holds(hash_of(record), [&](std::int32_t n) {
+            files.agenda().get(n);
+            return files.store().error_code() == kOk &&
+                   identity_of(files.age) == identity_of(record);
+        });
+    };
     int added = 0, skipped = 0;
     std::int32_t first = 0, last = 0;
     std::size_t seen = 0;
     bool failed = false;
     std::vector<rappelette::AGE_Enregistrement> batch;
     batch.reserve(std::min(usable, kImportBatch));
-    auto flush = [&] {
+    auto refuse = [&] {
+        c.msg.error(name + " : l'ajout dans EPHEMERI a échoué (" +
+                    files.last_error(files.agenda(), true) + ") ; rien n'a été importé.");
+        failed = true;
+    };
+    // An import that fits in one lot is one add_all(); a larger one is staged lot by lot and
+    // lands at the end.
+    auto flush = [&](bool end) {
         if (failed || batch.empty()) return;
-        files.agenda().add_all(std::as_bytes(std::span(batch)));
-        if (files.store().error_code() != kOk) {
-            std::string why = files.last_error(files.agenda(), true);
-            c.msg.error(name + " : l'ajout dans EPHEMERI a échoué (" + why + ") ; " +
-                        (added == 0
-                             ? std::string("rien n'a été importé.")
-                             : std::to_string(added) +
-                                   " évènement(s) importé(s) avant l'échec (enregistrements " +
-                                   std::to_string(first) + " à " + std::to_string(last) +
-                                   ") ; importez le fichier à nouveau pour ajouter le "
-                                   "reste, sans doubles."));
-            failed = true;
-            return;
+        auto& agenda = files.agenda();
+        if (end && agenda.staged() == 0) {
+            agenda.add_all(std::as_bytes(std::span(batch)));
+        } else {
+            agenda.stage(std::as_bytes(std::span(batch)));
         }
-        last = files.agenda().current_record();
-        if (added == 0) first = last - static_cast<std::int32_t>(batch.size()) + 1;
+        if (files.store().error_code() != kOk) return refuse();
         added += static_cast<int>(batch.size());
         batch.clear();
     };
@@ -301,14 +312,22 @@ int run_importer(Context& c) {
                     ++seen;
                     warn_if_never_announced(c.msg, where(line), record.DATEEVENEMENT,
                                             record.UNIQUE.view());
-                    if (present.count(identity_of(record))) {
+                    if (already_there(record)) {
                         ++skipped;
                         return;
                     }
                     batch.push_back(record);
-                    if (batch.size() == kImportBatch) flush();
+                    if (batch.size() == kImportBatch) flush(false);
                 });
-    flush();
+    flush(true);
+    if (!failed && files.agenda().staged() > 0) {
+        files.agenda().land();
+        if (files.store().error_code() != kOk) refuse();
+    }
+    if (!failed && added > 0) {
+        last = files.agenda().current_record();
+        first = last - added + 1;
+    }
     if (failed) return kRefused;
     if (seen != usable || again.problems.size() != read.problems.size()) {
         c.msg.warning(name +

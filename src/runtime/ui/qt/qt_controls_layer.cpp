@@ -23,23 +23,6 @@ namespace rt::ui::qt {
 
 namespace {
 
-bool is_navigation(int code) {
-    switch (code) {
-        case kKeyUp:
-        case kKeyDown:
-        case kKeyLeft:
-        case kKeyRight:
-        case kKeyPageUp:
-        case kKeyPageDown:
-        case kKeyHome:
-        case kKeyEnd:
-        case kKeySpace:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::string u8(const std::filesystem::path& p) {
     const std::u8string s = p.u8string();
     return {s.begin(), s.end()};
@@ -197,16 +180,15 @@ std::optional<bool> QtWindowLayer::filter_controls(WindowState& s, Shown& sh, QO
     const auto index = static_cast<std::size_t>(f);
     const auto* k = static_cast<QKeyEvent*>(event);
     const int code = keyboard_key_code(k->key(), k->modifiers());
+    const KeyRoute route = key_route(s, code);
     if (editable(s, index)) {
         // The line edit edits natively and tells the core the text it then holds.
         const bool typed = !k->text().isEmpty() && k->text().front().isPrint() &&
                            (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
-        if (typed || entry_takes_key(code)) return false;
+        if (typed || route == KeyRoute::Widget) return false;
         return std::nullopt;
     }
-    const ControlType type = s.def.controls[index].type;
-    if ((type == ControlType::List || type == ControlType::Combo || type == ControlType::Check) &&
-        (is_navigation(code) || code == kKeyDelete)) {
+    if (route == KeyRoute::Control) {
         // The core moves the selection, steps the combo, ticks the box; the widget only shows it.
         user_key(s, code);
         return true;

@@ -282,6 +282,22 @@ BuiltWindow build_window(int id, const WindowDef& def, std::function<void()> on_
         form->move(b.units.x(def.x), b.units.y(def.y));
     }
     for (const Control& c : def.controls) b.controls.push_back(make_control(form, def, c, b.units));
+    // A prompt's letter leads to the control after it, as on the other screens: its label shows
+    // the letter underlined and gives the focus to that control.
+    for (std::size_t i = 0; i < def.controls.size(); ++i) {
+        const Control& c = def.controls[i];
+        auto* label = dynamic_cast<QLabel*>(b.controls[i]);
+        if (c.type != ControlType::Prompt || label == nullptr || c.number <= 0 ||
+            mnemonic(c.text) == 0) {
+            continue;
+        }
+        const int to = index_of(def, next_in_tab_order(def, c.number));
+        if (to < 0 || to == static_cast<int>(i) ||
+            b.controls[static_cast<std::size_t>(to)] == nullptr)
+            continue;
+        label->setText(qstr(c.text));
+        label->setBuddy(b.controls[static_cast<std::size_t>(to)]);
+    }
     return b;
 }
 

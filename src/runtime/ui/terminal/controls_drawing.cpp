@@ -17,6 +17,13 @@ int cols(int dlu) { return dlu <= 0 ? 0 : (dlu + 2) / 4; }
 void cell_text(Canvas& canvas, int row, int col, int width, std::string_view text, Align align,
                std::uint8_t attr) {
     if (width <= 0) return;
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (length(text) > width && width > 1) {
+        // A cut text says so, as the desktop's lists do.
+        canvas.text(row, col, text.substr(0, static_cast<std::size_t>(width - 1)), attr, width - 1);
+        canvas.put(row, col + width - 1, u'\u2026', attr);
+        return;
+    }
     const int n = std::min(length(text), width);
     const int start = align == Align::Right    ? width - n
                       : align == Align::Centre ? (width - n) / 2
@@ -118,9 +125,50 @@ void draw_check(Canvas& canvas, int row, int col, const Control& c, bool checked
     }
 }
 
+namespace {
+
+std::string folder_line(const PathPrompt& p) { return "Dossier : " + p.folder; }
+
+std::string types_line(const PathPrompt& p) {
+    std::string f = "Types : ";
+    for (std::size_t i = 0; i < p.filters.size(); ++i) f += (i > 0 ? ", " : "") + p.filters[i];
+    return f;
+}
+
+// The types on lines of `inner` columns, a type never split unless it is alone too long.
+std::vector<std::string> types_lines(const PathPrompt& p, int inner) {
+    std::vector<std::string> lines;
+    std::string line = "Types : ";
+    const std::string indent(line.size(), ' ');
+    for (std::size_t i = 0; i < p.filters.size(); ++i) {
+        const std::string piece = p.filters[i] + (i + 1 < p.filters.size() ? "," : "");
+        if (line.size() > indent.size() && length(line) + 1 + length(piece) > inner) {
+            lines.push_back(line);
+            line = indent;
+        } else if (line.size() > indent.size()) {
+            line += ' ';
+        }
+        line += piece;
+    }
+    for (const std::string& l : wrap(line, inner)) lines.push_back(l);
+    return lines;
+}
+
+// The box as wide as its lines want, within the screen; a line still longer goes on the next.
+int prompt_width(const PathPrompt& p, int max_width) {
+    int want = std::max(60, length(p.title) + 6);
+    want = std::max(want, length(folder_line(p)) + 4);
+    if (!p.filters.empty()) want = std::max(want, length(types_line(p)) + 4);
+    return std::min(want, std::max(max_width, 20));
+}
+
+}  // namespace
+
 void path_prompt_size(const PathPrompt& p, int max_width, int& width, int& height) {
-    width = std::min(std::max(60, length(p.title) + 6), std::max(max_width, 20));
-    height = 8 + (p.filters.empty() ? 0 : 1);
+    width = prompt_width(p, max_width);
+    const int inner = width - 4;
+    height = 7 + static_cast<int>(wrap(folder_line(p), inner).size()) +
+             (p.filters.empty() ? 0 : static_cast<int>(types_lines(p, inner).size()));
 }
 
 void draw_path_prompt(Canvas& canvas, const PathPrompt& p, int max_width) {
@@ -135,11 +183,13 @@ void draw_path_prompt(Canvas& canvas, const PathPrompt& p, int max_width) {
     canvas.put(row, col + 3 + n, u' ');
     const int inner = width - 4;
     int r = row + 2;
-    canvas.text(r++, col + 2, "Dossier : " + p.folder, kPlain, inner);
+    for (const std::string& line : wrap(folder_line(p), inner)) {
+        canvas.text(r++, col + 2, line, kPlain, inner);
+    }
     if (!p.filters.empty()) {
-        std::string f = "Types : ";
-        for (std::size_t i = 0; i < p.filters.size(); ++i) f += (i > 0 ? ", " : "") + p.filters[i];
-        canvas.text(r++, col + 2, f, kPlain, inner);
+        for (const std::string& line : types_lines(p, inner)) {
+            canvas.text(r++, col + 2, line, kPlain, inner);
+        }
     }
     ++r;
     // The typed path, its end in view when it is longer than the line.

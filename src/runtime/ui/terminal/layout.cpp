@@ -148,9 +148,22 @@ WindowLayout lay_out(const WindowDef& def) {
             case ControlType::Button:
                 p.width = std::max(w, text + 4);
                 break;
-            case ControlType::Entry:
-                p.width = std::max(w, picture_columns(c)) + 2;
+            case ControlType::Entry: {
+                // An entry the user edits scrolls under its cursor: it takes its definition's
+                // width, brackets included as a desktop's frame is. A read-only one cannot be
+                // scrolled and widens to show its whole value, but not past the window's edge:
+                // a status line seldom fills its picture, and would otherwise widen the window
+                // beyond what a terminal holds.
+                const int pad = c.border ? 2 : 0;  // a framed entry's brackets
+                if (!c.read_only && w > 0) {
+                    p.width = std::max(w, pad + 2);
+                    break;
+                }
+                const int room = std::max(width0 - 1 - cols(c.x) - pad, 1);
+                const int inner = std::max(w, std::min(picture_columns(c), room));
+                p.width = std::max(inner, 1) + pad;
                 break;
+            }
             case ControlType::List:
                 p.row = rows(c.y);
                 p.height = std::max(rows(c.height), 4);
@@ -203,7 +216,8 @@ WindowLayout lay_out(const WindowDef& def) {
             limit = std::min(limit, panel.col + panel.width - 3);
             first = std::max(first, panel.col + 2);
         }
-        p.col = std::max({clear, std::min(ideal, limit - p.width + 1), first});
+        // Moved left, a control still keeps a blank from the frame (unless defined against it).
+        p.col = std::max({clear, std::min(ideal, limit - p.width + 1), first, std::min(ideal, 1)});
         growth = std::max(growth, p.col + p.width - 1 - limit);
         done[k] = true;
     }
@@ -227,6 +241,123 @@ WindowLayout lay_out(const WindowDef& def) {
     l.inset_x = l.inset_y = framed ? 1 : 0;
     l.width = l.client_width + 2 * l.inset_x;
     l.height = l.client_height + 2 * l.inset_y;
+    return l;
+}
+
+WindowLayout fit_to_screen(const WindowDef& def, WindowLayout l, int screen_width,
+                           int screen_height) {
+    constexpr int kFewestRows = 6, kFewestColumns = 30;
+    const auto is_list = [&](const PlacedControl& p) {
+        return def.controls[p.index].type == ControlType::List;
+    };
+    const auto is_panel = [&](const PlacedControl& p) {
+        return def.controls[p.index].type == ControlType::Panel;
+    };
+    PlacedControl* tallest = nullptr;
+    PlacedControl* widest = nullptr;
+    for (PlacedControl& p : l.controls) {
+        if (!is_list(p)) continue;
+        if (tallest == nullptr || p.height > tallest->height) tallest = &p;
+        if (widest == nullptr || p.width > widest->width) widest = &p;
+    }
+    if (tallest == nullptr) return l;
+
+    if (const int give = std::min(l.height - screen_height, tallest->height - kFewestRows);
+        give > 0) {
+        const int bottom = tallest->row + tallest->height;
+        for (PlacedControl& p : l.controls) {
+            if (&p == tallest) continue;
+            if (p.row >= bottom) {
+                p.row -= give;
+            } else if (is_panel(p) && p.row + p.height >= bottom) {
+                p.height -= give;  // a panel around the list closes up with it
+            }
+        }
+        tallest->height -= give;
+        l.client_height -= give;
+        l.height -= give;
+    }
+
+    if (const int give = std::min(l.width - screen_width, widest->width - kFewestColumns);
+        give > 0) {
+        const int left = widest->col, right = widest->col + widest->width;
+        std::vector<PlacedControl*> others;
+        for (PlacedControl& p : l.controls) {
+            if (&p == widest) continue;
+            if (p.col <= left + 1 && p.col + p.width >= right - 1 &&
+                (is_panel(p) || p.width > give + 1)) {
+                p.width -= give;  // spans the list's width (a panel, a status line)
+            } else {
+                others.push_back(&p);
+            }
+        }
+        widest->width -= give;
+        l.client_width -= give;
+        l.width -= give;
+        // A button gives up the blanks around its caption: "[Fermer]" says what "[   Fermer   ]"
+        // does. A line that only shows a value (a read-only entry without a border) may be cut.
+        const auto shows_only = [&](const PlacedControl& p) {
+            const Control& c = def.controls[p.index];
+            return c.type == ControlType::Entry && c.read_only && !c.border;
+        };
+        // Left to right, what stood after a button on its rows closes up behind it.
+        std::stable_sort(
+            others.begin(), others.end(),
+            [](const PlacedControl* a, const PlacedControl* b) { return a->col < b->col; });
+        for (PlacedControl* p : others) {
+            const Control& c = def.controls[p->index];
+            if (c.type != ControlType::Button) continue;
+            const int tight = std::min(p->width, length(strip_mnemonic(c.text)) + 2);
+            const int freed = p->width - tight;
+            if (freed <= 0) continue;
+            for (PlacedControl* q : others) {
+                if (q != p && !is_panel(*q) && shares_row(*p, *q) && q->col >= p->col + p->width) {
+                    q->col -= freed;
+                }
+            }
+            p->width = tight;
+        }
+        // From the right: each control moves left only as far as it must to stay inside, one
+        // blank from the frame, and clear of those already moved on its rows.
+        std::stable_sort(
+            others.begin(), others.end(),
+            [](const PlacedControl* a, const PlacedControl* b) { return a->col > b->col; });
+        for (std::size_t k = 0; k < others.size(); ++k) {
+            PlacedControl& p = *others[k];
+            if (is_panel(p)) continue;
+            int end = l.client_width - 1;
+            for (std::size_t j = 0; j < k; ++j) {
+                if (shares_row(p, *others[j]) && !is_panel(*others[j])) {
+                    end = std::min(end, others[j]->col - 1);
+                }
+            }
+            if (shows_only(p) && p.col + p.width > end) {
+                p.width = std::max(std::min(p.width, end - p.col), 8);
+            }
+            p.col = std::max(0, std::min(p.col, end - p.width));
+        }
+        // The list reached the right of its definition: it does again, when nothing stands
+        // beside it, with what the closing up left free.
+        const Control& lc = def.controls[widest->index];
+        const bool to_the_edge = cols(lc.x + lc.width) >= cols(def.width) - 2;
+        bool alone = true;
+        for (const PlacedControl* q : others) {
+            if (!is_panel(*q) && shares_row(*widest, *q) && q->col >= widest->col) alone = false;
+        }
+        if (to_the_edge && alone) {
+            const int more = l.client_width - 1 - (widest->col + widest->width);
+            if (more > 0) {
+                for (PlacedControl* q : others) {
+                    // a line that spanned it follows it
+                    if (q->col <= widest->col + 1 &&
+                        q->col + q->width == widest->col + widest->width) {
+                        q->width += more;
+                    }
+                }
+                widest->width += more;
+            }
+        }
+    }
     return l;
 }
 
@@ -283,10 +414,12 @@ void draw_window(Canvas& canvas, int row, int col, const WindowDef& def, const W
             }
             case ControlType::Entry: {
                 const std::string_view v = shown;
-                const int inner = p.width - 2;
+                // A borderless entry shows its text alone, as a line of the window.
+                const int pad = c.border ? 1 : 0;
+                const int inner = p.width - 2 * pad;
                 const std::uint8_t a = focused ? std::uint8_t{kReverse} : text_attr(c);
-                canvas.put(r, x, u'[');
-                canvas.fill(r, x + 1, inner, u' ', a);
+                if (pad > 0) canvas.put(r, x, u'[');
+                canvas.fill(r, x + pad, inner, u' ', a);
                 const int cursor =
                     p.index < view.controls.size() ? view.controls[p.index].cursor : -1;
                 // An entry being edited shows its end when the cursor is past what fits.
@@ -295,12 +428,12 @@ void draw_window(Canvas& canvas, int row, int col, const WindowDef& def, const W
                                                   ? v.substr(static_cast<std::size_t>(from))
                                                   : "";
                 const int start = cursor >= 0 ? 0 : aligned_start(inner, length(v), c.align);
-                canvas.text(r, x + 1 + start, part, a, inner);
+                canvas.text(r, x + pad + start, part, a, inner);
                 if (focused && cursor >= 0) {
-                    const int at = x + 1 + cursor - from;
+                    const int at = x + pad + cursor - from;
                     canvas.put(r, at, canvas.at(r, at).ch, kUnderline);
                 }
-                canvas.put(r, x + p.width - 1, u']');
+                if (pad > 0) canvas.put(r, x + p.width - 1, u']');
                 break;
             }
             case ControlType::List:

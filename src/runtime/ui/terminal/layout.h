@@ -32,6 +32,13 @@ struct WindowLayout {
 
 WindowLayout lay_out(const WindowDef& def);
 
+// `l` made to fit a screen of the given size when a list lets it: the tallest list gives up rows
+// (down to a few) and what stands below it moves up; the widest list gives up columns, a text or
+// entry as wide as it with it, and what stands right of where the list ends moves left. A window
+// without a list, or one that still does not fit, is left as it is (place() then says so).
+WindowLayout fit_to_screen(const WindowDef& def, WindowLayout l, int screen_width,
+                           int screen_height);
+
 // Where a window stands on a screen of the given size: its own position, or the centre when the
 // definition says so; moved in when it would cross the edge. False when it cannot fit at all.
 bool place(const WindowDef& def, const WindowLayout& l, int screen_width, int screen_height,
@@ -63,7 +70,7 @@ void draw_window(Canvas& canvas, int row, int col, const WindowDef& def, const W
 
 struct BoxView {
     std::string caption;  // Windows-1252
-    std::string text;     // Windows-1252; "|" starts a new line
+    std::string text;     // Windows-1252; "|" or a line break starts a new line
     Icon icon = Icon::None;
     std::vector<ShownButton> buttons;
     std::size_t focused = 0;  // index in buttons

@@ -194,7 +194,7 @@ protected:
     }
 
     void on_open(const WindowState& s) override {
-        layouts_[s.id] = lay_out(s.def);
+        layouts_[s.id] = fit_to_screen(s.def, lay_out(s.def), COLS, LINES);
         scroll_[s.id] = 0;
         dirty_ = true;
     }
@@ -234,6 +234,12 @@ private:
     void resized() {
         on_screen_ = Canvas(0, 0);
         dirty_ = true;
+        // A window with a list takes the room the terminal now has.
+        for (auto& [id, layout] : layouts_) {
+            if (const WindowState* s = find(id)) {
+                layout = fit_to_screen(s->def, lay_out(s->def), COLS, LINES);
+            }
+        }
     }
 
     void draw(const WindowState* s, const BoxView* box) {

@@ -25,6 +25,25 @@ int list_format(Align a) {
     }
 }
 
+// The last column takes what the others leave of the list's width, as the desktop's lists do: no
+// empty strip beside it, and no horizontal scroll bar once the rows need the vertical one.
+void fit_last_column(HWND list) {
+    auto* header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int n =
+        header == nullptr ? 0 : static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    if (n <= 0) return;
+    RECT client{};
+    GetClientRect(list, &client);
+    int used = 0;
+    for (int k = 0; k + 1 < n; ++k) {
+        used += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(k), 0));
+    }
+    const int last = std::max(static_cast<int>(client.right - client.left) - used, 16);
+    if (SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(n - 1), 0) != last) {
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(n - 1), MAKELPARAM(last, 0));
+    }
+}
+
 }  // namespace
 
 void set_up_list(HWND dialog, HWND list, const Control& c) {
@@ -44,12 +63,14 @@ void set_up_list(HWND dialog, HWND list, const Control& c) {
         lc.iSubItem = static_cast<int>(k);
         SendMessageW(list, LVM_INSERTCOLUMNW, k, reinterpret_cast<LPARAM>(&lc));
     }
+    fit_last_column(list);
 }
 
 void show_list(HWND list, int count, int selected) {
     if (static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) != count) {
         SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
                      LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+        fit_last_column(list);  // the vertical scroll bar may have come or gone
     }
     LVITEMW none{};
     none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;

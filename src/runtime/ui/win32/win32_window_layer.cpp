@@ -36,24 +36,6 @@ struct Native {
     std::wstring cell;          // the text a list view asked for last (it reads it from here)
 };
 
-bool is_navigation(int code) {
-    switch (code) {
-        case kKeyUp:
-        case kKeyDown:
-        case kKeyLeft:
-        case kKeyRight:
-        case kKeyPageUp:
-        case kKeyPageDown:
-        case kKeyHome:
-        case kKeyEnd:
-        case kKeySpace:
-        case kKeyDelete:
-            return true;
-        default:
-            return false;
-    }
-}
-
 class Win32WindowLayer final : public QueuedWindowLayer {
 public:
     Win32WindowLayer() = default;
@@ -418,20 +400,17 @@ bool Win32WindowLayer::take_input(WindowState& s, Native& n, const MSG& m) {
         return s.queue.size() > before && s.queue.back().event == kAlertKey;
     };
     if (const int key = key_code_of(m, mods); key > 0) {
-        if (const int f = index_of(s.def, s.focus); f >= 0) {
-            const auto index = static_cast<std::size_t>(f);
-            const ControlType type = s.def.controls[index].type;
-            // An entry edits natively and tells the core its text (EN_CHANGE).
-            if (editable(s, index) && entry_takes_key(key)) return false;
-            // A list's, a combo's and a check box's keys are the core's; the control only
-            // shows what they did.
-            if ((type == ControlType::List || type == ControlType::Combo ||
-                 type == ControlType::Check) &&
-                is_navigation(key)) {
+        // An entry edits natively and tells the core its text (EN_CHANGE). A list's, a combo's
+        // and a check box's keys are the core's; the control only shows what they did.
+        switch (key_route(s, key)) {
+            case KeyRoute::Widget:
+                return false;
+            case KeyRoute::Control:
                 last_input_ = key;
                 user_key(s, key);
                 return true;
-            }
+            case KeyRoute::Window:
+                break;
         }
         const std::size_t before = s.queue.size();
         last_input_ = key;

@@ -199,6 +199,11 @@ TEST(TerminalLayout, MessageBoxButtonsInOrderWithTheDefaultFocusedAndTheTextWrap
     EXPECT_LE(narrow.width, 40);
     ASSERT_GE(narrow.lines.size(), 3u);
     EXPECT_EQ(narrow.lines.back(), "fin");  // "|" starts a line
+    // So does a line break, and two make a blank line, as on the desktops.
+    box.text = "Un mensuel du 31.\n\nEnregistrer quand m\xEAme ?";
+    const BoxLayout two = lay_out_box(box, 80);
+    EXPECT_EQ(two.lines,
+              (std::vector<std::string>{"Un mensuel du 31.", "", "Enregistrer quand m\xEAme ?"}));
 
     // So does the end of a line of a report of several lines, with or without its return.
     box.text = "premi\xE8re ligne\r\ndeuxi\xE8me\nfin";
