@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 
 #include "runtime/store/store_fixture.h"
@@ -206,9 +207,15 @@ const Scenario kScenarios[] = {
      true, [](File& f) { f.erase(); }},
 };
 
-TEST_F(StoreCrashTest, EveryScenarioEndsInTheOldOrTheNewState) {
-    for (const auto& sc : kScenarios) check(sc);
-}
+// One test per scenario: each runs every cut of its own, so the paged ones, which take the
+// longest, run beside the others and each stays within the test's time limit on a slow machine.
+class StoreCrashScenarioTest : public StoreCrashTest,
+                               public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(StoreCrashScenarioTest, EndsInTheOldOrTheNewState) { check(kScenarios[GetParam()]); }
+
+INSTANTIATE_TEST_SUITE_P(EveryScenario, StoreCrashScenarioTest,
+                         ::testing::Range<std::size_t>(0, std::size(kScenarios)));
 
 // Records staged in lots, then landed in one change: cut anywhere, none of them or all.
 template <class R>
