@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "calendar/preavis.h"
 #include "fuzz_support.h"
 #include "reminder_rules.h"
 
@@ -28,6 +29,7 @@ std::vector<agenda::ExportEvent> as_exported(const std::vector<agenda::ReadEvent
         const auto meaning = agenda::meaning_of_code(x.code);
         x.recurrence = meaning.recurrence;
         x.important = meaning.important;
+        x.advance = rappelette::LIRE_CODE(x.code).avant;
         out.push_back(std::move(x));
     }
     return out;
@@ -45,7 +47,11 @@ void check_reads_back(const std::vector<agenda::ExportEvent>& written,
         check(i < again.events.size(), "every event exported reads back");
         const auto& r = again.events[i++];
         check(r.serial == e.serial, "an exported date reads back the same");
-        check(without_trailing_blanks(r.code) == e.code, "an exported code reads back the same");
+        // Days of notice may come back beside the code (a fourth column, an alarm).
+        const std::string code = r.advance >= 0 && rappelette::LIRE_CODE(r.code).connu
+                                     ? rappelette::CODE_AVEC_PREAVIS(r.code, r.advance)
+                                     : without_trailing_blanks(r.code);
+        check(code == e.code, "an exported code reads back the same");
         check(without_trailing_blanks(r.text) == e.text, "an exported text reads back the same");
     }
     check(i == again.events.size(), "an export reads back no more events than it holds");

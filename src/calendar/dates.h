@@ -36,4 +36,8 @@ void PREPARER_IMAGE_D18(std::string_view motif);
 // range has a weekday but no date: DATE_LONGUE then holds the day name alone.
 void DATE_EN_LETTRES();
 
+// The day name, day and month of a serial in the same French words, without the year ("samedi 19
+// décembre"); the day name alone for a serial outside the valid range.
+std::string JOUR_ET_MOIS_EN_LETTRES(LONG serie);
+
 }  // namespace rappelette

@@ -4,6 +4,7 @@
 
 #include "calendar/dates.h"
 #include "calendar/dates_calendrier.h"
+#include "calendar/preavis.h"
 #include "data/globales.h"
 #include "runtime/text/cp1252.h"
 
@@ -11,46 +12,27 @@ namespace rappelette {
 
 namespace {
 
-// What a code says: the rule it selects, if any, and whether it is the rule's important code.
-struct CODE_LU {
-    bool connu = false;
-    REGLE regle = REGLE::UNIQUE;
-    bool important = false;
-};
+CODE_LU code_de_l_evenement() noexcept { return LIRE_CODE(G.AGE.UNIQUE.view()); }
 
-// The codes of the rules, compared lower-cased, the code's trailing blanks set aside: "u", "a" or
-// "r", "h", "m", and the important ones "u!", "a!", "h!", "m!". Read without copying the code:
-// none of them is longer than two characters, and only the letters A to Z lower to a letter
-// of them (the accented capitals lower to accented letters).
-CODE_LU lire_code(std::string_view code) noexcept {
-    std::size_t n = code.size();
-    while (n > 0 && code[n - 1] == ' ') --n;
-    if (n == 0 || n > 2) return {};
-    const bool important = n == 2;
-    if (important && code[1] != '!') return {};
-    switch (code[0]) {
-        case 'u':
-        case 'U':
-            return {true, REGLE::UNIQUE, important};
-        case 'a':
-        case 'A':
-            return {true, REGLE::ANNUEL, important};
-        case 'r':
-        case 'R':
-            if (important) return {};  // "r!" is no code
-            return {true, REGLE::ANNUEL, false};
-        case 'h':
-        case 'H':
-            return {true, REGLE::HEBDO, important};
-        case 'm':
-        case 'M':
-            return {true, REGLE::MENSUEL, important};
-        default:
-            return {};
+// Whether day `jour` is a day of rule `r` for the event of day `date`.
+bool tombe_le(REGLE r, LONG date, LONG jour) {
+    switch (r) {
+        case REGLE::UNIQUE:
+            return jour == date;
+        case REGLE::ANNUEL: {
+            // The same day and month: what the first five characters of "d06" show ("dd/mm", or
+            // blanks for a serial outside the valid range, whose parts are all 0).
+            const DATE_DECOMPOSEE evenement = DECOMPOSER_SERIE(date);
+            const DATE_DECOMPOSEE ce_jour = DECOMPOSER_SERIE(jour);
+            return evenement.JOUR == ce_jour.JOUR && evenement.MOIS == ce_jour.MOIS;
+        }
+        case REGLE::HEBDO:
+            return NUMERO_JOUR(date) == NUMERO_JOUR(jour);
+        case REGLE::MENSUEL:
+            return DECOMPOSER_SERIE(date).JOUR == DECOMPOSER_SERIE(jour).JOUR;
     }
+    return false;
 }
-
-CODE_LU code_de_l_evenement() noexcept { return lire_code(G.AGE.UNIQUE.view()); }
 
 // Whether today is a day of rule `r` for the event of day `date`. Today is read anew for each
 // test, so that a walk across midnight tests the later records against the new day.
@@ -59,8 +41,6 @@ bool date_du_jour(REGLE r, LONG date) {
         case REGLE::UNIQUE:
             return AUJOURDHUI() == date;
         case REGLE::ANNUEL: {
-            // The same day and month: what the first five characters of "d06" show ("dd/mm", or
-            // blanks for a serial outside the valid range, whose parts are all 0).
             const DATE_DECOMPOSEE evenement = DECOMPOSER_SERIE(date);
             const DATE_DECOMPOSEE aujourdhui = AUJOURDHUI_DECOMPOSE();
             return evenement.JOUR == aujourdhui.JOUR && evenement.MOIS == aujourdhui.MOIS;
@@ -71,6 +51,22 @@ bool date_du_jour(REGLE r, LONG date) {
             return DECOMPOSER_SERIE(date).JOUR == AUJOURDHUI_DECOMPOSE().JOUR;
     }
     return false;
+}
+
+// The days from today to the nearest occurrence within the code's notice (0 = today), or -1
+// when none falls in it. A code without notice is tested exactly as it always was.
+LONG echeance(const CODE_LU& code, LONG date) {
+    if (code.avant == 0) return date_du_jour(code.regle, date) ? 0 : -1;
+    const LONG aujourdhui = AUJOURDHUI();
+    if (code.regle == REGLE::UNIQUE) {
+        const long long k = static_cast<long long>(date) - aujourdhui;
+        return k >= 0 && k <= code.avant ? static_cast<LONG>(k) : -1;
+    }
+    // No day beyond the calendar's last is tested: its parts would all read 0.
+    for (LONG k = 0; k <= code.avant && aujourdhui + k <= SERIE_MAX; ++k) {
+        if (tombe_le(code.regle, date, aujourdhui + k)) return k;
+    }
+    return -1;
 }
 
 void textes_de(REGLE r) {
@@ -117,19 +113,33 @@ bool UNE_REGLE_PEUT_SONNER() {
     const CODE_LU code = code_de_l_evenement();
     if (!code.connu) return false;
     G.DATE_EVENEMENT = G.AGE.DATEEVENEMENT;
-    return date_du_jour(code.regle, G.DATE_EVENEMENT);
+    return echeance(code, G.DATE_EVENEMENT) >= 0;
 }
 
 bool UNE_REGLE_PEUT_SONNER(std::string_view code, LONG date) {
-    const CODE_LU lu = lire_code(code);
-    return lu.connu && date_du_jour(lu.regle, date);
+    const CODE_LU lu = LIRE_CODE(code);
+    return lu.connu && echeance(lu, date) >= 0;
 }
 
 bool REGLE_DU_JOUR(REGLE r) {
     const CODE_LU code = code_de_l_evenement();
     if (!code.connu || code.regle != r) return false;
-    if (!date_du_jour(r, G.DATE_EVENEMENT)) return false;
+    const LONG jours = echeance(code, G.DATE_EVENEMENT);
+    if (jours < 0) return false;
     textes_de(r);
+    G.JOURS_AVANT = jours;
+    return true;
+}
+
+bool TOMBE_LE(std::string_view code, LONG date, LONG jour) {
+    const CODE_LU lu = LIRE_CODE(code);
+    return lu.connu && tombe_le(lu.regle, date, jour);
+}
+
+bool TEXTES_DE_L_EVENEMENT() {
+    const CODE_LU code = code_de_l_evenement();
+    if (!code.connu) return false;
+    textes_de(code.regle);
     return true;
 }
 
@@ -139,7 +149,7 @@ bool CODE_IMPORTANT(REGLE r) {
 }
 
 bool REGLE_DU_CODE(std::string_view code, REGLE* regle, bool* important) {
-    const CODE_LU lu = lire_code(code);
+    const CODE_LU lu = LIRE_CODE(code);
     if (!lu.connu) return false;
     if (regle) *regle = lu.regle;
     if (important) *important = lu.important;

@@ -49,6 +49,7 @@ struct Globales {
     STRING<9> TYPE_EVENEMENT;
     CSTRING<20> FICHIER_SON;
     IMAGE_DATE_LONGUE IMAGE_D18;
+    LONG JOURS_AVANT = 0;  // days until the occurrence the rule that fired announces; 0 = today
 
     // Waiting window.
     LONG HEURE_ACTUELLE = 0;

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"« Anniversaire d’Élodie 🎉 » du 12/03/2025 : l'agenda le garde sans « 🎉 » "
                  "(U+1F389)"}},
         // A mail program's calendar add-on: a monthly rule, escaped commas and semicolons, an
-        // alarm tied to the start, categories.
+        // alarm tied to the start a day ahead (the event's day of notice), categories.
         Program{"mail_addon",
                 "BEGIN:VCALENDAR\r\nPRODID:-//Mail Add-on//Calendar 115//FR\r\nVERSION:2.0\r\n"
                 "BEGIN:VEVENT\r\nCREATED:20250101T000000Z\r\nUID:7f3c\r\n"
@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "CATEGORIES:Maison\r\nX-MOZ-GENERATION:1\r\nBEGIN:VALARM\r\n"
                 "ACTION:DISPLAY\r\nTRIGGER;RELATED=START:-P1D\r\nDESCRIPTION:Rappel\r\n"
                 "END:VALARM\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
-                {"05/01/2025  m ", "Loyer, charges; eau"},
-                {"« Loyer, charges; eau » du 05/01/2025 : l'agenda le garde sans son alarme"}},
+                {"05/01/2025  m-1 ", "Loyer, charges; eau"},
+                {}},
         // A small program writing LF line ends, a line end inside a text, a high priority.
         Program{"lf_lines",
                 "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Petit//FR\nBEGIN:VEVENT\n"

@@ -34,16 +34,20 @@ std::vector<Day> days_of(const std::string& out) {
     return days;
 }
 
-// A random agenda as CSV: every code the rules know, some they do not, the calendar's corners.
-std::string random_agenda(std::mt19937& rng, int events) {
-    static const char* codes[] = {"u", "U!", "a", "A!", "r", "r!", "h", "H!", "m", "m!", " u", "x"};
+// Every code the rules know, some they do not.
+const std::vector<std::string> kPlainCodes = {"u", "U!", "a", "A!", "r",  "r!",
+                                              "h", "H!", "m", "m!", " u", "x"};
+
+// A random agenda as CSV: the codes given, the calendar's corners.
+std::string random_agenda(std::mt19937& rng, int events,
+                          const std::vector<std::string>& codes = kPlainCodes) {
     const LONG corners[] = {SERIE_DE_DATE(2024, 2, 29), SERIE_DE_DATE(2023, 1, 31),
                             SERIE_DE_DATE(2024, 12, 31), SERIE_DE_DATE(2025, 3, 1)};
     std::uniform_int_distribution<LONG> any(SERIE_DE_DATE(2022, 1, 1), SERIE_DE_DATE(2027, 1, 1));
     std::string csv = "date;code;texte\n";
     for (int i = 0; i < events; ++i) {
         LONG serial = i % 5 == 0 ? corners[rng() % 4] : any(rng);
-        csv += date_text(serial) + ";" + codes[rng() % std::size(codes)] + ";Évènement " +
+        csv += date_text(serial) + ";" + codes[rng() % codes.size()] + ";Évènement " +
                std::to_string(i) + "\n";
     }
     return csv;
@@ -51,26 +55,29 @@ std::string random_agenda(std::mt19937& rng, int events) {
 
 class Upcoming : public EditorTest {};
 
-TEST_F(Upcoming, AgreesWithDuJourOnEveryDayOfItsRange) {
-    std::mt19937 rng(20250205);
+// prochains against du-jour on random ranges of a few random agendas of `codes`; how many
+// announcements were compared.
+std::size_t compare_with_du_jour(std::mt19937& rng, const std::vector<std::string>& codes) {
     std::size_t announced = 0;
     for (int agenda = 0; agenda < 4; ++agenda) {
         testsupport::TempDir folder;
-        std::ofstream(folder / "a.csv") << random_agenda(rng, 40);
-        auto imported = editor_in(folder.path(), {"importer", path_text(folder / "a.csv")});
-        ASSERT_EQ(imported.code, kSuccess) << imported.err;
+        std::ofstream(folder / "a.csv") << random_agenda(rng, 40, codes);
+        auto imported = run_editor(folder.path(), {"importer", path_text(folder / "a.csv")});
+        EXPECT_EQ(imported.code, kSuccess) << imported.err;
+        if (imported.code != kSuccess) return announced;
         for (int range = 0; range < 3; ++range) {
             const LONG first = std::uniform_int_distribution<LONG>(SERIE_DE_DATE(2023, 12, 20),
                                                                    SERIE_DE_DATE(2025, 3, 5))(rng);
             const int count = std::uniform_int_distribution<int>(1, 45)(rng);
-            auto p = editor_in(folder.path(),
-                               {"prochains", std::to_string(count), "--depuis", date_text(first)});
-            ASSERT_EQ(p.code, kSuccess) << p.err;
+            auto p = run_editor(folder.path(),
+                                {"prochains", std::to_string(count), "--depuis", date_text(first)});
+            EXPECT_EQ(p.code, kSuccess) << p.err;
             auto days = days_of(p.out);
-            ASSERT_EQ(days.size(), static_cast<std::size_t>(count)) << p.out;
+            EXPECT_EQ(days.size(), static_cast<std::size_t>(count)) << p.out;
+            if (days.size() != static_cast<std::size_t>(count)) return announced;
             for (int d = 0; d < count; ++d) {
-                auto one = editor_in(folder.path(), {"du-jour", "--date", date_text(first + d)});
-                ASSERT_EQ(one.code, kSuccess) << one.err;
+                auto one = run_editor(folder.path(), {"du-jour", "--date", date_text(first + d)});
+                EXPECT_EQ(one.code, kSuccess) << one.err;
                 auto expected = lines_of(one.out);
                 expected.erase(expected.begin());
                 if (expected == std::vector<std::string>{"  (aucun évènement)"}) expected.clear();
@@ -81,8 +88,21 @@ TEST_F(Upcoming, AgreesWithDuJourOnEveryDayOfItsRange) {
             }
         }
     }
+    return announced;
+}
+
+TEST_F(Upcoming, AgreesWithDuJourOnEveryDayOfItsRange) {
+    std::mt19937 rng(20250205);
     // A sign that the comparison compared something.
-    EXPECT_GT(announced, 50u);
+    EXPECT_GT(compare_with_du_jour(rng, kPlainCodes), 50u);
+}
+
+// With days of notice, each day announces the nearest occurrence, headed by how far off it is.
+TEST_F(Upcoming, AgreesWithDuJourOnEveryDayWithDaysOfNotice) {
+    std::mt19937 rng(20261221);
+    const std::vector<std::string> codes = {"u-3",  "U!-1", "a-10",  "A!-2", "r-5", "h-7",
+                                            "H!-9", "m-4",  "m!-31", "x-3",  "u",   "a-0"};
+    EXPECT_GT(compare_with_du_jour(rng, codes), 50u);
 }
 
 TEST_F(Upcoming, HeadsEachDayWithItsFrenchDateAndMarksToday) {

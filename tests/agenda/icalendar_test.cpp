@@ -345,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                "TRIGGER:-PT15M\r\nEND:VALARM\r\nLOCATION:Mairie\r\n",
                -1,
                {"son lieu (LOCATION « Mairie »)", "son alarme (VALARM"}},
-        Extras{"DTSTART;VALUE=DATE:20250205\r\nBEGIN:VALARM\r\nTRIGGER:-P1D\r\nEND:VALARM\r\n"
+        Extras{"DTSTART;VALUE=DATE:20250205\r\nBEGIN:VALARM\r\nTRIGGER:-P1DT2H\r\nEND:VALARM\r\n"
                "BEGIN:VALARM\r\nTRIGGER;RELATED=START:-PT1H\r\nEND:VALARM\r\n",
                -1,
                {"ses alarmes (VALARM"}}));

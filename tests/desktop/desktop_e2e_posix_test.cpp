@@ -94,4 +94,28 @@ TEST_F(DesktopScreen, EventPopUpWaitAndARealRelaunch) {
     screenshot("4-relance");
 }
 
+// An event two days ahead with two days of notice: the event window shows it today, its text
+// headed by how far off it is (kept as a screenshot for review), and closes as any other.
+TEST_F(DesktopScreen, ADayOfNoticeOpensTheUsualEventWindow) {
+    const Today day = today();
+    const std::time_t later = std::time(nullptr) + 2 * 24 * 3600;
+    std::tm t{};
+    localtime_r(&later, &t);
+    char iso[16];
+    std::strftime(iso, sizeof iso, "%Y-%m-%d", &t);
+    editor({"ajouter", iso, "u", "acheter le cadeau de Léa", "--avant", "2"});
+
+    ChildProcess ravelot({testsupport::built_program("src/ravelot").string()},
+                         options(agenda_, "ravelot"));
+    ASSERT_TRUE(ravelot.started());
+    const std::string event = wait_window("vènement\\(s\\) du", 20s);
+    ASSERT_FALSE(event.empty()) << "no event window";
+    EXPECT_EQ(name_of(event), "Évènement(s) du " + day.long_form);
+    EXPECT_TRUE(until(10s, [&] { return active() == event; }));
+    screenshot("5-preavis");
+    tool({"/usr/bin/xdotool", "key", "Return"});
+    EXPECT_TRUE(ravelot.wait_exit(20s));
+    EXPECT_EQ(ravelot.exit_code(), 0);
+}
+
 }  // namespace

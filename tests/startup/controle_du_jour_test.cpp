@@ -15,6 +15,7 @@
 #include "runtime/runtime.h"
 #include "runtime/store/file_system.h"
 #include "startup/debut.h"
+#include "startup/seen.h"
 #include "support/journal_fixture.h"
 #include "support/store_peer_process.h"
 
@@ -25,31 +26,6 @@ using testsupport::agenda;
 using testsupport::cp;
 using testsupport::Entry;
 using testsupport::JournalRun;
-
-std::string trimmed(const std::string& s) {
-    auto e = s.find_last_not_of(' ');
-    return e == std::string::npos ? "" : s.substr(0, e + 1);
-}
-
-// What the user met, in order: windows opened (by procedure and comment) and sounds.
-std::vector<std::string> seen(const JournalRun& run) {
-    std::vector<std::string> out;
-    for (const Entry& e : run.entries()) {
-        if (e.type() == "sound") out.push_back("sound " + e.str("file"));
-        if (e.type() == "open") {
-            std::string p = e.str("procedure");
-            if (p == "AFFICHE_EVENEMENT")
-                out.push_back("event " + trimmed(e.control("controls", 2)) + " | " +
-                              e.control("controls", 4) + " | " + e.control("controls", 6));
-            else if (p == "TRES_IMPORTANT")
-                out.push_back("popup " + trimmed(e.control("controls", 1)));
-            else
-                out.push_back("window " + p);
-        }
-        if (e.type() == "box") out.push_back("box " + e.str("caption"));
-    }
-    return out;
-}
 
 const LONG kLundi3Mars2025 = SERIE_DE_DATE(2025, 3, 3);
 

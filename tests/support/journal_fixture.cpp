@@ -100,12 +100,30 @@ void JournalRun::write_settings(LONG rappels, LONG demarrage) {
     f.close();
 }
 
-RAP_Enregistrement JournalRun::read_settings() {
+void JournalRun::write_settings_records(const std::vector<RAP_Enregistrement>& records) {
+    RAP_Enregistrement buffer;
+    rt::store::File f(*rt::runtime().store, rappelette::LAYOUT_RAPPELS(),
+                      std::as_writable_bytes(std::span(&buffer, 1)));
+    f.create();
+    ASSERT_EQ(rt::runtime().store->error_code(), 0);
+    f.open(rappelette::MODE_PARTAGE);
+    for (const RAP_Enregistrement& r : records) {
+        buffer = r;
+        f.add();
+        ASSERT_EQ(rt::runtime().store->error_code(), 0);
+    }
+    f.close();
+}
+
+RAP_Enregistrement JournalRun::read_settings() { return read_settings(1); }
+
+RAP_Enregistrement JournalRun::read_settings(int n, int* count) {
     RAP_Enregistrement buffer;
     rt::store::File f(*rt::runtime().store, rappelette::LAYOUT_RAPPELS(),
                       std::as_writable_bytes(std::span(&buffer, 1)));
     f.open(0x40);  // read only, others may do anything: never in the way of the program
-    f.get(1);
+    f.get(n);
+    if (count) *count = f.records();
     f.close();
     return buffer;
 }

@@ -49,8 +49,12 @@ public:
     // Files on disk, written through the store (the program's own files stay closed).
     void write_agenda(const std::vector<rappelette::AGE_Enregistrement>& records);
     void write_settings(rappelette::LONG rappels, rappelette::LONG demarrage = 0);
+    // RAPPELS with these records, in order (record 2 holds the look back on missed days).
+    void write_settings_records(const std::vector<rappelette::RAP_Enregistrement>& records);
     // Record 1 of RAPPELS as stored (read through a separate handle).
     rappelette::RAP_Enregistrement read_settings();
+    // Record `n` of RAPPELS as stored, and how many records the file holds.
+    rappelette::RAP_Enregistrement read_settings(int n, int* count = nullptr);
 
     // Runs `f`; true when it ended through the halt.
     template <class F>

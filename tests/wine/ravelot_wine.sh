@@ -2,8 +2,8 @@
 # End to end, the real ravelot.exe under Wine on the display of $DISPLAY (scripts/test-all
 # gives one of its own): an agenda written by the Linux editor with an important event due today
 # and a one-minute interval; the event window, Enter, the red pop-up closed by a click, the
-# minimised countdown, the fresh copy after the minute, the quit confirmation; then a damaged
-# settings file, its French warning and the halt. Screenshots and measures land in
+# minimised countdown, the fresh copy after the minute, the quit confirmation; a day of notice;
+# then a damaged settings file, its French warning and the halt. Screenshots and measures land in
 # <windows build>/e2e.
 #
 #   tests/wine/ravelot_wine.sh <native build> <windows build>
@@ -282,6 +282,26 @@ expect "copies of ravelot.exe" "$copies_after" "$copies_before"
 kill -0 "$taking" 2>/dev/null || fail "the copy that took over ended"
 "$wine" taskkill /f /im ravelot.exe >/dev/null 2>&1 || true
 wait "$taking" 2>/dev/null || true
+pids=()
+
+step "a day of notice: the usual event window, its text headed by the days left"
+notice="$work/preavis"
+mkdir -p "$notice"
+in_two_days="$(date -d '+2 days' +%d/%m/%Y)"
+"$editor" --dossier "$notice" ajouter "$in_two_days" u "cadeau de Léa" --avant 2 >/dev/null
+(cd "$notice" && LC_ALL=fr_FR.UTF-8 exec "$wine" "$exe" 2>>"$out/wine.log") &
+noticed=$!
+pids+=("$noticed")
+seen="$(wait_window "Évènement(s) du" 30)" || fail "no event window on a day of notice"
+expect "comment on a day of notice" "$(control "$seen" 101)" "Dans 2 jours : cadeau de Léa"
+expect "date on a day of notice" "$(control "$seen" 103)" "Le $in_two_days"
+expect "type on a day of notice" "$(control "$seen" 105)" "Unique"
+sleep 0.5
+import -window root "$out/9-preavis.png"
+wid="$(x_window 'nement\(s\) du ')"
+xdotool windowactivate --sync "$wid" 2>/dev/null || true
+xdotool key --clearmodifiers Return
+wait "$noticed" || fail "the run on a day of notice did not end with 0"
 pids=()
 
 step "a damaged settings file: the French warning, then Halt"

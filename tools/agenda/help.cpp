@@ -22,6 +22,10 @@ constexpr std::string_view kCodes =
     "  h   chaque semaine, le même jour de la semaine que sa date\n"
     "  m   chaque mois, le même jour du mois que sa date\n"
     "  u!, a!, h!, m! : de même, puis la fenêtre rouge « Très important ! Ne pas oublier !!! »\n"
+    "  Un code peut finir par -N, N jours de préavis de 1 à 365 (a-3, u!-1, h-10) : l'évènement\n"
+    "  est alors annoncé aussi chacun des N jours d'avant, sous « Dans\u00A03\u00A0jours\u00A0: » "
+    "ou\n"
+    "  « Demain\u00A0: » (ajouter et modifier le font avec --avant\u00A0N).\n"
     "  Tout autre code (r!, ou un code précédé d'un blanc) est gardé, mais jamais annoncé.\n"
     "  Un évènement qui se répète est annoncé chaque fois que sa règle tombe, même avant sa\n"
     "  date (un annuel daté de l'an prochain l'est dès cette année) ; un mensuel du 29 au 31\n"
@@ -33,14 +37,19 @@ constexpr std::string_view kDetails[][2] = {
      "DATE s'écrit JJ/MM/AAAA ou AAAA-MM-JJ ; --serie N la remplace par un numéro de jour brut.\n"
      "TEXTE a 120 caractères au plus ; --couper coupe un texte plus long au lieu de le refuser.\n"
      "Dit le numéro du nouvel évènement. Un évènement identique (même date, même code, même\n"
-     "texte) déjà dans l'agenda n'est pas ajouté une seconde fois, sauf avec --double.\n"},
+     "texte) déjà dans l'agenda n'est pas ajouté une seconde fois, sauf avec --double.\n"
+     "--avant J (de 1 à 365) l'annonce aussi les J jours qui précèdent chaque fois qu'il\n"
+     "tombe : avec --avant 3, le code a devient a-3.\n"},
     {"lister",
      "Numéro, date, code, répétition en clair et texte de chaque évènement.\n"
      "--texte MOT ne garde que les textes qui contiennent MOT, sans tenir compte des majuscules\n"
      "ni des accents (noel trouve Noël) ; --code C ne garde que le code C (a trouve aussi A,\n"
      "mais ni a!, ni r). Le texte passe à la ligne pour tenir dans 80 colonnes ; --large\n"
      "écrit chaque évènement sur une seule ligne, en toutes lettres.\n"},
-    {"modifier", "N est le numéro qu'affiche « lister ». Seuls les champs donnés changent.\n"},
+    {"modifier",
+     "N est le numéro qu'affiche « lister ». Seuls les champs donnés changent.\n"
+     "--avant J donne J jours de préavis à l'évènement (à son code, ou à celui de --code) ;\n"
+     "--avant 0 le retire.\n"},
     {"supprimer", "N est le numéro qu'affiche « lister ». « annuler » remet l'évènement.\n"},
     {"annuler",
      "Défait, une fois, le dernier « ajouter », « modifier » ou « supprimer » : l'évènement\n"
@@ -56,6 +65,13 @@ constexpr std::string_view kDetails[][2] = {
      "Sans argument, affiche l'intervalle. DUREE : 1h30, 45m, 90s, 2h05m10s, 2j, 1,5h, 01:30,\n"
      "ou 0 pour ne pas re-vérifier ; --centiemes N donne la valeur brute en centièmes de "
      "seconde.\n"},
+    {"rattrapage",
+     "Sans argument, affiche le réglage. JOURS : de 1 à 365, ou 0 pour ne pas rattraper.\n"
+     "Au premier lancement d'un jour, Rappelette annonce d'abord ce qui est tombé les jours où\n"
+     "elle n'a pas été lancée (ordinateur éteint), jusqu'à JOURS jours en arrière, chaque\n"
+     "évènement une fois, le plus ancien d'abord, sous « Manqué le samedi 19 décembre : ».\n"
+     "Le rattrapage commence le jour où il est réglé ; une horloge remise en arrière ne fait\n"
+     "jamais annoncer deux fois les mêmes jours.\n"},
     {"importer",
      "CSV : une ligne date;code;texte par évènement (en-tête facultatif), séparée par « ; »,\n"
      "« , » ou une tabulation (reconnu tout seul), en UTF-8, en UTF-16 (« texte Unicode »\n"

@@ -3,6 +3,7 @@
 #include "calendar/dates.h"
 #include "calendar/reglages.h"
 #include "calendar/regles.h"
+#include "commands/avant.h"
 #include "runtime/text/cp1252.h"
 #include "text/input.h"
 #include "text/user_text.h"
@@ -73,7 +74,7 @@ std::string recurrence_words(std::int32_t serial, std::string_view code) {
             break;
     }
     if (m.important) w += ", très important";
-    return w;
+    return w + advance_words(code);
 }
 
 std::string when_words(std::int32_t serial, std::string_view code) {
@@ -101,7 +102,7 @@ std::string when_words(std::int32_t serial, std::string_view code) {
             break;
     }
     if (m.important) w += ", très important";
-    return w;
+    return w + advance_words(code);
 }
 
 std::string short_recurrence_words(std::int32_t serial, std::string_view code) {
@@ -146,7 +147,8 @@ std::optional<ReminderDay::Due> ReminderDay::due(const AGE_Enregistrement& recor
     for (REGLE r : REGLES) {
         if (REGLE_DU_JOUR(r)) {
             return Due{from_store_text(G.TEXTE_QUAND.view()),
-                       from_store_text(G.TYPE_EVENEMENT.view()), CODE_IMPORTANT(r)};
+                       from_store_text(G.TYPE_EVENEMENT.view()), CODE_IMPORTANT(r),
+                       static_cast<int>(G.JOURS_AVANT)};
         }
     }
     return std::nullopt;

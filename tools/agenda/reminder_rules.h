@@ -63,6 +63,7 @@ public:
         std::string when;  // TEXTE_QUAND, UTF-8, trailing blanks dropped
         std::string type;  // TYPE_EVENEMENT, UTF-8
         bool important = false;
+        int days_before = 0;  // a day of notice: the days until the occurrence announced
     };
     // The announcement the scan would make today for this record, if any.
     std::optional<Due> due(const rappelette::AGE_Enregistrement& record);

@@ -37,9 +37,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const std::string_view name = line.command->name;
     // Only the commands that answer by the clock read it: a faked clock that cannot be read is
     // no reason for `lister` to fail. ajouter and modifier ask it only whether a date lies ahead,
-    // for a warning: for them an unreadable one is the system's.
+    // for a warning, and rattrapage for the day it starts looking back from: for them an
+    // unreadable one is the system's.
     const bool uses_clock = name == "du-jour" || name == "prochains" || name == "demo";
-    const bool asks_clock = name == "ajouter" || name == "modifier" || name == "fenetre";
+    const bool asks_clock =
+        name == "ajouter" || name == "modifier" || name == "fenetre" || name == "rattrapage";
     rt::system::LocalTime now = rt::system::make_system_clock()->now();
     if ((uses_clock || asks_clock) && !env.clock.empty()) {
         auto t = parse_clock(env.clock);
@@ -88,6 +90,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (name == "du-jour") return run_du_jour(c);
     if (name == "prochains") return run_prochains(c);
     if (name == "intervalle") return run_intervalle(c);
+    if (name == "rattrapage") return run_rattrapage(c);
     if (name == "importer") return run_importer(c);
     if (name == "exporter") return run_exporter(c);
     if (name == "verifier") return run_verifier(c);

@@ -1,6 +1,7 @@
 // ajouter: one event added, the number it got written out.
 
 #include "commands.h"
+#include "commands/avant.h"
 #include "operations/events.h"
 #include "support.h"
 #include "text/input.h"
@@ -29,6 +30,7 @@ int run_ajouter(Context& c) {
         return kUsage;
     }
     auto code = store_code(pos[expected - 2]);
+    if (code) code = with_advance_option(c, *code);
     if (!code) {
         c.msg.error(code.error);
         return kUsage;

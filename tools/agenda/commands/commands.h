@@ -40,6 +40,7 @@ int run_annuler(Context& c);
 int run_du_jour(Context& c);
 int run_prochains(Context& c);
 int run_intervalle(Context& c);
+int run_rattrapage(Context& c);
 int run_importer(Context& c);
 int run_exporter(Context& c);
 int run_verifier(Context& c);

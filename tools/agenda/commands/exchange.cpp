@@ -9,7 +9,9 @@
 #include <span>
 #include <tuple>
 
+#include "calendar/preavis.h"
 #include "commands.h"
+#include "commands/avant.h"
 #include "files/agenda_files.h"
 #include "files/file_io.h"
 #include "formats/calendar_fit.h"
@@ -118,6 +120,7 @@ void read_events(
             ++read.refused_events;
         };
         auto code = store_code(e.code);
+        if (code && e.advance >= 0) code = code_with_advance(*code, e.advance);
         if (!code) {
             refuse(code.error);
             return;
@@ -376,6 +379,7 @@ int run_exporter(Context& c) {
         e.text = from_store_text(files.age.COMMENTAIRE.view());
         e.recurrence = m.recurrence;
         e.important = m.important;
+        e.advance = rappelette::LIRE_CODE(files.age.UNIQUE.view()).avant;
     };
     ExportEvent e;
     // The UID of identical events tells them apart by their rank among them: a first walk

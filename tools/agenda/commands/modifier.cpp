@@ -1,6 +1,7 @@
 // modifier: one event changed in place, under its number.
 
 #include "commands.h"
+#include "commands/avant.h"
 #include "operations/events.h"
 #include "support.h"
 #include "text/input.h"
@@ -22,8 +23,13 @@ int run_modifier(Context& c) {
         c.msg.error("donnez --date ou --serie, pas les deux");
         return kUsage;
     }
-    if (!date_text && !serial_text && !code_text && !comment_text) {
-        c.msg.error("rien à modifier : donnez --date, --serie, --code ou --texte");
+    const auto advance = advance_option(c.line);
+    if (!advance) {
+        c.msg.error(advance.error);
+        return kUsage;
+    }
+    if (!date_text && !serial_text && !code_text && !comment_text && !*advance) {
+        c.msg.error("rien à modifier : donnez --date, --serie, --code, --texte ou --avant");
         return kUsage;
     }
     std::optional<std::int32_t> date;
@@ -44,6 +50,14 @@ int run_modifier(Context& c) {
             return kUsage;
         }
         code = *k;
+        if (*advance) {
+            auto with = code_with_advance(*code, **advance);
+            if (!with) {
+                c.msg.error(event_name(*n) + " : " + with.error + " ; rien n'a été modifié.");
+                return kUsage;
+            }
+            code = *with;
+        }
     }
     if (comment_text) {
         auto t = store_comment(*comment_text, c.line.has("couper"), &cut);
@@ -54,7 +68,21 @@ int run_modifier(Context& c) {
         comment = *t;
     }
 
-    return change_event(c, *n, {date, code, comment}, cut) ? kSuccess : kRefused;
+    // The notice alone: the event keeps its code, with these days; the change is refused when
+    // the event read for it is no longer there as it was.
+    std::optional<EventValues> now;
+    if (*advance && !code) {
+        now = event_for_notice(c, *n);
+        if (!now) return kRefused;
+        auto with = code_with_advance(now->code, **advance);
+        if (!with) {
+            c.msg.error(event_name(*n) + " : " + with.error + " ; rien n'a été modifié.");
+            return kUsage;
+        }
+        code = *with;
+    }
+    return change_event(c, *n, {date, code, comment}, cut, now ? &*now : nullptr) ? kSuccess
+                                                                                  : kRefused;
 }
 
 }  // namespace agenda

@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "calendar/dates.h"
+#include "calendar/preavis.h"
+#include "commands/avant.h"
 #include "files/undo.h"
 #include "formats/lines.h"
 #include "reminder_rules.h"
@@ -39,7 +41,7 @@ std::optional<std::string> never_announced_warning(std::int32_t serial, std::str
         return "le code « " + shown_store_text(code) +
                " » n'est compris par aucune règle de Rappelette : cet évènement ne sera "
                "jamais annoncé (codes : " +
-               std::string(kCodeList) + ")" + leading_blank_hint(code);
+               std::string(kCodeList) + ")" + leading_blank_hint(code) + notice_hint(code);
     }
     return "la série " + std::to_string(serial) +
            " n'est pas une date : cet évènement ne sera jamais annoncé (seul un "
@@ -81,7 +83,8 @@ std::vector<std::string> surprise_warnings(const Context& c, std::int32_t serial
     // a yearly event dated later this year, or a weekly one dated within the week, has none.
     AGE_Enregistrement record{};
     record.DATEEVENEMENT = serial;
-    record.UNIQUE = code;
+    // The rule's own days: the days of notice before each one are asked for, no surprise.
+    record.UNIQUE = rappelette::CODE_SANS_PREAVIS(code);
     ReminderDay rules(c.now, c.long_date_pattern);
     auto early = rules.first_due_day(record, from, static_cast<int>(serial - from));
     if (!early) return said;
@@ -125,7 +128,8 @@ std::string record_name(std::int32_t record) {
 std::string due_line(std::int32_t record, const ReminderDay::Due& due, std::string_view comment) {
     std::string number = std::to_string(record);
     if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
-    return number + "  " + pad(due.when, 17) + pad(due.type, 9) + "  " + shown_store_text(comment) +
+    return number + "  " + pad(due.when, 17) + pad(due.type, 9) + "  " +
+           advance_heading(due.days_before) + shown_store_text(comment) +
            (due.important ? "  (très important)" : "");
 }
 

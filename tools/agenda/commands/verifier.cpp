@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "commands/rattrapage.h"
 #include "files/agenda_files.h"
 #include "files/file_io.h"
 #include "reminder_rules.h"
@@ -261,10 +262,7 @@ int run_verifier(Context& c) {
         std::string what = "les réglages (RAPPELS.rpl) sont en bon état : intervalle " +
                            hundredths_text(files.rap.RAPPELS);
         if (files.rap.RAPPELS < 0) what += " (négatif : pas de re-vérification)";
-        if (count > 1) {
-            what += " ; " + std::to_string(count - 1) +
-                    " enregistrement(s) en plus, que Rappelette ne lit pas";
-        }
+        what += look_back_words(files, count);
         c.msg.note(what);
     });
     return agenda_ok && settings_ok ? kSuccess : kRefused;

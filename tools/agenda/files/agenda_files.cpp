@@ -239,6 +239,11 @@ bool AgendaFiles::open(rt::store::File& file, std::string_view name, Access acce
 
 bool AgendaFiles::rewrite_settings(Messages& msg, std::string_view when_locked,
                                    const std::function<void(bool existed)>& change) {
+    return rewrite_settings(1, msg, when_locked, change);
+}
+
+bool AgendaFiles::rewrite_settings(std::int32_t number, Messages& msg, std::string_view when_locked,
+                                   const std::function<void(bool existed)>& change) {
     if (!settings_.lock()) {
         if (std::string why = last_error(settings_, true);
             store_.error_code() == rt::store::kFileLocked && why == last_error()) {
@@ -250,20 +255,32 @@ bool AgendaFiles::rewrite_settings(Messages& msg, std::string_view when_locked,
         settings_.close();
         return false;
     }
-    settings_.get(1);
-    const bool exists = store_.error_code() == rt::store::kOk;
-    change(exists);
-    if (exists) {
-        settings_.put();
-    } else {
+    // The records before `number` that the file lacks, blank.
+    const std::int32_t held = settings_.records();
+    bool written = store_.error_code() == rt::store::kOk;
+    for (std::int32_t n = held; written && n < number - 1; ++n) {
+        rap = {};
         settings_.add();
+        written = store_.error_code() == rt::store::kOk;
     }
-    const bool written = store_.error_code() == rt::store::kOk;
+    bool exists = false;
+    if (written) {
+        settings_.get(number);
+        exists = store_.error_code() == rt::store::kOk;
+        change(exists);
+        if (exists) {
+            settings_.put();
+        } else {
+            settings_.add();
+        }
+        written = store_.error_code() == rt::store::kOk;
+    }
     const std::string why = last_error(settings_, true);
     settings_.unlock();
     settings_.close();
     if (!written) {
-        msg.error("RAPPELS, enregistrement 1 : le réglage n'a pas pu être écrit (" + why + ").");
+        msg.error("RAPPELS, enregistrement " + std::to_string(number) +
+                  " : le réglage n'a pas pu être écrit (" + why + ").");
     }
     return written;
 }

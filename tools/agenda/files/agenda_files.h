@@ -65,6 +65,10 @@ public:
     // the message when the reminder holds the lock. The settings are closed in every case.
     bool rewrite_settings(Messages& msg, std::string_view when_locked,
                           const std::function<void(bool existed)>& change);
+    // The same for record `number` (1 or 2) of the settings. A record 2 is written after a
+    // record 1: an empty file first gets a blank record 1 (no re-check, as an empty file means).
+    bool rewrite_settings(std::int32_t number, Messages& msg, std::string_view when_locked,
+                          const std::function<void(bool existed)>& change);
 
     // "EPHEMERI" or "RAPPELS" when `target` is one of the store's own files for them (the record
     // file, its rollback journal, its lock mark, the image of a file being created); else empty.

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "calendar/dates.h"
+#include "calendar/preavis.h"
+#include "formats/alarm.h"
 #include "lines.h"
 #include "text/input.h"
 #include "text/user_text.h"
@@ -115,6 +117,12 @@ bool is_other_header(const std::vector<std::string>& fields) {
 
 // The header the export writes, which needs no word when read back.
 bool is_our_header(const std::vector<std::string>& fields) {
+    if (fields.size() == 4) {
+        std::string last;
+        for (char ch : fields[3])
+            last += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch;
+        return last == "avant" && is_our_header({fields[0], fields[1], fields[2]});
+    }
     if (fields.size() != 3) return false;
     std::string all;
     for (const auto& f : fields) {
@@ -241,6 +249,10 @@ void read(std::istream& in, ReadResult& result) {
             continue;
         }
         while (fields.size() > 3 && fields.back().empty()) fields.pop_back();
+        // A fourth column gives days of notice; anything else there is a text split apart.
+        std::optional<int> advance;
+        if (fields.size() == 4) advance = csv_advance_field(fields[3]);
+        if (advance) fields.pop_back();
         if (fields.size() != 3) {
             std::string msg =
                 std::to_string(fields.size()) + (fields.size() < 2 ? " champ" : " champs") +
@@ -257,8 +269,13 @@ void read(std::istream& in, ReadResult& result) {
             if (!add_problem(result, line.number, serial.error)) break;
             continue;
         }
-        add_event(result,
-                  {line.number, *serial, unguarded(fields[1]), unguarded(fields[2]), -1, {}});
+        add_event(result, {line.number,
+                           *serial,
+                           unguarded(fields[1]),
+                           unguarded(fields[2]),
+                           -1,
+                           {},
+                           advance ? *advance : -1});
     }
     if (lines.failed()) add_problem(result, 0, "la lecture du fichier a échoué avant sa fin");
 }
@@ -294,9 +311,15 @@ std::string_view header() { return "date;code;texte\r\n"; }
 void append_event(std::string& out, const ExportEvent& e) {
     out += date_field(e.serial);
     out += ';';
-    append_field(out, guarded(e.code));
+    // Days of notice go in the fourth column, the code keeps its rule alone: a spreadsheet
+    // shows them apart.
+    append_field(out, guarded(e.advance > 0 ? rappelette::CODE_SANS_PREAVIS(e.code) : e.code));
     out += ';';
     append_field(out, guarded(e.text));
+    if (e.advance > 0) {
+        out += ';';
+        out += std::to_string(e.advance);
+    }
     out += "\r\n";
 }
 

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "calendar/dates.h"
+#include "calendar/preavis.h"
+#include "formats/alarm.h"
 #include "lines.h"
 #include "reminder_rules.h"
 #include "text/input.h"
@@ -229,6 +231,8 @@ struct EventDraft {
     int begin_line = 0;
     std::optional<ContentLine> dtstart, summary, code, priority, status, location;
     int alarms = 0;  // VALARM components inside it
+    // For each of them, the days before the start its trigger gives, when whole days.
+    std::vector<std::optional<int>> alarm_days;
     std::vector<ContentLine> rrules;
     std::vector<ContentLine> unsupported;  // RDATE, EXDATE, EXRULE, RECURRENCE-ID
 };
@@ -390,9 +394,24 @@ void finish_event(const EventDraft& e, int end_line, ReadResult& r, LocalTimeOfU
             event.dropped.push_back("son lieu (LOCATION « " + printable(where) + " »)");
         }
     }
-    if (e.alarms > 0) {
-        event.dropped.push_back(std::string(e.alarms > 1 ? "ses alarmes" : "son alarme") +
-                                " (VALARM : Rappelette annonce l'évènement le jour même)");
+    // An alarm whole days ahead becomes the event's days of notice (the earliest, when there
+    // are several: each day of notice is announced); the others cannot be kept.
+    int whole = 0, advance = 0;
+    for (const auto& d : e.alarm_days) {
+        if (!d) continue;
+        ++whole;
+        advance = std::max(advance, *d);
+    }
+    if (whole > 0 && rappelette::LIRE_CODE(code).connu) {
+        event.advance = advance;
+    } else {
+        whole = 0;
+    }
+    if (const int kept_out = e.alarms - whole; kept_out > 0) {
+        event.dropped.push_back(std::string(kept_out > 1 ? "ses alarmes" : "son alarme") +
+                                " (VALARM : Rappelette annonce l'évènement le jour même" +
+                                (whole > 0 ? std::string(" ou des jours entiers avant") : "") +
+                                ")");
     }
     add_event(r, std::move(event));
 }
@@ -474,6 +493,7 @@ void read(std::istream& in, ReadResult& result, LocalTimeOfUtc local_time) {
                 event->begin_line = l.number;
             } else if (event && stack.size() == 2 && what == "VALARM") {
                 ++event->alarms;
+                event->alarm_days.emplace_back();
             }
             stack.push_back(what);
             return true;
@@ -492,6 +512,14 @@ void read(std::istream& in, ReadResult& result, LocalTimeOfUtc local_time) {
                 finish_event(*event, l.number, result, local_time);
                 event.reset();
             }
+            return true;
+        }
+        if (event && stack.size() == 3 && stack[2] == "VALARM" && cl.name == "TRIGGER" &&
+            !event->alarm_days.empty()) {
+            const std::string* related = cl.param("RELATED");
+            const std::string* type = cl.param("VALUE");
+            event->alarm_days.back() =
+                alarm_days_before(cl.value, related ? *related : "", type ? *type : "");
             return true;
         }
         if (!event || stack.size() != 2) return true;  // calendar properties, alarms, time zones

@@ -135,6 +135,12 @@ void append_event(std::string& out, const ExportEvent& e, std::string_view dtsta
     fold_line(out, "SUMMARY:" + escape_text(e.text));
     if (e.important) out += "PRIORITY:1\r\n";
     fold_line(out, "X-RAPPELETTE-CODE:" + escape_text(e.code));
+    // Days of notice as the alarm other calendar programs know.
+    if (e.advance > 0) {
+        out += "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-P" + std::to_string(e.advance) + "D\r\n";
+        fold_line(out, "DESCRIPTION:" + escape_text(e.text));
+        out += "END:VALARM\r\n";
+    }
     out += "END:VEVENT\r\n";
 }
 

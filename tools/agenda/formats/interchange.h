@@ -31,6 +31,9 @@ struct ReadEvent {
     // des fêtes »"). The import keeps the time in the text when it fits, and tells the rest.
     int minutes = -1;
     std::vector<std::string> dropped;
+    // Days of notice given beside the code (the CSV's fourth column, an alarm whole days ahead),
+    // which replace any the code has; -1 when none is given.
+    int advance = -1;
 };
 
 struct ReadResult {
@@ -57,6 +60,7 @@ struct ExportEvent {
     std::string text;  // UTF-8, trailing blanks dropped
     Recurrence recurrence = Recurrence::Never;
     bool important = false;
+    int advance = 0;  // days of notice the code gives
 };
 
 inline void add_event(ReadResult& r, ReadEvent&& e) {
