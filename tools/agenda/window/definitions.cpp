@@ -96,7 +96,7 @@ WindowDef agenda_window() {
     d.controls.push_back(
         make(kUndo, ControlType::Button, 186, 190, 130, 14, "A&nnuler le dernier changement"));
     d.controls.push_back(make(kClose, ControlType::Button, 298, 208, 56, 14, "&Fermer"));
-    d.controls.push_back(shown(kStatus, 6, 262, 348, "s120", "STRING(120)"));
+    d.controls.push_back(shown(kStatus, 6, 264, 348, "s120", "STRING(120)"));
     d.controls.push_back(
         make(kUpcoming, ControlType::Button, 6, 208, 76, 14, "&Prochains jours\x85"));
     d.controls.push_back(
@@ -106,17 +106,24 @@ WindowDef agenda_window() {
     startup.declared = "BYTE";
     startup.binds_variable = true;
     d.controls.push_back(startup);
+    Control look_back = make(kLookBack, ControlType::Check, 6, 238, 184, 12,
+                             "&Rattraper les jours o\xF9 l'ordinateur est rest\xE9 \xE9teint :");
+    look_back.declared = "BYTE";
+    look_back.binds_variable = true;
+    d.controls.push_back(look_back);
+    d.controls.push_back(entry(kLookBackDays, 192, 238, 20, "s3", "STRING(3)"));
+    d.controls.push_back(prompt(kLookBackUnit, 216, 240, 40, "jours"));
     d.controls.push_back(make(kImport, ControlType::Button, 166, 208, 60, 14, "&Importer\x85"));
     d.controls.push_back(make(kExport, ControlType::Button, 230, 208, 60, 14, "&Exporter\x85"));
-    d.controls.push_back(prompt(kIntervalPrompt, 6, 246, 62, "Re-v\xE9rification :"));
-    d.controls.push_back(shown(kInterval, 70, 244, 224, "s60", "STRING(60)"));
+    d.controls.push_back(prompt(kIntervalPrompt, 6, 254, 62, "Re-v\xE9rification :"));
+    d.controls.push_back(shown(kInterval, 70, 252, 224, "s60", "STRING(60)"));
     d.controls.push_back(
-        make(kIntervalChange, ControlType::Button, 298, 243, 56, 14, "C&hanger\x85"));
+        make(kIntervalChange, ControlType::Button, 298, 251, 56, 14, "C&hanger\x85"));
     return d;
 }
 
 WindowDef event_dialog() {
-    WindowDef d = dialog("EVENEMENT", "\xC9v\xE8nement", 300, 110);
+    WindowDef d = dialog("EVENEMENT", "\xC9v\xE8nement", 300, 126);
     d.controls.push_back(prompt(kDatePrompt, 6, 8, 80, "&Date (JJ/MM/AAAA) :"));
     d.controls.push_back(entry(kDate, 90, 6, 50, "s10", "STRING(10)"));
     d.controls.push_back(prompt(kKindPrompt, 6, 26, 80, "&R\xE9p\xE9tition :"));
@@ -133,10 +140,14 @@ WindowDef event_dialog() {
     d.controls.push_back(prompt(kTextPrompt, 6, 44, 80, "&Texte :"));
     d.controls.push_back(entry(kText, 90, 42, 204, "s120", "STRING(120)"));
     d.controls.push_back(shown(kRemaining, 90, 58, 204, "s40", "STRING(40)"));
-    Control ok = make(kOk, ControlType::Button, 180, 88, 54, 14, "&OK");
+    d.controls.push_back(prompt(kAdvancePrompt, 6, 78, 80, "&Pr\xE9venir :"));
+    d.controls.push_back(entry(kAdvance, 90, 76, 20, "s3", "STRING(3)"));
+    d.controls.push_back(
+        prompt(kAdvanceUnit, 114, 78, 180, "jours avant (vide ou 0 : le jour m\xEAme seulement)"));
+    Control ok = make(kOk, ControlType::Button, 180, 104, 54, 14, "&OK");
     ok.default_button = true;
     d.controls.push_back(ok);
-    d.controls.push_back(make(kCancel, ControlType::Button, 240, 88, 54, 14, "Annuler"));
+    d.controls.push_back(make(kCancel, ControlType::Button, 240, 104, 54, 14, "Annuler"));
     return d;
 }
 
