@@ -79,46 +79,47 @@ WindowDef agenda_window() {
     d.x = rt::ui::kDefault;
     d.y = rt::ui::kDefault;
     d.width = 360;
-    d.height = 280;
+    d.height = 272;
     d.icon = "RAPPELETTE";
     d.controls.push_back(prompt(kSearchPrompt, 6, 8, 40, "&Chercher :"));
     d.controls.push_back(entry(kSearch, 48, 6, 140, "s40", "STRING(40)"));
     d.controls.push_back(combo(kOrder, 254, 6, 100, {"Ordre de l'agenda", "Par date"}));
-    Control list = make(kList, ControlType::List, 6, 24, 348, 160);
+    Control list = make(kList, ControlType::List, 6, 24, 348, 152);
     list.columns = {{"Date", 50, Align::Left},
-                    {"R\xE9p\xE9tition", 120, Align::Left},
-                    {"Texte", 170, Align::Left}};
+                    {"R\xE9p\xE9tition", 140, Align::Left},
+                    {"Texte", 150, Align::Left}};
     list.border = true;
     d.controls.push_back(list);
-    d.controls.push_back(make(kAdd, ControlType::Button, 6, 190, 56, 14, "&Ajouter\x85"));
-    d.controls.push_back(make(kModify, ControlType::Button, 66, 190, 56, 14, "&Modifier\x85"));
-    d.controls.push_back(make(kDelete, ControlType::Button, 126, 190, 56, 14, "&Supprimer"));
+    d.controls.push_back(make(kAdd, ControlType::Button, 6, 182, 56, 14, "&Ajouter\x85"));
+    d.controls.push_back(make(kModify, ControlType::Button, 66, 182, 56, 14, "&Modifier\x85"));
+    d.controls.push_back(make(kDelete, ControlType::Button, 126, 182, 56, 14, "&Supprimer"));
     d.controls.push_back(
-        make(kUndo, ControlType::Button, 186, 190, 130, 14, "A&nnuler le dernier changement"));
-    d.controls.push_back(make(kClose, ControlType::Button, 298, 208, 56, 14, "&Fermer"));
-    d.controls.push_back(shown(kStatus, 6, 264, 348, "s120", "STRING(120)"));
+        make(kUndo, ControlType::Button, 186, 182, 130, 14, "A&nnuler le dernier changement"));
+    d.controls.push_back(make(kClose, ControlType::Button, 298, 200, 56, 14, "&Fermer"));
+    d.controls.push_back(shown(kStatus, 6, 258, 348, "s120", "STRING(120)"));
     d.controls.push_back(
-        make(kUpcoming, ControlType::Button, 6, 208, 76, 14, "&Prochains jours\x85"));
+        make(kUpcoming, ControlType::Button, 6, 200, 76, 14, "&Prochains jours\x85"));
     d.controls.push_back(
-        make(kVerify, ControlType::Button, 86, 208, 76, 14, "&V\xE9rifier l'agenda\x85"));
-    Control startup = make(kStartup, ControlType::Check, 6, 226, 200, 12,
+        make(kVerify, ControlType::Button, 86, 200, 76, 14, "&V\xE9rifier l'agenda\x85"));
+    Control startup = make(kStartup, ControlType::Check, 6, 218, 200, 12,
                            "&Lancer Rappelette \xE0 l'ouverture de session");
     startup.declared = "BYTE";
     startup.binds_variable = true;
     d.controls.push_back(startup);
-    Control look_back = make(kLookBack, ControlType::Check, 6, 238, 184, 12,
-                             "&Rattraper les jours o\xF9 l'ordinateur est rest\xE9 \xE9teint :");
+    Control look_back = make(kLookBack, ControlType::Check, 6, 231, 172, 12,
+                             "&Rattraper les jours o\xF9 l'ordinateur est rest\xE9 \xE9teint");
     look_back.declared = "BYTE";
     look_back.binds_variable = true;
     d.controls.push_back(look_back);
-    d.controls.push_back(entry(kLookBackDays, 192, 238, 20, "s3", "STRING(3)"));
-    d.controls.push_back(prompt(kLookBackUnit, 216, 240, 40, "jours"));
-    d.controls.push_back(make(kImport, ControlType::Button, 166, 208, 60, 14, "&Importer\x85"));
-    d.controls.push_back(make(kExport, ControlType::Button, 230, 208, 60, 14, "&Exporter\x85"));
-    d.controls.push_back(prompt(kIntervalPrompt, 6, 254, 62, "Re-v\xE9rification :"));
-    d.controls.push_back(shown(kInterval, 70, 252, 224, "s60", "STRING(60)"));
+    d.controls.push_back(prompt(kLookBackOver, 180, 233, 14, "sur"));
+    d.controls.push_back(entry(kLookBackDays, 196, 231, 20, "s3", "STRING(3)"));
+    d.controls.push_back(prompt(kLookBackUnit, 220, 233, 40, "jours"));
+    d.controls.push_back(make(kImport, ControlType::Button, 166, 200, 60, 14, "&Importer\x85"));
+    d.controls.push_back(make(kExport, ControlType::Button, 230, 200, 60, 14, "&Exporter\x85"));
+    d.controls.push_back(prompt(kIntervalPrompt, 6, 246, 62, "Re-v\xE9rification :"));
+    d.controls.push_back(shown(kInterval, 70, 244, 224, "s60", "STRING(60)"));
     d.controls.push_back(
-        make(kIntervalChange, ControlType::Button, 298, 251, 56, 14, "C&hanger\x85"));
+        make(kIntervalChange, ControlType::Button, 298, 243, 56, 14, "C&hanger\x85"));
     return d;
 }
 

@@ -28,6 +28,7 @@ enum AgendaControl : int {
     kLookBack = 19,      // « Rattraper les jours où l'ordinateur est resté éteint », a BYTE
     kLookBackDays = 20,  // edits a 3-byte text: how many days back
     kLookBackUnit = 21,
+    kLookBackOver = 22,
 };
 inline constexpr int kIntervalLength = 60;
 inline constexpr int kLookBackLength = 3;
