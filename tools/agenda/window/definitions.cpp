@@ -106,14 +106,14 @@ WindowDef agenda_window() {
     startup.declared = "BYTE";
     startup.binds_variable = true;
     d.controls.push_back(startup);
-    Control look_back = make(kLookBack, ControlType::Check, 6, 231, 172, 12,
+    Control look_back = make(kLookBack, ControlType::Check, 6, 231, 178, 12,
                              "&Rattraper les jours o\xF9 l'ordinateur est rest\xE9 \xE9teint");
     look_back.declared = "BYTE";
     look_back.binds_variable = true;
     d.controls.push_back(look_back);
-    d.controls.push_back(prompt(kLookBackOver, 180, 233, 14, "sur"));
-    d.controls.push_back(entry(kLookBackDays, 196, 231, 20, "s3", "STRING(3)"));
-    d.controls.push_back(prompt(kLookBackUnit, 220, 233, 40, "jours"));
+    d.controls.push_back(prompt(kLookBackOver, 186, 233, 14, "sur"));
+    d.controls.push_back(entry(kLookBackDays, 202, 231, 20, "s3", "STRING(3)"));
+    d.controls.push_back(prompt(kLookBackUnit, 226, 233, 40, "jours"));
     d.controls.push_back(make(kImport, ControlType::Button, 166, 200, 60, 14, "&Importer\x85"));
     d.controls.push_back(make(kExport, ControlType::Button, 230, 200, 60, 14, "&Exporter\x85"));
     d.controls.push_back(prompt(kIntervalPrompt, 6, 246, 62, "Re-v\xE9rification :"));
