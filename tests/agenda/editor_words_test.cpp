@@ -241,6 +241,30 @@ TEST_F(Words, AnnulerTouchesNothingWhenTheAgendaMovedOrTheImageIsNotWhole) {
     EXPECT_TRUE(contains(listing(), "  un\n")) << listing();
 }
 
+TEST_F(Words, AnImportSinceTheLastChangeOfAnyKindLeavesItUndone) {
+    // The import is the last change and keeps no image: undoing the change before it would not
+    // undo the last one, whatever that change was.
+    const std::vector<std::vector<std::string>> changes = {
+        {"ajouter", "03/01/2025", "u", "trois"},
+        {"modifier", "1", "--texte", "un, changé"},
+        {"supprimer", "2"},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change[0]);
+        std::filesystem::remove(dir_ / "EPHEMERI.rpl");
+        ASSERT_EQ(editor({"ajouter", "01/01/2025", "u", "un"}).code, kSuccess);
+        ASSERT_EQ(editor({"ajouter", "02/01/2025", "u", "deux"}).code, kSuccess);
+        ASSERT_EQ(editor(change).code, kSuccess);
+        write_file("plus.csv", "05/01/2025;u;cinq\n");
+        ASSERT_EQ(editor({"importer", path_text(file("plus.csv"))}).code, kSuccess);
+        const std::string before = listing();
+        auto r = editor({"annuler"});
+        EXPECT_EQ(r.code, kRefused) << r.err;
+        EXPECT_TRUE(contains(r.err, "l'agenda a changé depuis")) << r.err;
+        EXPECT_EQ(listing(), before);
+    }
+}
+
 TEST_F(Words, ARefusedCommandLeavesTheLastChangeToUndo) {
     ASSERT_EQ(editor({"ajouter", "01/01/2025", "u", "un"}).code, kSuccess);
     ASSERT_EQ(editor({"modifier", "1", "--texte", "un, changé"}).code, kSuccess);
@@ -320,6 +344,29 @@ TEST_F(Words, ListerFitsEightyColumnsAndLargeKeepsEachEventOnOneLine) {
     EXPECT_TRUE(contains(large[1], "chaque année, le 5 février, très important")) << large[1];
     EXPECT_TRUE(large[1].ends_with(long_text)) << large[1];
     EXPECT_TRUE(large[3].ends_with(one_word)) << large[3];
+}
+
+TEST_F(Words, ListerCodeSetsTheDaysOfNoticeAsideUnlessItNamesSome) {
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"ajouter", "14/07/2025", "a", "sans préavis"},
+             {"ajouter", "15/07/2025", "a", "trois jours", "--avant", "3"},
+             {"ajouter", "16/07/2025", "a!", "important deux jours", "--avant", "2"},
+             {"ajouter", "17/07/2025", "h", "hebdo trois jours", "--avant", "3"}}) {
+        ASSERT_EQ(editor(args).code, kSuccess) << args[3];
+    }
+    struct Case {
+        const char* code;
+        std::vector<std::string> texts;
+    };
+    for (const Case& k : {Case{"a", {"sans préavis", "trois jours"}}, Case{"A-3", {"trois jours"}},
+                          Case{"a!", {"important deux jours"}}, Case{"h-2", {}}}) {
+        SCOPED_TRACE(k.code);
+        auto l = lines_of(editor({"lister", "--code", k.code}).out);
+        ASSERT_EQ(l.size(), k.texts.empty() ? 0u : k.texts.size() + 1);
+        for (std::size_t i = 0; i < k.texts.size(); ++i) {
+            EXPECT_TRUE(contains(l[i + 1], k.texts[i])) << l[i + 1];
+        }
+    }
 }
 
 TEST_F(Words, ListerCodeKeepsThatCodeAloneAsTheGuideSays) {

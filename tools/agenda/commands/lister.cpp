@@ -1,5 +1,6 @@
 // lister: the events, with their numbers, those of a word or a code when asked.
 
+#include "calendar/preavis.h"
 #include "commands.h"
 #include "files/agenda_files.h"
 #include "operations/events.h"
@@ -42,6 +43,13 @@ int run_lister(Context& c) {
         }
         wanted_code = rt::text::to_lower(*stored);
     }
+    // A code asked without days of notice finds its events with or without them: `--code a`
+    // finds "a-3", `--code a-3` that one alone.
+    const bool any_notice = wanted_code && rappelette::LIRE_CODE(*wanted_code).avant == 0;
+    auto listed_code = [&](std::string_view code) {
+        std::string lowered = rt::text::to_lower(code);
+        return any_notice ? rappelette::CODE_SANS_PREAVIS(lowered) : lowered;
+    };
     AgendaFiles files(c.folder);
     if (!files.open_agenda(Access::Read, c.msg)) return files.missing() ? kSuccess : kRefused;
     std::int32_t count = 0, seen = 0;
@@ -50,8 +58,8 @@ int run_lister(Context& c) {
         [&](std::int32_t n) {
             ++seen;
             if (word && !matches_search(files.age.COMMENTAIRE.view(), *word)) return true;
-            if (wanted_code && !rt::text::equal_padded(rt::text::to_lower(files.age.UNIQUE.view()),
-                                                       *wanted_code)) {
+            if (wanted_code &&
+                !rt::text::equal_padded(listed_code(files.age.UNIQUE.view()), *wanted_code)) {
                 return true;
             }
             if (count++ == 0) {

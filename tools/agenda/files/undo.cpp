@@ -123,18 +123,16 @@ UndoOutcome undo_last_change(AgendaFiles& files) {
         out.result = UndoOutcome::Result::Moved;
         return out;
     };
-    // The agenda must stand as the change left it; the record is read again for that.
+    // The agenda must stand as the change left it: as many records (an import since then keeps
+    // no image, and undoing an older change would not undo the last one), and the record the
+    // change wrote, read again.
+    if (count != image->count_after) return moved();
     if (image->change == UndoImage::Change::Added || image->change == UndoImage::Change::Changed) {
         if (image->record > count) return moved();
         agenda.get(image->record);
         if (files.store().error_code() != kOk || !same_record(files.age, image->after)) {
             return moved();
         }
-        if (image->change == UndoImage::Change::Added && count != image->count_after) {
-            return moved();
-        }
-    } else if (count != image->count_after) {
-        return moved();
     }
     switch (image->change) {
         case UndoImage::Change::Added:
