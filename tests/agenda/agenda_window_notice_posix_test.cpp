@@ -144,6 +144,23 @@ TEST_F(WindowNotice, ModifyKeepsTheNoticeUnlessItIsChangedThere) {
     EXPECT_EQ(first_code(), "m!-2");
 }
 
+// A code no rule reads takes no notice, as « modifier --avant » refuses it; the window says to
+// choose the repetition, which gives a code that takes one.
+TEST_F(WindowNotice, NoNoticeOnACodeNoRuleReadsUntilARepetitionIsChosen) {
+    ASSERT_EQ(editor({"ajouter", "01/01/2020", "x", "Truc"}).code, 0);
+    auto boxes = window("ligne 1\nentree\ntab\ntab\ntab\ntab\nsaisir 3\nOK\nOK\nAnnuler\nFermer\n");
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+    EXPECT_TRUE(contains(plain(boxes[0]),
+                         "le code « x » de cet évènement n'est compris par aucune "
+                         "règle de Rappelette"))
+        << boxes[0];
+    EXPECT_EQ(first_code(), "x");
+    EXPECT_NE(editor({"modifier", "1", "--avant", "3"}).code, 0);
+    // Chosen, the repetition takes the days with it.
+    window("ligne 1\nentree\ntab\nchoisir Chaque année\ntab\ntab\ntab\nsaisir 3\nOK\nFermer\n");
+    EXPECT_EQ(first_code(), "a-3");
+}
+
 TEST_F(WindowNotice, TheLookBackBoxIsTheRattrapageCommand) {
     EXPECT_EQ(look_back(), look_back_of("0"));
     // Ticked with nothing else: 7 days, as « rattrapage 7 ».
