@@ -194,7 +194,7 @@ TEST_F(WindowExchange, AChangeMadeInTheWindowIsUndoneByTheCommandLineAndTheOther
     }
     // A deletion on the command line is undone by the window's button, told in its status line.
     ASSERT_EQ(editor({"supprimer", "1"}).code, 0);
-    auto boxes = window("Annuler la suppression\nFermer\n");
+    auto boxes = window("Annuler le dernier changement\nFermer\n");
     EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
     EXPECT_TRUE(contains(listed(), "Réunion"));
     bool told = false;
@@ -205,7 +205,7 @@ TEST_F(WindowExchange, AChangeMadeInTheWindowIsUndoneByTheCommandLineAndTheOther
     }
     EXPECT_TRUE(told);
     // Nothing kept: the command line's words in a box.
-    boxes = window("Annuler la suppression\nOK\nFermer\n");
+    boxes = window("Annuler le dernier changement\nOK\nFermer\n");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], without_name(editor({"annuler"}).err));
 }

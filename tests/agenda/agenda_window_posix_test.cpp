@@ -1,6 +1,7 @@
 // The agenda window through the real editor on the journal screen: scripts drive each gesture,
 // then the command line reads the agenda back.
 
+#include <sstream>
 #include <thread>
 
 #include "agenda_window_fixture.h"
@@ -43,12 +44,72 @@ TEST_F(AgendaWindow, AddWithAWarningAcceptedModifyDeleteAndUndo) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Supprimer l'évènement « Noël en famille » du 25/12/2020 ?");
     EXPECT_FALSE(contains(listed(), "Noël"));
-    window("ligne 1\nSupprimer\nOui\nAnnuler la suppression\nFermer\n");
+    window("ligne 1\nSupprimer\nOui\nAnnuler le dernier changement\nFermer\n");
     l = listed();
     EXPECT_TRUE(contains(l, "Loyer de l'appartement")) << l;
     // « Non » keeps it.
     window("ligne 1\nSupprimer\nNon\nFermer\n");
     EXPECT_TRUE(contains(listed(), "Loyer de l'appartement"));
+}
+
+// Each warning `ajouter` gives is a sentence of the box, in a paragraph of its own, with none of
+// the command line's way of naming the event.
+TEST_F(AgendaWindow, TheWarningsAreTheCommandLinesWordedAsSentencesOfTheBox) {
+    auto boxes = window(
+        "Ajouter…\nsaisir 30/04/2025\nchoisir Chaque mois\ntab\ntab\nsaisir Facture\nOK\nOui\n"
+        "Fermer\n");
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+    const std::filesystem::path other = root_ / "autre";
+    std::filesystem::create_directories(other);
+    const auto cli = editor({"ajouter", "30/04/2025", "m", "Facture"}, "", other);
+    ASSERT_EQ(cli.code, 0) << cli.err;
+    // "rappelette-agenda : attention : évènement n° 1 : CLAUSE" on the command line.
+    const std::string head =
+        "rappelette-agenda\xC2\xA0: attention\xC2\xA0: \xC3\xA9v\xC3\xA8nement n\xC2\xB0\xC2\xA0"
+        "1\xC2\xA0: ";
+    std::istringstream lines(cli.err);
+    std::string line, expected;
+    int warnings = 0;
+    while (std::getline(lines, line)) {
+        ASSERT_EQ(line.rfind(head, 0), 0u) << line;
+        expected += "Attention\xC2\xA0: " + line.substr(head.size()) + ".\n\n";
+        ++warnings;
+    }
+    EXPECT_EQ(warnings, 2) << cli.err;  // the 30th, and the 30/03 before its date
+    EXPECT_EQ(boxes[0], expected + "Enregistrer quand même ?");
+    EXPECT_FALSE(contains(boxes[0], "Cet évènement")) << boxes[0];
+    EXPECT_TRUE(contains(listed(), "30/04/2025  m ")) << listed();
+}
+
+// An event the agenda holds already is added only on « Oui », as `ajouter --double` would.
+TEST_F(AgendaWindow, AnIdenticalEventIsAddedOnlyWhenTheUserSaysSo) {
+    ASSERT_EQ(editor({"ajouter", "14/07/2020", "a", "Fête nationale"}).code, 0);
+    ASSERT_EQ(editor({"ajouter", "01/05/2020", "a", "Muguet"}).code, 0);
+    const std::string same =
+        "Ajouter…\nsaisir 01/05/2020\nchoisir Chaque année\ntab\ntab\nsaisir Muguet\nOK\n";
+    const std::string question =
+        "Un évènement identique existe déjà (n\xC2\xB0\xC2\xA0"
+        "2). L'ajouter quand même ?";
+    struct Case {
+        const char* answer;  // to the question; Entrée takes its default
+        int events;
+    };
+    for (const Case& c : {Case{"Non\n", 2}, Case{"entree\n", 2}, Case{"Oui\n", 3}}) {
+        SCOPED_TRACE(c.answer);
+        auto boxes = window(same + c.answer + "Fermer\n");
+        ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+        EXPECT_EQ(boxes[0], question);
+        EXPECT_EQ(last_list_.num("rows"), c.events);
+    }
+    const auto l = listed();
+    EXPECT_TRUE(contains(l, "    3  01/05/2020  a ") && contains(l, "Muguet")) << l;
+    // Another text, or another rule, is no twin: no question.
+    auto boxes = window(
+        "Ajouter…\nsaisir 01/05/2020\nchoisir Une seule fois\ntab\ntab\nsaisir Muguet\nOK\n"
+        "Ajouter…\nsaisir 14/07/2020\nchoisir Chaque année\ntab\ntab\nsaisir Défilé\nOK\n"
+        "Fermer\n");
+    EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+    EXPECT_EQ(last_list_.num("rows"), 5);
 }
 
 TEST_F(AgendaWindow, SearchIgnoresCaseAndAccentsAndTheOrderByDate) {

@@ -13,15 +13,22 @@ namespace agenda {
 
 using rappelette::PREAVIS_MAX;
 
+Parsed<int> parse_advance(std::string_view utf8) {
+    auto v = parse_integer(utf8);
+    if (!v || *v < 0 || *v > PREAVIS_MAX) {
+        return Parsed<int>::fail("« " + printable(utf8) +
+                                 " » : donnez un nombre de jours de 1 à 365, ou 0 pour aucun "
+                                 "préavis");
+    }
+    return Parsed<int>::ok(*v);
+}
+
 Parsed<std::optional<int>> advance_option(const CommandLine& line) {
     using R = Parsed<std::optional<int>>;
     const std::string* raw = line.value("avant");
     if (!raw) return R::ok(std::nullopt);
-    auto v = parse_integer(*raw);
-    if (!v || *v < 0 || *v > PREAVIS_MAX) {
-        return R::fail("--avant : « " + printable(*raw) +
-                       " » : donnez un nombre de jours de 1 à 365, ou 0 pour aucun préavis");
-    }
+    auto v = parse_advance(*raw);
+    if (!v) return R::fail("--avant : " + v.error);
     return R::ok(*v);
 }
 

@@ -12,6 +12,10 @@
 
 namespace agenda {
 
+// Days of notice as the user wrote them (UTF-8): 0 (no notice) to 365; refused with the words
+// that say what is taken, without naming where they were written.
+Parsed<int> parse_advance(std::string_view utf8);
+
 // --avant J as given: nothing when absent; 0 (no notice) to 365 days.
 Parsed<std::optional<int>> advance_option(const CommandLine& line);
 

@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "calendar/dates.h"
@@ -29,53 +30,55 @@ std::string leading_blank_hint(std::string_view code) {
 
 }  // namespace
 
-void warn_if_never_announced(Messages& msg, std::string_view where, std::int32_t serial,
-                             std::string_view code) {
-    if (can_be_announced(serial, code)) return;
-    std::string prefix = std::string(where) + " : ";
+std::optional<std::string> never_announced_warning(std::int32_t serial, std::string_view code) {
+    if (can_be_announced(serial, code)) return std::nullopt;
     if (rt::text::equal_padded(rt::text::to_lower(code), "r!")) {
-        msg.warning(prefix +
-                    "le code « r! » n'est compris par aucune règle de Rappelette : cet évènement "
-                    "ne sera jamais annoncé (r ne prend pas de « ! » ; un évènement annuel très "
-                    "important s'écrit a!)");
-    } else if (meaning_of_code(code).recurrence == Recurrence::Never) {
-        msg.warning(prefix + "le code « " + shown_store_text(code) +
-                    " » n'est compris par aucune règle de Rappelette : cet évènement ne sera "
-                    "jamais annoncé (codes : " +
-                    std::string(kCodeList) + ")" + leading_blank_hint(code) + notice_hint(code));
-    } else {
-        msg.warning(prefix + "la série " + std::to_string(serial) +
-                    " n'est pas une date : cet évènement ne sera jamais annoncé (seul un "
-                    "évènement hebdomadaire, code h, se passe d'une vraie date)");
+        return "le code « r! » n'est compris par aucune règle de Rappelette : cet évènement "
+               "ne sera jamais annoncé (r ne prend pas de « ! » ; un évènement annuel très "
+               "important s'écrit a!)";
     }
+    if (meaning_of_code(code).recurrence == Recurrence::Never) {
+        return "le code « " + shown_store_text(code) +
+               " » n'est compris par aucune règle de Rappelette : cet évènement ne sera "
+               "jamais annoncé (codes : " +
+               std::string(kCodeList) + ")" + leading_blank_hint(code) + notice_hint(code);
+    }
+    return "la série " + std::to_string(serial) +
+           " n'est pas une date : cet évènement ne sera jamais annoncé (seul un "
+           "évènement hebdomadaire, code h, se passe d'une vraie date)";
 }
 
-void warn_about_surprises(const Context& c, std::string_view where, std::int32_t serial,
-                          std::string_view code) {
+void warn_if_never_announced(Messages& msg, std::string_view where, std::int32_t serial,
+                             std::string_view code) {
+    if (auto w = never_announced_warning(serial, code))
+        msg.warning(std::string(where) + " : " + *w);
+}
+
+std::vector<std::string> surprise_warnings(const Context& c, std::int32_t serial,
+                                           std::string_view code) {
     using namespace rappelette;
-    Messages& msg = c.msg;
+    std::vector<std::string> said;
     const Recurrence r = meaning_of_code(code).recurrence;
     if (r == Recurrence::Never || r == Recurrence::Once || !can_be_announced(serial, code) ||
         serial < SERIE_MIN || serial > SERIE_MAX) {
-        return;
+        return said;
     }
-    const std::string prefix = std::string(where) + " : ";
     const LONG day = JOUR_DE(serial), month = MOIS_DE(serial);
     if (r == Recurrence::Monthly && day >= 29) {
         const char* months = day == 31   ? "février, avril, juin, septembre et novembre"
                              : day == 30 ? "février"
                                          : "février, sauf les années bissextiles";
-        msg.warning(prefix + "un évènement mensuel du " + std::to_string(day) +
-                    " n'est pas annoncé les mois qui n'ont pas de " + std::to_string(day) + " (" +
-                    months + ") : Rappelette ne l'avance pas au dernier jour du mois");
+        said.push_back("un évènement mensuel du " + std::to_string(day) +
+                       " n'est pas annoncé les mois qui n'ont pas de " + std::to_string(day) +
+                       " (" + months + ") : Rappelette ne l'avance pas au dernier jour du mois");
     }
     if (r == Recurrence::Yearly && day == 29 && month == 2) {
-        msg.warning(prefix +
-                    "un évènement annuel du 29 février n'est annoncé que les années bissextiles "
-                    "(2028, 2032…) : Rappelette ne l'avance pas au 28 février");
+        said.push_back(
+            "un évènement annuel du 29 février n'est annoncé que les années bissextiles "
+            "(2028, 2032…) : Rappelette ne l'avance pas au 28 février");
     }
     const std::int32_t from = today(c);
-    if (serial <= from) return;
+    if (serial <= from) return said;
     // Only a day before the event's own date on which the rule fires makes an early announcement:
     // a yearly event dated later this year, or a weekly one dated within the week, has none.
     AGE_Enregistrement record{};
@@ -84,15 +87,23 @@ void warn_about_surprises(const Context& c, std::string_view where, std::int32_t
     record.UNIQUE = rappelette::CODE_SANS_PREAVIS(code);
     ReminderDay rules(c.now, c.long_date_pattern);
     auto early = rules.first_due_day(record, from, static_cast<int>(serial - from));
-    if (!early) return;
+    if (!early) return said;
     const char* rule = r == Recurrence::Yearly   ? "le jour et le mois"
                        : r == Recurrence::Weekly ? "le jour de la semaine"
                                                  : "le jour du mois";
     const std::string when =
         *early == 0 ? "dès aujourd'hui" : "dès le " + format_date(from + *early);
-    msg.warning(prefix + "cet évènement se répète : Rappelette l'annonce " + when +
-                ", avant sa date du " + format_date(serial) + " (ses règles ne comparent que " +
-                rule + ") ; pour une seule fois à cette date, prenez le code u");
+    said.push_back("cet évènement se répète : Rappelette l'annonce " + when +
+                   ", avant sa date du " + format_date(serial) + " (ses règles ne comparent que " +
+                   rule + ") ; pour une seule fois à cette date, prenez le code u");
+    return said;
+}
+
+void warn_about_surprises(const Context& c, std::string_view where, std::int32_t serial,
+                          std::string_view code) {
+    for (const auto& w : surprise_warnings(c, serial, code)) {
+        c.msg.warning(std::string(where) + " : " + w);
+    }
 }
 
 std::string event_name(std::int32_t record) {

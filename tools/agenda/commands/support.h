@@ -2,6 +2,7 @@
 // Pieces the commands share.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,13 @@
 
 namespace agenda {
 
+// Why the reminder could never announce this event, as a clause without saying where it is
+// (UTF-8, in small letters: "le code « x » n'est compris…"); nothing when it can be. Code in
+// Windows-1252.
+std::optional<std::string> never_announced_warning(std::int32_t serial, std::string_view code);
+
 // Warns when the reminder could never announce this event; `where` names the record or line
-// ("EPHEMERI, enregistrement 4" ...). Code in Windows-1252.
+// ("EPHEMERI, enregistrement 4" ...), in front of never_announced_warning's clause.
 void warn_if_never_announced(Messages& msg, std::string_view where, std::int32_t serial,
                              std::string_view code);
 
@@ -26,6 +32,10 @@ void warn_if_never_announced(Messages& msg, std::string_view where, std::int32_t
 // too (the first such day, on the command's clock, is named; the reminder's own rules say it).
 void warn_about_surprises(const Context& c, std::string_view where, std::int32_t serial,
                           std::string_view code);
+// The same surprises, each a clause without saying where it is, for a screen that words its
+// boxes itself; warn_about_surprises puts `where` in front of each.
+std::vector<std::string> surprise_warnings(const Context& c, std::int32_t serial,
+                                           std::string_view code);
 
 // "évènement n° N", as everyday commands name an event (verifier and the exports name the file).
 std::string event_name(std::int32_t record);

@@ -1,6 +1,6 @@
 #pragma once
 // The last change of the agenda, kept so that it can be undone ("annuler", and the agenda
-// window's "Annuler la suppression"): one image in a file beside the agenda, EPHEMERI.annuler,
+// window's "Annuler le dernier changement"): one image in a file beside the agenda, EPHEMERI.annuler,
 // which holds the record as it was and as it became. The image is written whole or not at all
 // (a temporary file put in place in one step), and the undo is one change of the store, which
 // its rollback journal makes whole or none: a crash leaves the old state or the new one.

@@ -108,6 +108,13 @@ void warn_about_event(const Context& c, std::string_view where, const EventValue
     warn_about_surprises(c, where, e.serial, e.code);
 }
 
+std::vector<std::string> event_warnings(const Context& c, const EventValues& e) {
+    std::vector<std::string> all;
+    if (auto never = never_announced_warning(e.serial, e.code)) all.push_back(*never);
+    for (auto& w : surprise_warnings(c, e.serial, e.code)) all.push_back(std::move(w));
+    return all;
+}
+
 std::int32_t add_event(const Context& c, const EventValues& e, bool cut, Twins twins,
                        std::int32_t* twin) {
     if (twin) *twin = 0;

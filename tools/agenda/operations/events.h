@@ -53,6 +53,9 @@ struct EventRow {
 // The warnings the reminder's rules call for about this event, as `ajouter` gives them:
 // never announced, a monthly 29th to 31st, 29 February, a recurring event dated ahead.
 void warn_about_event(const Context& c, std::string_view where, const EventValues& event);
+// The same warnings, each a clause without saying where it is (UTF-8, in small letters), in
+// the same order, for a box that words them as sentences of its own.
+std::vector<std::string> event_warnings(const Context& c, const EventValues& event);
 
 // Whether the same event twice is added, or refused as the slip it most often is.
 enum class Twins : std::uint8_t { Allowed, Refused };

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "calendar/dates.h"
+#include "calendar/rattrapage.h"
 #include "files/agenda_files.h"
 #include "files/autostart.h"
 #include "files/chosen_folder.h"
@@ -10,6 +12,7 @@
 
 namespace agenda {
 
+using rappelette::RATTRAPAGE_MAX;
 using rt::store::kOk;
 
 std::optional<std::int32_t> read_interval(const std::filesystem::path& folder, Messages& msg) {
@@ -40,6 +43,65 @@ bool set_interval(const std::filesystem::path& folder, std::int32_t value, Messa
     }
     msg.note("intervalle réglé à " + interval_report(value));
     return true;
+}
+
+std::optional<std::int32_t> read_look_back(const std::filesystem::path& folder, Messages& msg) {
+    AgendaFiles files(folder);
+    if (!files.open_settings(Access::Read, msg)) {
+        if (!files.missing()) return std::nullopt;
+        return 0;
+    }
+    rt::store::File& f = files.settings();
+    f.get(2);  // settings of one record have no look back
+    const std::int32_t v = files.store().error_code() == kOk ? files.rap.RAPPELS : 0;
+    f.close();
+    return v;
+}
+
+bool look_back_is_on(std::int32_t days) { return days >= 1 && days <= RATTRAPAGE_MAX; }
+
+bool set_look_back(const Context& c, std::int32_t days) {
+    AgendaFiles files(c.folder);
+    if (!files.open_settings(Access::Write, c.msg)) return false;
+    const std::int32_t today = rappelette::SERIE_DE_DATE(c.now.year, c.now.month, c.now.day);
+    if (!files.rewrite_settings(2, c.msg,
+                                "le fichier RAPPELS est verrouillé par Rappelette en ce moment ; "
+                                "réessayez dans un instant (rien n'a été modifié).",
+                                [&](bool existed) {
+                                    // Turned on now, it looks back from today on: the days
+                                    // before were not asked for. The day the reminder stamped
+                                    // while it was on is kept.
+                                    if (!existed || !look_back_is_on(files.rap.RAPPELS)) {
+                                        files.rap.DEMARRAGE = today;
+                                    }
+                                    files.rap.RAPPELS = days;
+                                })) {
+        return false;
+    }
+    c.msg.note("rattrapage réglé à " + look_back_report(days));
+    return true;
+}
+
+Parsed<std::int32_t> parse_look_back(std::string_view utf8) {
+    auto v = parse_integer(utf8);
+    if (!v || *v < 0 || *v > RATTRAPAGE_MAX) {
+        return Parsed<std::int32_t>::fail("« " + printable(utf8) +
+                                          " » : donnez un nombre de jours de 0 (pas de "
+                                          "rattrapage) à " +
+                                          std::to_string(RATTRAPAGE_MAX));
+    }
+    return v;
+}
+
+std::string look_back_report(std::int32_t days) {
+    if (!look_back_is_on(days)) {
+        return "0 : pas de rattrapage (les jours où Rappelette n'a pas été lancée ne sont pas "
+               "annoncés)";
+    }
+    return std::to_string(days) + (days == 1 ? " jour" : " jours") +
+           " : au premier lancement d'un jour, Rappelette annonce aussi ce qui est tombé les "
+           "jours où elle n'a pas été lancée, jusqu'à " +
+           std::to_string(days) + (days == 1 ? " jour" : " jours") + " en arrière";
 }
 
 Parsed<std::int32_t> parse_interval(std::string_view utf8) { return parse_duration(utf8); }

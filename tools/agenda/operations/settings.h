@@ -1,7 +1,7 @@
 #pragma once
-// The settings the commands and the agenda window both change: the re-check interval kept in
-// RAPPELS, and the reminder's start at login. One copy of each, with the command line's
-// messages.
+// The settings the commands and the agenda window both change: the re-check interval and the
+// look back on missed days kept in RAPPELS, and the reminder's start at login. One copy of each,
+// with the command line's messages.
 
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +30,24 @@ std::string interval_report(std::int32_t hundredths);
 
 // The interval in plain words: « toutes les 1 h 30 min », « jamais » for 0 and below.
 std::string interval_words(std::int32_t hundredths);
+
+// The look back on missed days, in days, from record 2 of RAPPELS: 0 (none) when RAPPELS or
+// its record 2 is missing, as the reminder reads it; nothing after telling why it cannot be
+// read. A value outside 1 to 365 is kept as it is stored; look_back_is_on says whether it works.
+std::optional<std::int32_t> read_look_back(const std::filesystem::path& folder, Messages& msg);
+bool look_back_is_on(std::int32_t days);
+
+// Sets it (0: none), on the clock of `c`: turned on, it looks back from today on, the days
+// before it was asked for being none of its business; the day the reminder stamped while it
+// was on is kept. False after telling why (nothing is then changed); told as « rattrapage
+// réglé à … ».
+bool set_look_back(const Context& c, std::int32_t days);
+
+// What the user typed, read as `rattrapage` reads it: 0 to 365.
+Parsed<std::int32_t> parse_look_back(std::string_view utf8);
+
+// The look back as `rattrapage` shows it: « 7 jours : au premier lancement d'un jour, … ».
+std::string look_back_report(std::int32_t days);
 
 // Whether the reminder starts at login, and in which folder (when the entry names one);
 // nothing after telling why the entry's place is unknown.

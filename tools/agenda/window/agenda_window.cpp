@@ -5,6 +5,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "calendar/preavis.h"
+#include "commands/avant.h"
 #include "commands/support.h"
 #include "definitions.h"
 #include "files/file_io.h"
@@ -16,6 +18,7 @@
 #include "runtime/runtime.h"
 #include "runtime/text/cp1252.h"
 #include "text/input.h"
+#include "text/typography.h"
 #include "text/user_text.h"
 
 namespace agenda::window {
@@ -68,6 +71,9 @@ std::string recurrence_cell(std::string_view code) {
             break;
     }
     if (m.important) words += ", tr\xE8s important";
+    if (const int days = rappelette::LIRE_CODE(code).avant; days > 0) {
+        words += ", " + std::to_string(days) + " j avant";
+    }
     return words;
 }
 
@@ -152,6 +158,19 @@ struct Told {
     }
 };
 
+// The warnings about an event as a box words them (UTF-8): each a sentence of its own, in a
+// paragraph of its own, rather than the command line's lines that name where the event is.
+std::string warning_paragraphs(const std::vector<std::string>& warnings) {
+    std::string text;
+    for (const auto& w : warnings) {
+        if (!text.empty()) text += "\n\n";
+        std::string sentence = "Attention : " + w;
+        if (sentence.back() != '.') sentence += '.';
+        text += french_spacing(sentence);
+    }
+    return text;
+}
+
 // Runs dialog `w` until it closes, then releases it: `first` is selected when it opens, `cancel`
 // closes it, `ok` calls `accept`, which closes it by returning true; `other` sees every other
 // event and control.
@@ -180,6 +199,7 @@ bool edit_event(EventValues& event, bool is_new, const Context& base) {
     char date[kDateLength];
     char text[120];
     char remaining[kRemainingLength];
+    char advance[kAdvanceLength];
     std::int32_t kind = 0;
     std::uint8_t important = 0;
     const CodeMeaning initial = meaning_of_code(event.code);
@@ -190,6 +210,9 @@ bool edit_event(EventValues& event, bool is_new, const Context& base) {
     important = initial.important ? 1 : 0;
     const std::int32_t initial_kind = kind;
     const std::uint8_t initial_important = important;
+    // The days of notice, blank for none; an event's own stay as they are unless changed here.
+    const int initial_advance = rappelette::LIRE_CODE(event.code).avant;
+    fill(advance, sizeof advance, initial_advance > 0 ? std::to_string(initial_advance) : "");
     auto update_remaining = [&](int left) {
         fill(remaining, sizeof remaining,
              "reste " + std::to_string(left) + " caract\xE8re" + (left > 1 ? "s" : ""));
@@ -201,7 +224,8 @@ bool edit_event(EventValues& event, bool is_new, const Context& base) {
         ui.create(def, {rt::ui::Variable::edit_text(date, sizeof date),
                         rt::ui::Variable::edit_long(&kind), rt::ui::Variable::edit_byte(&important),
                         rt::ui::Variable::edit_text(text, sizeof text),
-                        rt::ui::Variable::text(remaining, sizeof remaining)});
+                        rt::ui::Variable::text(remaining, sizeof remaining),
+                        rt::ui::Variable::edit_text(advance, sizeof advance)});
     bool saved = false;
     auto accept = [&] {
         // Checked as the command line checks them, with its words.
@@ -217,22 +241,46 @@ bool edit_event(EventValues& event, bool is_new, const Context& base) {
             ui.select(w, kText);
             return false;
         }
+        // Checked as « --avant » checks them; blank is none, as 0.
+        const std::string advance_text = rt::text::to_utf8(trimmed(advance, sizeof advance));
+        const auto days = advance_text.empty() ? Parsed<int>::ok(0) : parse_advance(advance_text);
+        if (!days) {
+            box("Pr\xC3\xA9venir \xE2\x80\xA6 jours avant : " + days.error,
+                rt::ui::Icon::Exclamation);
+            ui.select(w, kAdvance);
+            return false;
+        }
         // What the dialog does not show is kept as it stands.
         EventValues entered = event;
         entered.serial = *serial;
         entered.comment = *comment;
         if (is_new || kind != initial_kind || important != initial_important) {
             static const char* kCodes[] = {"u", "a", "h", "m"};
-            entered.code = std::string(kCodes[std::clamp(kind, 0, 3)]) + (important ? "!" : "");
+            entered.code = rappelette::CODE_AVEC_PREAVIS(
+                std::string(kCodes[std::clamp(kind, 0, 3)]) + (important ? "!" : ""), *days);
+        } else if (*days != initial_advance) {
+            const auto code = code_with_advance(event.code, *days);
+            if (!code) {
+                // A code no rule reads: the window's way out is to choose the repetition.
+                box("Pr\xC3\xA9venir \xE2\x80\xA6 jours avant : le code \xC2\xAB " +
+                        shown_store_text(event.code) +
+                        " \xC2\xBB de cet \xC3\xA9v\xC3\xA8nement n'est compris par aucune "
+                        "r\xC3\xA8gle de Rappelette : choisissez d'abord sa "
+                        "r\xC3\xA9p\xC3\xA9tition.",
+                    rt::ui::Icon::Exclamation);
+                ui.select(w, kKind);
+                return false;
+            }
+            entered.code = *code;
         }
-        Told warnings;
-        std::ostringstream unused;
-        const Context for_warnings{base.line,    base.folder, unused,
-                                   warnings.msg, base.now,    base.long_date_pattern};
-        warn_about_event(for_warnings, "Cet \xC3\xA9v\xC3\xA8nement", entered);
-        if (!warnings.str().empty() &&
-            box(warnings.str() + "\n\nEnregistrer quand m\xC3\xAAme ?", rt::ui::Icon::Question,
-                rt::ui::kYes | rt::ui::kNo, rt::ui::kNo) != rt::ui::kYes) {
+        Told unused;
+        std::ostringstream no_output;
+        const Context for_warnings{base.line,  base.folder, no_output,
+                                   unused.msg, base.now,    base.long_date_pattern};
+        const auto warnings = event_warnings(for_warnings, entered);
+        if (!warnings.empty() &&
+            box(warning_paragraphs(warnings) + "\n\nEnregistrer quand m\xC3\xAAme ?",
+                rt::ui::Icon::Question, rt::ui::kYes | rt::ui::kNo, rt::ui::kNo) != rt::ui::kYes) {
             return false;
         }
         event = entered;
@@ -255,20 +303,24 @@ public:
         fill(search_, sizeof search_, "");
         fill(status_, sizeof status_, "");
         fill(interval_, sizeof interval_, "");
+        fill(look_back_days_, sizeof look_back_days_, "");
     }
 
     void run() {
-        w_ = ui_.create(agenda_window(), {rt::ui::Variable::edit_text(search_, sizeof search_),
-                                          rt::ui::Variable::edit_long(&order_),
-                                          rt::ui::Variable::text(status_, sizeof status_),
-                                          rt::ui::Variable::edit_byte(&startup_),
-                                          rt::ui::Variable::text(interval_, sizeof interval_)});
+        w_ = ui_.create(
+            agenda_window(),
+            {rt::ui::Variable::edit_text(search_, sizeof search_),
+             rt::ui::Variable::edit_long(&order_), rt::ui::Variable::text(status_, sizeof status_),
+             rt::ui::Variable::edit_byte(&startup_), rt::ui::Variable::edit_byte(&look_back_),
+             rt::ui::Variable::edit_text(look_back_days_, sizeof look_back_days_),
+             rt::ui::Variable::text(interval_, sizeof interval_)});
         {
             Told t;
             const auto state = login_start(t.msg);
             startup_ = state && state->enabled ? 1 : 0;
         }
         show_interval();
+        show_look_back();
         reload();
         ui_.set_rows(w_, kList, &rows_);
         ui_.open(w_);
@@ -278,6 +330,11 @@ public:
 
 private:
     void handle(int e, int c) {
+        // The days typed are taken when the user moves on, as the window closes too.
+        if (e == rt::ui::kChanged && c == kLookBackDays) look_back_typed_ = true;
+        if ((e == rt::ui::kSelected && c != kLookBackDays) || e == rt::ui::kCloseWindow) {
+            take_look_back_days();
+        }
         if (e == rt::ui::kOpenWindow) ui_.select(w_, kList);
         if (e == rt::ui::kGainFocus) reload_if_changed();
         if (e == rt::ui::kChanged && c == kSearch) rearrange();
@@ -292,6 +349,7 @@ private:
         if (c == kUpcoming) report("prochains", run_prochains);
         if (c == kVerify) report("verifier", run_verifier);
         if (c == kStartup) toggle_startup();
+        if (c == kLookBack) toggle_look_back();
         if (c == kImport) import();
         if (c == kExport) export_agenda();
         if (c == kIntervalChange) change_interval();
@@ -382,7 +440,25 @@ private:
         e.code = "u";
         if (!edit_event(e, true, context_)) return;
         Told t;
-        const std::int32_t n = add_event(with(t), e, false);
+        // The same event twice is most often a slip, as `ajouter` holds: the user is asked.
+        std::int32_t twin = 0;
+        std::int32_t n = add_event(with(t), e, false, Twins::Refused, &twin);
+        if (twin != 0) {
+            const std::string question =
+                "Un \xC3\xA9v\xC3\xA8nement identique existe d\xC3\xA9j\xC3\xA0 "
+                "(n\xC2\xB0\xC2\xA0" +
+                std::to_string(twin) + "). L'ajouter quand m\xC3\xAAme ?";
+            if (box(question, rt::ui::Icon::Question, rt::ui::kYes | rt::ui::kNo, rt::ui::kNo) !=
+                rt::ui::kYes) {
+                reload();
+                ui_.set_selection(w_, kList, rows_.row_of(twin));
+                status(
+                    "Rien n'a \xE9t\xE9 ajout\xE9 : l'\xE9v\xE8nement identique est "
+                    "s\xE9lectionn\xE9");
+                return;
+            }
+            n = add_event(with(t), e, false);
+        }
         reload();
         if (n != 0) ui_.set_selection(w_, kList, rows_.row_of(n));
         // Its warnings were shown and accepted before it was saved.
@@ -445,7 +521,7 @@ private:
         if (delete_event(with(t), n, &removed, &shown)) {
             reload();
             status("Supprim\xE9 : \xAB " + cp(shown_store_text(removed.comment)) +
-                   " \xBB (\xAB Annuler la suppression \xBB le remet)");
+                   " \xBB (\xAB Annuler le dernier changement \xBB le remet)");
             tell_if_not_undoable(t);
         } else {
             after(false, t);
@@ -535,6 +611,86 @@ private:
         show_interval();
     }
 
+    // The look back on missed days as the settings hold it: ticked with its days, or unticked
+    // with the days a tick would set, those of a first « rattrapage 7 ».
+    static constexpr std::int32_t kLookBackDefault = 7;
+    void show_look_back() {
+        Told t;
+        const auto days = read_look_back(folder_, t.msg);
+        const bool on = days && look_back_is_on(*days);
+        look_back_ = on ? 1 : 0;
+        fill(look_back_days_, sizeof look_back_days_,
+             std::to_string(on ? *days : kLookBackDefault));
+        look_back_typed_ = false;
+        if (w_ != 0) {
+            ui_.redisplay(w_, kLookBack);
+            ui_.redisplay(w_, kLookBackDays);
+        }
+    }
+
+    // Writes the look back as « rattrapage » does; false after showing why not (the box and
+    // the days then show the settings as they stand).
+    bool set_look_back_to(std::int32_t days) {
+        Told t;
+        if (!set_look_back(with(t), days)) {
+            box(t.str(), rt::ui::Icon::Stop);
+            show_look_back();
+            return false;
+        }
+        show_look_back();
+        status(look_back_is_on(days)
+                   ? "Les jours manqu\xE9s seront annonc\xE9s, jusqu'\xE0 " + std::to_string(days) +
+                         (days == 1 ? " jour" : " jours") + " en arri\xE8re"
+                   : std::string("Les jours manqu\xE9s ne seront pas annonc\xE9s"));
+        return true;
+    }
+
+    // The days typed, read as « rattrapage » reads them; nothing after showing why not. Blank,
+    // or 0 with the box ticked, is the default.
+    std::optional<std::int32_t> typed_look_back_days() {
+        const std::string typed =
+            rt::text::to_utf8(trimmed(look_back_days_, sizeof look_back_days_));
+        if (typed.empty()) return kLookBackDefault;
+        const auto days = parse_look_back(typed);
+        if (!days) {
+            box("Rattrapage : " + days.error, rt::ui::Icon::Exclamation);
+            return std::nullopt;
+        }
+        return *days;
+    }
+
+    void toggle_look_back() {
+        look_back_typed_ = false;
+        if (!look_back_) {
+            set_look_back_to(0);
+            return;
+        }
+        const auto days = typed_look_back_days();
+        if (!days) {
+            show_look_back();
+            ui_.select(w_, kLookBackDays);
+            return;
+        }
+        set_look_back_to(*days == 0 ? kLookBackDefault : *days);
+    }
+
+    // The days changed while the box is ticked are the new look back; 0 turns it off. Unticked,
+    // they wait for the tick.
+    void take_look_back_days() {
+        if (!look_back_typed_) return;
+        look_back_typed_ = false;
+        if (!look_back_) return;
+        const auto days = typed_look_back_days();
+        if (!days) {
+            show_look_back();
+            return;
+        }
+        Told t;
+        const auto stored = read_look_back(folder_, t.msg);
+        if (stored && *stored == *days) return;
+        set_look_back_to(*days);
+    }
+
     const Context& context_;
     std::ostringstream sink_;  // the operations' results, which the list shows instead
     std::filesystem::path folder_;
@@ -545,6 +701,9 @@ private:
     char status_[kStatusLength];
     std::int32_t order_ = 0;
     std::uint8_t startup_ = 0;
+    std::uint8_t look_back_ = 0;
+    char look_back_days_[kLookBackLength];
+    bool look_back_typed_ = false;  // the days were changed since they were last taken
     char interval_[kIntervalLength];
     std::filesystem::path exchange_folder_;
     EventList rows_;

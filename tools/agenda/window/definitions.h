@@ -25,8 +25,13 @@ enum AgendaControl : int {
     kIntervalPrompt = 16,
     kInterval = 17,  // shows a 60-byte text: the re-check interval in words
     kIntervalChange = 18,
+    kLookBack = 19,      // « Rattraper les jours où l'ordinateur est resté éteint », a BYTE
+    kLookBackDays = 20,  // edits a 3-byte text: how many days back
+    kLookBackUnit = 21,
+    kLookBackOver = 22,
 };
 inline constexpr int kIntervalLength = 60;
+inline constexpr int kLookBackLength = 3;
 inline constexpr int kSearchLength = 40;
 inline constexpr int kStatusLength = 120;
 rt::ui::WindowDef agenda_window();
@@ -43,8 +48,12 @@ enum EventControl : int {
     kRemaining = 8,  // shows a 40-byte text
     kOk = 9,
     kCancel = 10,
+    kAdvancePrompt = 11,
+    kAdvance = 12,  // edits a 3-byte text: the days of notice, blank for none
+    kAdvanceUnit = 13,
 };
 inline constexpr int kDateLength = 10;
+inline constexpr int kAdvanceLength = 3;
 inline constexpr int kRemainingLength = 40;
 rt::ui::WindowDef event_dialog();
 
