@@ -7,11 +7,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 
-#include "support/fault_file_system.h"
 #include "runtime/store/store_fixture.h"
 #include "runtime/store/store_scenario.h"
+#include "support/fault_file_system.h"
 #include "support/process.h"
 
 namespace storetest {
@@ -21,7 +22,6 @@ using rt::store::FaultFileSystem;
 using rt::store::File;
 using Call = FaultFileSystem::Call;
 namespace fs = std::filesystem;
-
 
 void three_events(StoreTest& t) {
     t.make_keyed({StoreTest::event(30, "c"), StoreTest::event(10, "a"), StoreTest::event(20, "b")});
@@ -182,9 +182,15 @@ protected:
     }
 };
 
-TEST_F(StorePowerCutTest, EveryScenarioEndsInTheOldOrTheNewState) {
-    for (const auto& sc : kScenarios) check(sc);
-}
+// One test per scenario, as for the cuts of a single call: the paged scenarios run beside the
+// others, each within the test's time limit.
+class StorePowerCutScenarioTest : public StorePowerCutTest,
+                                  public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(StorePowerCutScenarioTest, EndsInTheOldOrTheNewState) { check(kScenarios[GetParam()]); }
+
+INSTANTIATE_TEST_SUITE_P(EveryScenario, StorePowerCutScenarioTest,
+                         ::testing::Range<std::size_t>(0, std::size(kScenarios)));
 
 TEST_F(StorePowerCutTest, TheLayerLosesWhatWasNotSynced) {
     // The model itself, on a file of its own: written, synced, changed again, cut.
