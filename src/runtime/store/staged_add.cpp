@@ -97,14 +97,14 @@ struct File::Impl::Staging {
 
     // Sorts `block` (key fields of `m` records, numbered base + 0.. in order) and appends it to
     // `keys` as one run.
-    SysError add_run(const Layout& key_fields, std::span<const std::byte> block, std::uint32_t m,
+    SysError add_run(const Layout& fields_of_key, std::span<const std::byte> block, std::uint32_t m,
                      std::uint32_t first_index, std::uint32_t base) {
         if (m == 0) return SysError::none();
-        const std::size_t klen = key_fields.record_length;
-        const auto order = format::build_key(key_fields, block, m);
+        const std::size_t klen = fields_of_key.record_length;
+        const auto sorted = format::build_key(fields_of_key, block, m);
         std::vector<std::byte> out;
         out.reserve(std::size_t{m} * (klen + 4));
-        for (std::uint32_t k : order) {
+        for (std::uint32_t k : sorted) {
             auto fields = block.subspan(std::size_t{k - 1} * klen, klen);
             out.insert(out.end(), fields.begin(), fields.end());
             const std::uint32_t index = first_index + k - 1;
@@ -117,9 +117,9 @@ struct File::Impl::Staging {
         return SysError::none();
     }
 
-    SysError flush_gathered(const Layout& key_fields, std::uint32_t staged_base) {
-        const auto m = static_cast<std::uint32_t>(gathered.size() / key_fields.record_length);
-        auto e = add_run(key_fields, gathered, m, gathered_first, staged_base);
+    SysError flush_gathered(const Layout& fields_of_key, std::uint32_t staged_base) {
+        const auto m = static_cast<std::uint32_t>(gathered.size() / fields_of_key.record_length);
+        auto e = add_run(fields_of_key, gathered, m, gathered_first, staged_base);
         gathered.clear();
         gathered_first = count;
         return e;
